@@ -1,0 +1,5 @@
+// The whole public interface of the library.
+#pragma once
+#include "vexal/core.h"
+#include "vexal/errors.h"
+#include "vexal/export.h"

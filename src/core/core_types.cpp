@@ -1,0 +1,33 @@
+#include <cmath>
+
+#include "core/checked.h"
+#include "vexal/core.h"
+
+TObject::~TObject() = default;
+
+VEXAL_API(TPhMrk) TPhMrkAdd(TPhMrk a, TPhMrk b) { return TPhMrk::from_value((a.value() + b.value()) & 0xFFFFFFu); }
+
+VEXAL_API(TPhMrk) TPhMrksubtract(TPhMrk a, TPhMrk b) {
+  return TPhMrk::from_value((a.value() + 16777216u - b.value()) & 0xFFFFFFu);
+}
+
+VEXAL_API(TPhMrk) TPhMrkImplicit(float x) {
+  if (!(x >= 0)) x = 0;
+  if (x > 1) x = 1;
+  // A Single times 2^24 - 1 is exact in a Double, so truncation matches extended precision.
+  return TPhMrk::from_value(uint32_t(std::trunc(double(x) * 16777215.0)));
+}
+
+VEXAL_API(uint32_t) Differencel(const uint32_t& a, const uint32_t& b, bool& err) {
+  int64_t d = int64_t(a) - int64_t(b);
+  if (d < -268435456) d += 4294967296LL;
+  err = d < 0;
+  return err ? 0 : uint32_t(d);
+}
+
+VEXAL_API(bool) IncMod(int32_t& i, int32_t m) {
+  i = vexal::chk::mod(vexal::chk::add(i, 1), m);
+  return i == 0;
+}
+
+VEXAL_API(void) DecMod(int32_t& i, int32_t m) { i = vexal::chk::mod(vexal::chk::sub(i, 1), m); }

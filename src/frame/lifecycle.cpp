@@ -1,0 +1,19 @@
+#include "frame/lifecycle.h"
+
+#include "platform/notice.h"
+#include "platform/ui/application.h"
+
+namespace vexal::frame {
+
+namespace {
+ui::TApplication* g_saved_application = nullptr;
+}
+
+void on_load() {
+  platform::beep(0);
+  g_saved_application = ui::Application;
+}
+
+void on_unload() { ui::Application = g_saved_application; }
+
+}  // namespace vexal::frame

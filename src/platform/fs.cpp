@@ -1,0 +1,78 @@
+#include "platform/fs.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "platform/text.h"
+
+namespace vexal::platform {
+
+std::filesystem::path native_path(std::u16string_view p) {
+#if defined(_WIN32)
+  return std::filesystem::path(std::wstring(p.begin(), p.end()));
+#else
+  return std::filesystem::path(to_utf8(p));
+#endif
+}
+
+std::u16string host_path(const std::filesystem::path& p) {
+#if defined(_WIN32)
+  std::wstring w = p.wstring();
+  return std::u16string(w.begin(), w.end());
+#else
+  return from_utf8(p.string());
+#endif
+}
+
+bool file_exists(std::u16string_view p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(native_path(p), ec);
+}
+
+bool dir_exists(std::u16string_view p) {
+  std::error_code ec;
+  return std::filesystem::is_directory(native_path(p), ec);
+}
+
+std::optional<std::vector<uint8_t>> read_file(std::u16string_view p) {
+  std::ifstream f(native_path(p), std::ios::binary);
+  if (!f) return std::nullopt;
+  std::vector<uint8_t> out;
+  char buf[65536];
+  while (f) {
+    f.read(buf, sizeof buf);
+    out.insert(out.end(), buf, buf + f.gcount());
+  }
+  if (f.bad()) return std::nullopt;
+  return out;
+}
+
+bool write_file(std::u16string_view p, std::span<const uint8_t> bytes) {
+  std::ofstream f(native_path(p), std::ios::binary | std::ios::trunc);
+  if (!f) return false;
+  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  f.flush();
+  return bool(f);
+}
+
+namespace {
+bool is_sep(char16_t c) {
+#if defined(_WIN32)
+  return c == u'\\' || c == u'/' || c == u':';
+#else
+  return c == u'/';
+#endif
+}
+size_t name_start(std::u16string_view p) {
+  size_t i = p.size();
+  while (i > 0 && !is_sep(p[i - 1])) --i;
+  return i;
+}
+}  // namespace
+
+std::u16string extract_file_path(std::u16string_view p) { return std::u16string(p.substr(0, name_start(p))); }
+std::u16string extract_file_name(std::u16string_view p) { return std::u16string(p.substr(name_start(p))); }
+
+std::u16string app_dir() { return extract_file_path(exe_name()); }
+
+}  // namespace vexal::platform

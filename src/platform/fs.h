@@ -1,0 +1,40 @@
+// Files and directories as the library sees them: host paths are UTF-16 text.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexal::platform {
+
+// The separator the library puts between the parts of a path it composes.
+#if defined(_WIN32)
+inline constexpr char16_t kPathSep = u'\\';
+#else
+inline constexpr char16_t kPathSep = u'/';
+#endif
+
+std::filesystem::path native_path(std::u16string_view p);
+std::u16string host_path(const std::filesystem::path& p);
+
+bool file_exists(std::u16string_view p);
+bool dir_exists(std::u16string_view p);
+
+// The whole file, or nothing when it cannot be opened or read.
+std::optional<std::vector<uint8_t>> read_file(std::u16string_view p);
+// Replaces the file; false when it cannot be created or written.
+bool write_file(std::u16string_view p, std::span<const uint8_t> bytes);
+
+// The directory part of a path including its final separator ("" when there is none).
+std::u16string extract_file_path(std::u16string_view p);
+// The name part of a path after the last separator.
+std::u16string extract_file_name(std::u16string_view p);
+
+// The full name of the running executable and its directory (with the final separator).
+std::u16string exe_name();
+std::u16string app_dir();
+
+}  // namespace vexal::platform

@@ -1,0 +1,36 @@
+#include "platform/notice.h"
+
+namespace vexal::platform {
+
+NoticeSink& builtin_notice_sink();  // notice_posix.cpp / notice_win.cpp
+
+namespace {
+NoticeSink* g_sink = nullptr;
+NoticeSink& sink() { return g_sink ? *g_sink : builtin_notice_sink(); }
+}  // namespace
+
+int32_t default_answer(uint32_t flags) {
+  static const int32_t answers[][3] = {
+      {kIdOk, kIdOk, kIdOk},          {kIdOk, kIdCancel, kIdCancel},  {kIdAbort, kIdRetry, kIdIgnore},
+      {kIdYes, kIdNo, kIdCancel},     {kIdYes, kIdNo, kIdNo},          {kIdRetry, kIdCancel, kIdCancel},
+  };
+  uint32_t kind = flags & 0x0F;
+  if (kind > 5) kind = 0;
+  uint32_t def = (flags >> 8) & 0x0F;
+  if (def > 2) def = 0;
+  return answers[kind][def];
+}
+
+NoticeSink* set_notice_sink(NoticeSink* s) {
+  NoticeSink* old = g_sink;
+  g_sink = s;
+  return old;
+}
+
+int32_t message_box(std::u16string_view text, std::u16string_view caption, uint32_t flags) {
+  return sink().message_box(text, caption, flags);
+}
+
+void beep(uint32_t type) { sink().beep(type); }
+
+}  // namespace vexal::platform

@@ -1,0 +1,31 @@
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/notice.h"
+#include "platform/text.h"
+
+namespace vexal::platform {
+namespace {
+
+class StderrSink final : public NoticeSink {
+public:
+  int32_t message_box(std::u16string_view text, std::u16string_view caption, uint32_t flags) override {
+    std::string line = to_utf8(caption) + ": " + to_utf8(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+    return default_answer(flags);
+  }
+  // A library that rings on every load would annoy: only an interactive terminal hears it.
+  void beep(uint32_t) override {
+    if (isatty(STDERR_FILENO)) std::fputc('\a', stderr);
+  }
+};
+
+}  // namespace
+
+NoticeSink& builtin_notice_sink() {
+  static StderrSink s;
+  return s;
+}
+
+}  // namespace vexal::platform

@@ -1,0 +1,17 @@
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/fs.h"
+#include "platform/text.h"
+
+namespace vexal::platform {
+
+std::u16string exe_name() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return from_utf8(std::string_view(buf, size_t(n)));
+}
+
+}  // namespace vexal::platform

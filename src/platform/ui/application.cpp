@@ -1,0 +1,11 @@
+#include "platform/ui/application.h"
+
+namespace vexal::ui {
+
+namespace {
+TApplication g_library_application;
+}
+
+TApplication* Application = &g_library_application;
+
+}  // namespace vexal::ui
