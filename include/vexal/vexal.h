@@ -4,3 +4,6 @@
 #include "vexal/errors.h"
 #include "vexal/export.h"
 #include "vexal/timecode.h"
+#include "vexal/ui/component.h"
+#include "vexal/ui/controls.h"
+#include "vexal/ui/forms.h"
