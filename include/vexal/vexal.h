@@ -3,3 +3,5 @@
 #include "vexal/core.h"
 #include "vexal/errors.h"
 #include "vexal/export.h"
+#include "vexal/probes.h"
+#include "vexal/shroud.h"
