@@ -53,8 +53,8 @@ VEXAL_API(int32_t) SetTriadTable(int32_t N, const Ttriad* points, int32_t points
 // Stores the thresholds. Of them f1..f4, g1..g3, ksigma and sigmaqutol steer the processing;
 // g4, g5, h1, h4, h5 and sigmarestol are only kept. Returns 0.
 VEXAL_API(int32_t)
-SetThresholds(float f1, float f2, float f3, float f4, float g1, float g2, float g3, float g4, float g5, float h1,
-              float h4, float h5, float ksigma, float sigmaqutol, float sigmarestol);
+SetThresholds(float f1, float f2, float f3, float f4, float g1, float g2, float g3, float g4, float g5,
+              float h1, float h4, float h5, float ksigma, float sigmaqutol, float sigmarestol);
 // Nominal shroud readings and nominal displacements of every blade and pair. Returns
 // NPair * NPair (0 without pairs; nothing is copied without blades).
 VEXAL_API(int32_t) SetOldData(TBladePairArr& nominal_readings, TBladePairArr& nominal_displacements);
@@ -72,7 +72,8 @@ VEXAL_API(int32_t) GetdXav(float* destination, int32_t destination_high);
 // Distance of a and b in the (r, s) plane; k is ignored.
 VEXAL_API(float) Distance(Ttriad a, Ttriad b);
 // Determinant of the 3x3 matrix m1..m9 read row by row.
-VEXAL_API(float) Det3D(float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8, float m9);
+VEXAL_API(float)
+Det3D(float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8, float m9);
 // Sets point.k to the value at (point.r, point.s) of the plane through the three points and
 // returns twice the signed area of their triangle. For collinear points (result 0) point.k is
 // left undivided and means nothing.
@@ -94,8 +95,8 @@ VEXAL_API(uint32_t) CardSumm(uint32_t a, uint32_t b);
 // displacement through the table TT at r = abscissae[p], and the change against the nominal
 // displacement. Returns 0.
 VEXAL_API(int32_t)
-accumulateI(const int32_t* counts, int32_t counts_high, int32_t b, const float* readings, int32_t readings_high,
-            const float* abscissae, int32_t abscissae_high);
+accumulateI(const int32_t* counts, int32_t counts_high, int32_t b, const float* readings,
+            int32_t readings_high, const float* abscissae, int32_t abscissae_high);
 // Quench oscillation: flags the pairs (at most 4) whose readings swing about equally above and
 // below the mean (ratio within 1 +- g1), computes every blade and pair's amplitude (half the
 // reading range scaled through DT at r = abscissae[p]; a scale of 0 counts as 1) into output,
@@ -103,9 +104,9 @@ accumulateI(const int32_t* counts, int32_t counts_high, int32_t b, const float* 
 // blades whose oscillation stands out, counting them in listed_count. Returns 0.
 VEXAL_API(int32_t)
 GetQuenchOsc(TBladePairArr& output, ArrBool& pair_flags, bool unused1, bool unused2, bool unused3,
-             int32_t& listed_count, int32_t& unused4, int32_t* blade_list, int32_t blade_list_high, int32_t* unused5,
-             int32_t unused5_high, int32_t* strongest_pair, int32_t strongest_pair_high, int32_t* unused6,
-             int32_t unused6_high, const float* abscissae, int32_t abscissae_high);
+             int32_t& listed_count, int32_t& unused4, int32_t* blade_list, int32_t blade_list_high,
+             int32_t* unused5, int32_t unused5_high, int32_t* strongest_pair, int32_t strongest_pair_high,
+             int32_t* unused6, int32_t unused6_high, const float* abscissae, int32_t abscissae_high);
 // Blade mean of the displacement change per pair and each blade's deviation from it. With pairs
 // but no blades the mean is 0 / 0 (InvalidOp). Returns 0.
 VEXAL_API(int32_t) Finish();

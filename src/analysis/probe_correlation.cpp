@@ -6,8 +6,8 @@
 #include "vexal/probes.h"
 
 VEXAL_API(int32_t)
-CorrelationProbe(const float* a, const float* b, uint32_t n, double* coefficients, int32_t coefficients_high, double,
-                 int32_t L) {
+CorrelationProbe(const float* a, const float* b, uint32_t n, double* coefficients, int32_t coefficients_high,
+                 double, int32_t L) {
   constexpr int32_t kMaxShift = 50;
   vexal::chk::index(L, 0, kMaxShift);
   vexal::Bounded<const float, 0, 1000000> x(a), y(b);

@@ -10,8 +10,8 @@ using vexal::OpenArray;
 using vexal::fp::to_single;
 
 VEXAL_API(int32_t)
-accumulateI(const int32_t* counts, int32_t counts_high, int32_t b, const float* readings, int32_t readings_high,
-            const float* abscissae, int32_t abscissae_high) {
+accumulateI(const int32_t* counts, int32_t counts_high, int32_t b, const float* readings,
+            int32_t readings_high, const float* abscissae, int32_t abscissae_high) {
   State& st = state();
   at(st.Savcur, b);  // a blade outside the state's rows fails even without pairs
   OpenArray<const int32_t> count(counts, counts_high);

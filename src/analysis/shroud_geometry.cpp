@@ -1,5 +1,6 @@
 // Triad geometry: distances, determinants and the plane through the nearest table points.
 #include <cmath>
+#include <limits>
 
 #include "analysis/shroud_state.h"
 #include "core/bounded.h"
@@ -16,13 +17,20 @@ float lookup(const std::vector<Ttriad>& table, float r, float s) {
 
 using vexal::fp::to_single;
 
-VEXAL_API(float) Distance(Ttriad a, Ttriad b) {
-  // Squares of Single differences cannot overflow a Double.
-  double dr = double(a.r) - double(b.r), ds = double(a.s) - double(b.s);
-  return to_single(std::sqrt(dr * dr + ds * ds));
+namespace {
+
+// Squared distance in Double: squares of Single differences cannot overflow it.
+inline double distance_sq(const Ttriad& a, const Ttriad& b) {
+  const double dr = double(a.r) - double(b.r), ds = double(a.s) - double(b.s);
+  return dr * dr + ds * ds;
 }
 
-VEXAL_API(float) Det3D(float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8, float m9) {
+}  // namespace
+
+VEXAL_API(float) Distance(Ttriad a, Ttriad b) { return to_single(std::sqrt(distance_sq(a, b))); }
+
+VEXAL_API(float)
+Det3D(float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8, float m9) {
   double a1 = m1, a2 = m2, a3 = m3, a4 = m4, a5 = m5, a6 = m6, a7 = m7, a8 = m8, a9 = m9;
   return to_single(a1 * a5 * a9 + a2 * a6 * a7 + a3 * a4 * a8 - a1 * a6 * a8 - a2 * a4 * a9 - a3 * a5 * a7);
 }
@@ -44,14 +52,25 @@ VEXAL_API(float) Physical2D(const Ttriad* table, int32_t table_high, Ttriad& poi
   // near points win, as three successive nearest-point scans would.
   float best[3] = {vexal::shroud::kBigSingle, vexal::shroud::kBigSingle, vexal::shroud::kBigSingle};
   int32_t idx[3] = {-1, -1, -1};
+  // A point at least as far as the third best cannot enter: the Single distance never rounds
+  // below a Single bound the exact distance reaches, so most points skip the square root.
+  constexpr double kFarSq =
+      double(std::numeric_limits<float>::max()) * double(std::numeric_limits<float>::max());
+  double bound_sq = double(best[2]) * double(best[2]);
   for (int32_t i = 0; i <= table_high; ++i) {
-    float d = Distance(point, t[i]);
+    const double d2 = distance_sq(point, t[i]);
+    if (d2 >= bound_sq) {
+      if (d2 > kFarSq) Distance(point, t[i]);  // beyond a Single: overflows as the distance would
+      continue;
+    }
+    const float d = to_single(std::sqrt(d2));
     int j = 3;
     while (j > 0 && d < best[j - 1]) --j;
     if (j == 3) continue;
     for (int m = 2; m > j; --m) best[m] = best[m - 1], idx[m] = idx[m - 1];
     best[j] = d;
     idx[j] = i;
+    bound_sq = double(best[2]) * double(best[2]);
   }
   if (idx[0] >= 0 && best[0] == 0) {
     point = t[idx[0]];

@@ -35,7 +35,8 @@ GetQuenchOsc(TBladePairArr& output, ArrBool& pair_flags, bool, bool, bool, int32
 
   for (int32_t p = 0; p < np; ++p)
     for (int32_t b = 0; b < nb; ++b) {
-      const double t = std::fabs(double(at(st.Savcur, b, p)) - double(at(st.Arc, p)) - double(at(st.ddSavernom, b, p)));
+      const double t =
+          std::fabs(double(at(st.Savcur, b, p)) - double(at(st.Arc, p)) - double(at(st.ddSavernom, b, p)));
       float k = lookup(st.DT, absc[p], to_single(t));
       if (k == 0) k = 1;
       at(st.Aquench, b, p) =

@@ -35,8 +35,9 @@ VEXAL_API(int32_t) SetBladesPairs(int32_t pair_count, int32_t blade_count) {
   st.Nblade = blade_count;
   st.NPair = pair_count;
   if (pair_count < 0 || blade_count < 0) throw vexal::RangeError();
-  for (TBladePairArr* g : {&st.Savcur, &st.STavcur, &st.ddSavernom, &st.ddSavcurlast, &st.dSnom, &st.dX, &st.Xcur,
-                           &st.Xnom, &st.Ast, &st.Aquench, &st.Smax, &st.Smin, &st.dSmax, &st.dSmin})
+  for (TBladePairArr* g :
+       {&st.Savcur, &st.STavcur, &st.ddSavernom, &st.ddSavcurlast, &st.dSnom, &st.dX, &st.Xcur, &st.Xnom,
+        &st.Ast, &st.Aquench, &st.Smax, &st.Smin, &st.dSmax, &st.dSmin})
     resize(*g, blade_count, pair_count);
   for (auto* v : {&st.dFi, &st.Arc, &st.dXav}) v->resize(size_t(pair_count));
   for (auto* v : {&st.Aqumax, &st.Aqumin}) v->resize(size_t(blade_count));
@@ -46,13 +47,15 @@ VEXAL_API(int32_t) SetBladesPairs(int32_t pair_count, int32_t blade_count) {
 
 VEXAL_API(void) FreeBladesPairs() {
   State& st = state();
-  for (TBladePairArr* g : {&st.Savcur, &st.STavcur, &st.ddSavernom, &st.ddSavcurlast, &st.dSnom, &st.dX, &st.Xcur,
-                           &st.Xnom, &st.Ast, &st.Aquench, &st.Smax, &st.Smin, &st.dSmax, &st.dSmin})
+  for (TBladePairArr* g :
+       {&st.Savcur, &st.STavcur, &st.ddSavernom, &st.ddSavcurlast, &st.dSnom, &st.dX, &st.Xcur, &st.Xnom,
+        &st.Ast, &st.Aquench, &st.Smax, &st.Smin, &st.dSmax, &st.dSmin})
     TBladePairArr().swap(*g);
   for (auto* v : {&st.dFi, &st.Arc, &st.dXav, &st.Aqumax, &st.Aqumin}) std::vector<float>().swap(*v);
 }
 
-VEXAL_API(int32_t) SetAngularArcDim(const float* angles, int32_t angles_high, const float* arcs, int32_t arcs_high) {
+VEXAL_API(int32_t)
+SetAngularArcDim(const float* angles, int32_t angles_high, const float* arcs, int32_t arcs_high) {
   State& st = state();
   OpenArray<const float> ang(angles, angles_high), arc(arcs, arcs_high);
   for (int32_t p = 0; p < st.NPair; ++p) {
@@ -74,8 +77,8 @@ VEXAL_API(int32_t) SetTriadTable(int32_t N, const Ttriad* points, int32_t points
 }
 
 VEXAL_API(int32_t)
-SetThresholds(float f1, float f2, float f3, float f4, float g1, float g2, float g3, float g4, float g5, float h1,
-              float h4, float h5, float ksigma, float sigmaqutol, float sigmarestol) {
+SetThresholds(float f1, float f2, float f3, float f4, float g1, float g2, float g3, float g4, float g5,
+              float h1, float h4, float h5, float ksigma, float sigmaqutol, float sigmarestol) {
   State& st = state();
   st.f1 = f1, st.f2 = f2, st.f3 = f3, st.f4 = f4;
   st.g1 = g1, st.g2 = g2, st.g3 = g3, st.g4 = g4, st.g5 = g5;

@@ -17,8 +17,8 @@ struct State {
       dSmax, dSmin;
   std::vector<float> dFi, Arc, dXav;
   std::vector<float> Aqumax, Aqumin;
-  float f1 = 0, f2 = 0, f3 = 0, f4 = 0, g1 = 0, g2 = 0, g3 = 0, g4 = 0, g5 = 0, h1 = 0, h4 = 0, h5 = 0, ksigma = 0,
-        sigmaqutol = 0, sigmarestol = 0;
+  float f1 = 0, f2 = 0, f3 = 0, f4 = 0, g1 = 0, g2 = 0, g3 = 0, g4 = 0, g5 = 0, h1 = 0, h4 = 0, h5 = 0,
+        ksigma = 0, sigmaqutol = 0, sigmarestol = 0;
 };
 
 // The one shared instance; its arrays are released when the library unloads.

@@ -60,16 +60,23 @@ TEST(CorrelationProbe, Failures) {
 }
 
 TEST(HarmonicProbe, PureCosineAndConstantDifference) {
-  const int n = 64;
-  std::vector<float> a(n), b(n, 1.0f);
-  for (int i = 0; i < n; ++i) a[size_t(i)] = float(1.0 + std::cos(2 * std::numbers::pi * 3 * i / n));
-  std::vector<double> s(n / 2 + 1, -1);
-  EXPECT_EQ(HarmonicProbe(a.data(), b.data(), n, s.data()), 3);
-  for (int k = 0; k < n / 2; ++k) EXPECT_NEAR(s[size_t(k)], k == 3 ? 0.5 : 0.0, 1e-6) << k;
-  EXPECT_EQ(s[n / 2], -1);  // only n/2 components
+  struct Case {
+    int n, order;
+  } cases[] = {{64, 3}, {22, 9}, {22, 2}, {9, 3}};
+  for (auto c : cases) {
+    std::vector<float> a(c.n), b(c.n, 1.0f);
+    for (int i = 0; i < c.n; ++i)
+      a[size_t(i)] = float(1.0 + std::cos(2 * std::numbers::pi * c.order * i / c.n));
+    std::vector<double> s(c.n / 2 + 1, -1);
+    EXPECT_EQ(HarmonicProbe(a.data(), b.data(), c.n, s.data()), c.order) << c.n;
+    for (int k = 0; k < c.n / 2; ++k)
+      EXPECT_NEAR(s[size_t(k)], k == c.order ? 0.5 : 0.0, 1e-6) << c.n << " " << k;
+    EXPECT_EQ(s[size_t(c.n / 2)], -1);  // only n/2 components
+  }
 
-  std::vector<float> c(n, 2.5f);
-  EXPECT_EQ(HarmonicProbe(c.data(), b.data(), n, s.data()), 0);
+  std::vector<float> c(64, 2.5f), b(64, 1.0f);
+  std::vector<double> s(32);
+  EXPECT_EQ(HarmonicProbe(c.data(), b.data(), 64, s.data()), 0);
   EXPECT_NEAR(s[0], 1.5, 1e-12);
   EXPECT_NEAR(s[1], 0.0, 1e-9);
 }

@@ -21,8 +21,8 @@ inline TBladePairArr grid(int rows, int cols, float v = 0) {
 
 // Scattered points of the plane k = kr * r + ks * s + k0, no three of them in a line.
 inline std::vector<Ttriad> plane_table(float kr, float ks, float k0) {
-  const float rs[][2] = {{0, 0}, {5, 0.3f}, {1.1f, 3}, {4, 4.2f}, {2.3f, 1.7f}, {3.1f, 2.6f},
-                         {0.4f, 5.5f}, {5.8f, 2.1f}, {1.7f, 0.6f}, {3.6f, 0.9f}};
+  const float rs[][2] = {{0, 0},       {5, 0.3f},    {1.1f, 3},    {4, 4.2f},    {2.3f, 1.7f},
+                         {3.1f, 2.6f}, {0.4f, 5.5f}, {5.8f, 2.1f}, {1.7f, 0.6f}, {3.6f, 0.9f}};
   std::vector<Ttriad> t;
   for (auto& p : rs) t.push_back({p[0], p[1], kr * p[0] + ks * p[1] + k0});
   return t;
@@ -33,7 +33,7 @@ inline void set_table(const std::vector<Ttriad>& t, bool is_tt) {
 }
 
 class ShroudTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { reset_shroud(); }
   void TearDown() override { reset_shroud(); }
   static shroud::State& st() { return shroud::state(); }

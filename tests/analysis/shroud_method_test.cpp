@@ -72,8 +72,9 @@ struct Quench {
   TBladePairArr out;
 
   int32_t run(const std::vector<float>& absc, int list_high = 7, int strongest_high = 7) {
-    return GetQuenchOsc(out, flags, false, false, false, listed, unused, list.data(), list_high, spare.data(), 7,
-                        strongest.data(), strongest_high, spare.data(), 7, absc.data(), int32_t(absc.size()) - 1);
+    return GetQuenchOsc(out, flags, false, false, false, listed, unused, list.data(), list_high, spare.data(),
+                        7, strongest.data(), strongest_high, spare.data(), 7, absc.data(),
+                        int32_t(absc.size()) - 1);
   }
 };
 
@@ -86,8 +87,8 @@ TEST_F(ShroudTest, QuenchFlagsSymmetricSwingsAndScalesThroughDT) {
   Quench q;
   q.out = grid(1, 2, -9);
   EXPECT_EQ(q.run({1, 2}), 0);
-  EXPECT_TRUE(q.flags[0]);   // +1 / -1
-  EXPECT_FALSE(q.flags[1]);  // +2 / -1
+  EXPECT_TRUE(q.flags[0]);                // +1 / -1
+  EXPECT_FALSE(q.flags[1]);               // +2 / -1
   EXPECT_TRUE(q.flags[2] && q.flags[3]);  // beyond the pairs: untouched
   EXPECT_EQ(st().dSmax[0], (std::vector<float>{1, 2}));
   EXPECT_EQ(st().dSmin[0], (std::vector<float>{-1, -1}));

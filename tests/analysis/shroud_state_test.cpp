@@ -12,8 +12,8 @@ TEST_F(ShroudTest, SetBladesPairsShapesEveryArray) {
   auto& s = st();
   EXPECT_EQ(s.NPair, 3);
   EXPECT_EQ(s.Nblade, 10);
-  for (auto* g : {&s.Savcur, &s.STavcur, &s.dSnom, &s.ddSavcurlast, &s.dX, &s.ddSavernom, &s.Xcur, &s.Xnom, &s.Ast,
-                  &s.Aquench, &s.Smax, &s.Smin, &s.dSmax, &s.dSmin}) {
+  for (auto* g : {&s.Savcur, &s.STavcur, &s.dSnom, &s.ddSavcurlast, &s.dX, &s.ddSavernom, &s.Xcur, &s.Xnom,
+                  &s.Ast, &s.Aquench, &s.Smax, &s.Smin, &s.dSmax, &s.dSmin}) {
     ASSERT_EQ(g->size(), 10u);
     for (auto& row : *g) EXPECT_EQ(row, std::vector<float>(3, 0.0f));
   }
@@ -93,8 +93,9 @@ TEST_F(ShroudTest, SettersAndReadOut) {
 
   EXPECT_EQ(SetThresholds(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), 0);
   const float want[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  const float got[] = {st().f1, st().f2, st().f3, st().f4, st().g1, st().g2, st().g3, st().g4,
-                       st().g5, st().h1, st().h4, st().h5, st().ksigma, st().sigmaqutol, st().sigmarestol};
+  const float got[] = {st().f1, st().f2, st().f3,     st().f4,         st().g1,
+                       st().g2, st().g3, st().g4,     st().g5,         st().h1,
+                       st().h4, st().h5, st().ksigma, st().sigmaqutol, st().sigmarestol};
   for (int i = 0; i < 15; ++i) EXPECT_EQ(got[i], want[i]) << i;
 
   TBladePairArr nom = {{1, 2}, {3, 4}, {5, 6}}, disp = {{7, 8}, {9, 10}, {11, 12}};
@@ -110,7 +111,7 @@ TEST_F(ShroudTest, SettersAndReadOut) {
   st().Ast = {{-1, -2}, {-3, -4}, {-5, -6}};
   st().dXav = {0.25f, 0.75f};
   auto wide = grid(4, 3, -9);  // larger than needed: the rest is left alone
-  using Getter = int32_t (*)(TBladePairArr&);
+  using Getter = decltype(&GetSavcur);
   const std::pair<Getter, TBladePairArr*> getters[] = {
       {&GetSavcur, &st().Savcur}, {&GetXcur, &st().Xcur}, {&GetdX, &st().dX}, {&GetAst, &st().Ast}};
   for (auto [get, from] : getters) {
