@@ -8,3 +8,5 @@
 #include "vexal/ui/controls.h"
 #include "vexal/ui/forms.h"
 #include "vexal/small_forms.h"
+#include "vexal/probes.h"
+#include "vexal/shroud.h"
