@@ -2,6 +2,7 @@
 // and the gate file (".gts") they are stored in.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,17 +32,17 @@ VEXAL_API(void) TAngleGatesAddGt(TAngleGates* self, TAngleGate gt);
 // Removes the gate at global index gt; an index outside the set does nothing.
 VEXAL_API(void) TAngleGatesDelete(TAngleGates* self, int32_t gt);
 // Starts a revolution between two tacho pulses; returns LeftInd.Chan - RightInd.Chan.
-VEXAL_API(int32_t) TAngleGatesSetTurn(TAngleGates* self, const TIndex& LeftInd, const TIndex& RightInd,
-                                      double kom);
+VEXAL_API(int32_t)
+TAngleGatesSetTurn(TAngleGates* self, const TIndex& LeftInd, const TIndex& RightInd, double kom);
 // Starts a revolution of tacho channel tch between two ticks; returns 0.
-VEXAL_API(int32_t) TAngleGatesSetTurnExt(TAngleGates* self, int32_t tch, uint32_t LeftInd, uint32_t RightInd,
-                                         double kom);
+VEXAL_API(int32_t)
+TAngleGatesSetTurnExt(TAngleGates* self, int32_t tch, uint32_t LeftInd, uint32_t RightInd, double kom);
 // Whether the pulse passes the gates of its channel in the current revolution. A channel of
 // 24 or above has no gates and passes. A revolution of length 0 raises a floating-point error.
 VEXAL_API(bool) TAngleGatesInGates(TAngleGates* self, const TIndex& Ind);
 // SetTurn(Left, Right, 2.0), then InGates(Ind); tch is not used.
-VEXAL_API(bool) TAngleGatesSetTurnAndInGates(TAngleGates* self, int32_t tch, TIndex Left, TIndex Right,
-                                             TIndex Ind);
+VEXAL_API(bool)
+TAngleGatesSetTurnAndInGates(TAngleGates* self, int32_t tch, TIndex Left, TIndex Right, TIndex Ind);
 // Loads the gate file FNm (or GateFileName when FNm is empty). A file that cannot be opened
 // raises a file-open error, one shorter than its header a read error or an integer overflow,
 // a header length below 20 a range error, all before the set changes; a body of 1 to 13 bytes
@@ -50,12 +51,15 @@ VEXAL_API(void) TAngleGatesFile2Gates(TAngleGates* self, TGateMode m, const std:
 // Writes the set to FNm with the extension ".gts". A header that would not fit its 16-bit
 // length raises a range error before any file is touched; a file that cannot be written a
 // file-open error.
-VEXAL_API(void) TAngleGatesGates2File(TAngleGates* self, const std::u16string& FNm,
-                                      const std::u16string& BldFileName, const std::u16string& Text);
+VEXAL_API(void)
+TAngleGatesGates2File(TAngleGates* self, const std::u16string& FNm, const std::u16string& BldFileName,
+                      const std::u16string& Text);
 
-// The gate set of up to 24 channels and the geometry of the current revolution.
+// The gate set of up to 24 channels and the geometry of the current revolution. The fields
+// are there to be read in place; gates are changed through the exports, which keep the set's
+// lookup table in step (SetTurn brings it up to date).
 class TAngleGates : public TObject {
-public:
+ public:
   static constexpr int kChannels = 24;
 
   std::u16string FGateFileName;
@@ -71,10 +75,12 @@ public:
   uint32_t FLText = 0;
   char* FpText = nullptr;  // header text of the last file loaded, zero-terminated; owned
 
+  // Per-channel lookup from a phase to the gates that may hold it; owned.
+  struct Index;
+  std::unique_ptr<Index> fIndex;
+
   // An empty set; TAngleGatesCreate (or Create) is the constructor of the export table.
-  TAngleGates() {
-    for (int c = 0; c < kChannels; ++c) FNGatesm1[c] = -1;
-  }
+  TAngleGates();
   ~TAngleGates() override;
   TAngleGates(const TAngleGates&) = delete;
   TAngleGates& operator=(const TAngleGates&) = delete;

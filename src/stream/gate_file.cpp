@@ -6,6 +6,7 @@
 #include "core/checked.h"
 #include "platform/fs.h"
 #include "platform/text.h"
+#include "stream/gate_index.h"
 #include "vexal/errors.h"
 #include "vexal/gates.h"
 
@@ -77,6 +78,7 @@ VEXAL_API(void) TAngleGatesFile2Gates(TAngleGates* self, TGateMode m, const std:
 
   const size_t body = b.size() - head_len;
   if (body == 0) return;  // a header alone leaves the gates as they are, in either mode
+  self->fIndex->touch_all();
   if (m == TGateMode::New) drop_gates(self);
   const size_t n = body / kGateSize;
   if (n == 0) throw vexal::IntOverflow();
@@ -94,8 +96,9 @@ VEXAL_API(void) TAngleGatesFile2Gates(TAngleGates* self, TGateMode m, const std:
   // Trailing bytes short of a whole record are ignored.
 }
 
-VEXAL_API(void) TAngleGatesGates2File(TAngleGates* self, const std::u16string& FNm,
-                                      const std::u16string& BldFileName, const std::u16string& Text) {
+VEXAL_API(void)
+TAngleGatesGates2File(TAngleGates* self, const std::u16string& FNm, const std::u16string& BldFileName,
+                      const std::u16string& Text) {
   self->FGateFileName = with_gts_extension(FNm);
   const std::string name = pf::to_cp1251(BldFileName);
   const std::string text = pf::to_cp1251(Text);

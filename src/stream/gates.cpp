@@ -4,6 +4,7 @@
 
 #include "core/checked.h"
 #include "core/fp.h"
+#include "stream/gate_index.h"
 #include "vexal/errors.h"
 #include "vexal/gates.h"
 
@@ -47,14 +48,23 @@ long double length_change(uint32_t old, uint32_t now) {
 void start_turn(TAngleGates* g, uint32_t left, uint32_t right) {
   g->FLeftTachoTick = left;
   g->FTurnDuration = turn_length(left, right);
+  TAngleGates::Index& index = *g->fIndex;
   for (int c = 0; c < TAngleGates::kChannels; ++c) {
-    g->FNGates[c] = int32_t(g->FGates[c].size());
+    const std::vector<TAngleGate>& list = g->FGates[c];
+    g->FNGates[c] = int32_t(list.size());
     g->FNGatesm1[c] = g->FNGates[c] - 1;
-    std::fill(g->FPeekInGate[c].begin(), g->FPeekInGate[c].end(), kNotTaken);
+    std::vector<float>& peek = g->FPeekInGate[c];
+    if (!peek.empty()) std::fill(peek.begin(), peek.end(), kNotTaken);
+    index.refresh(c, list);
   }
+  index.mark_fresh();
 }
 
 }  // namespace
+
+TAngleGates::TAngleGates() : fIndex(std::make_unique<Index>()) {
+  for (int c = 0; c < kChannels; ++c) FNGatesm1[c] = -1;
+}
 
 TAngleGates::~TAngleGates() { delete[] FpText; }
 
@@ -72,7 +82,9 @@ VEXAL_API(TAngleGate) TAngleGatesGetGate(TAngleGates* self, int32_t i) {
 
 VEXAL_API(void) TAngleGatesSetGate(TAngleGates* self, int32_t i, TAngleGate Value) {
   Slot s;
-  if (locate(self, i, s)) self->FGates[s.c][size_t(s.k)] = Value;
+  if (!locate(self, i, s)) return;
+  self->FGates[s.c][size_t(s.k)] = Value;
+  self->fIndex->touch(s.c);
 }
 
 VEXAL_API(void) TAngleGatesAddGt(TAngleGates* self, TAngleGate gt) {
@@ -80,6 +92,7 @@ VEXAL_API(void) TAngleGatesAddGt(TAngleGates* self, TAngleGate gt) {
   vexal::chk::index(c, 0, TAngleGates::kChannels - 1);
   self->FGates[c].push_back(gt);
   self->FPeekInGate[c].push_back(0.0f);
+  self->fIndex->touch(c);
   const int32_t old = self->FNGates[c];
   self->FNGates[c] = vexal::chk::add(old, 1);
   self->FNGatesm1[c] = old;
@@ -95,10 +108,11 @@ VEXAL_API(void) TAngleGatesDelete(TAngleGates* self, int32_t gt) {
   if (size_t(s.k) < peek.size()) peek.erase(peek.begin() + s.k);
   self->FNGates[s.c] -= 1;
   self->FNGatesm1[s.c] -= 1;
+  self->fIndex->touch(s.c);
 }
 
-VEXAL_API(int32_t) TAngleGatesSetTurn(TAngleGates* self, const TIndex& LeftInd, const TIndex& RightInd,
-                                      double kom) {
+VEXAL_API(int32_t)
+TAngleGatesSetTurn(TAngleGates* self, const TIndex& LeftInd, const TIndex& RightInd, double kom) {
   const uint32_t old = self->FTurnDuration;
   self->fTachoch = LeftInd.Chan;
   const int32_t result = int32_t(LeftInd.Chan) - int32_t(RightInd.Chan);
@@ -112,8 +126,8 @@ VEXAL_API(int32_t) TAngleGatesSetTurn(TAngleGates* self, const TIndex& LeftInd, 
   return result;
 }
 
-VEXAL_API(int32_t) TAngleGatesSetTurnExt(TAngleGates* self, int32_t tch, uint32_t LeftInd, uint32_t RightInd,
-                                         double kom) {
+VEXAL_API(int32_t)
+TAngleGatesSetTurnExt(TAngleGates* self, int32_t tch, uint32_t LeftInd, uint32_t RightInd, double kom) {
   const uint32_t old = self->FTurnDuration;
   self->fTachoch = tch;
   start_turn(self, LeftInd, RightInd);
@@ -133,30 +147,40 @@ VEXAL_API(bool) TAngleGatesInGates(TAngleGates* self, const TIndex& Ind) {
   if (n <= 0) return true;
   const TAngleGate* gates = self->FGates[c].data();
   float* peek = self->FPeekInGate[c].data();
-  if (size_t(n) > self->FGates[c].size() || size_t(n) > self->FPeekInGate[c].size()) throw vexal::RangeError();
+  if (size_t(n) > self->FGates[c].size() || size_t(n) > self->FPeekInGate[c].size())
+    throw vexal::RangeError();
 
-  const long double p = vexal::fp::div(static_cast<long double>(TIndex::Diff(Ind.Ticks, self->FLeftTachoTick)),
-                                       static_cast<long double>(self->FTurnDuration));
+  const int64_t ticks = TIndex::Diff(Ind.Ticks, self->FLeftTachoTick);
+  if (self->FTurnDuration == 0) vexal::fp::div(static_cast<long double>(ticks), 0.0L);  // raises
+  const long double p = static_cast<long double>(ticks) / self->FTurnDuration;
   const long double corrected = p * ((p - 1) * self->fk + 1);
   float x = float(corrected);
   if (std::isinf(x) && !std::isinf(corrected)) throw vexal::Overflow();
   if (x > 1) x = x - 1;
 
+  // 0: the gate does not hold the pulse; 1: it admits it; 2: it rejects it.
   const int32_t tacho = self->fTachoch;
-  for (int32_t k = 0; k < n; ++k) {
+  auto probe = [&](int32_t k) {
     const TAngleGate& g = gates[k];
-    if (x > g.lpillar && x < g.rpillar && g.TachoChan == tacho && peek[k] == kNotTaken) {
-      // The first matching gate decides, in either mode.
-      if (g.demon != 1) return false;
-      peek[k] = x;
-      return true;
-    }
+    if (!(x > g.lpillar && x < g.rpillar && g.TachoChan == tacho && peek[k] == kNotTaken)) return 0;
+    if (g.demon != 1) return 2;
+    peek[k] = x;
+    return 1;
+  };
+  // The first gate in list order that holds the pulse decides, in either mode.
+  const int32_t *from, *to;
+  if (self->fIndex->candidates(int(c), x, from, to)) {
+    for (; from != to && *from < n; ++from)
+      if (int r = probe(*from)) return r == 1;
+  } else {
+    for (int32_t k = 0; k < n; ++k)
+      if (int r = probe(k)) return r == 1;
   }
   return !self->Fcomdemon;
 }
 
-VEXAL_API(bool) TAngleGatesSetTurnAndInGates(TAngleGates* self, int32_t tch, TIndex Left, TIndex Right,
-                                             TIndex Ind) {
+VEXAL_API(bool)
+TAngleGatesSetTurnAndInGates(TAngleGates* self, int32_t tch, TIndex Left, TIndex Right, TIndex Ind) {
   (void)tch;
   TAngleGatesSetTurn(self, Left, Right, 2.0);
   return TAngleGatesInGates(self, Ind);

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/fs.h"
 #include "platform/text.h"
+#include "stream/gate_index.h"
 #include "support/temp_dir.h"
 #include "vexal/vexal.h"
 
@@ -34,15 +38,15 @@ Bytes hex(std::string_view s) {
 
 // A gate file of two gates, written from a set whose channel 3 gate was added before its
 // channel 0 gate: blade file name "rig.bld", text "ок" (code page 1251), mode byte 0.
-const Bytes kFixture = hex(
-    "0F 54 6F 6C 6D 20 5A 4F 56 20 47 61 74 65 73 20"  // "Tolm ZOV Gates "
-    "22 00"                                            // HeadLength 34
-    "00 00"                                            // mode, reserved
-    "72 69 67 2E 62 6C 64 00"                          // "rig.bld", zero
-    "EE EA"                                            // "ок"
-    "74 74 74 74"                                      // "tttt"
-    "00 00 02 01 00 00  00 00 00 3E  00 00 40 3F"      // channel 0: rejecting, 0.125 .. 0.75
-    "03 00 01 04 01 07  00 00 80 3E  00 00 00 3F");    // channel 3: admitting, 0.25 .. 0.5
+const Bytes kFixture =
+    hex("0F 54 6F 6C 6D 20 5A 4F 56 20 47 61 74 65 73 20"  // "Tolm ZOV Gates "
+        "22 00"                                            // HeadLength 34
+        "00 00"                                            // mode, reserved
+        "72 69 67 2E 62 6C 64 00"                          // "rig.bld", zero
+        "EE EA"                                            // "ок"
+        "74 74 74 74"                                      // "tttt"
+        "00 00 02 01 00 00  00 00 00 3E  00 00 40 3F"      // channel 0: rejecting, 0.125 .. 0.75
+        "03 00 01 04 01 07  00 00 80 3E  00 00 00 3F");    // channel 3: admitting, 0.25 .. 0.5
 constexpr size_t kFixtureHead = 34;
 
 TAngleGate gate(uint8_t chan, float l, float r, uint8_t demon = 1, uint8_t tacho = 0, uint8_t blade = 0) {
@@ -166,7 +170,7 @@ TEST(GateFile, ReadsTheFixtureAndWritesItBackUnchanged) {
   g3.AdjChan = 4;
   g3.Marker4 = 7;
   EXPECT_TRUE(same(g->GetGate(1), g3));
-  EXPECT_EQ(g->GetGate(0).lpillar, 0.125f);
+  EXPECT_EQ(float(g->GetGate(0).lpillar), 0.125f);
 
   // The text block is everything from offset 20 to the header's end, kept whole.
   ASSERT_EQ(g->FLText, kFixtureHead - 20);
@@ -325,10 +329,16 @@ TEST(InGates, WhichPulsesPass) {
       {"demon 2 rejects too", false, {gate(5, 0.2f, 0.3f, 2)}, pulse(5, 0.25), false},
       {"outside a rejecting gate", false, {gate(5, 0.2f, 0.3f, 0)}, pulse(5, 0.35), true},
       {"outside every admitting gate", true, {gate(5, 0.2f, 0.3f)}, pulse(5, 0.35), false},
-      {"the first matching gate decides: rejecting", true,
-       {gate(5, 0.1f, 0.3f, 0), gate(5, 0.2f, 0.4f, 1)}, pulse(5, 0.25), false},
-      {"the first matching gate decides: admitting", false,
-       {gate(5, 0.1f, 0.3f, 1), gate(5, 0.2f, 0.4f, 0)}, pulse(5, 0.25), true},
+      {"the first matching gate decides: rejecting",
+       true,
+       {gate(5, 0.1f, 0.3f, 0), gate(5, 0.2f, 0.4f, 1)},
+       pulse(5, 0.25),
+       false},
+      {"the first matching gate decides: admitting",
+       false,
+       {gate(5, 0.1f, 0.3f, 1), gate(5, 0.2f, 0.4f, 0)},
+       pulse(5, 0.25),
+       true},
       {"edges are outside the gate", true, {gate(5, 0.25f, 0.5f)}, pulse(5, 0.25), false},
       {"a phase over 1 is folded back", true, {gate(5, 0.05f, 0.15f)}, pulse(5, 1.1), true},
       {"a pulse before the revolution", true, {gate(5, 0.0f, 1.0f)}, TIndex{5, 0, 990}, false},
@@ -373,9 +383,9 @@ TEST(SetTurn, GeometryAndResult) {
     uint32_t left, right, length;
   } cases[] = {
       {1000, 2000, 1000},
-      {4294967000u, 704, 1000},          // across the counter wrap
-      {2000, 1000, 4294966296u},         // a step back within 2^24 ticks keeps its 32-bit image
-      {20000000, 1000, 4274968296u},     // a step back beyond 2^24 ticks is a wrap
+      {4294967000u, 704, 1000},       // across the counter wrap
+      {2000, 1000, 4294966296u},      // a step back within 2^24 ticks keeps its 32-bit image
+      {20000000, 1000, 4274968296u},  // a step back beyond 2^24 ticks is a wrap
       {5, 5, 0},
   };
   for (const auto& c : cases) {
@@ -456,6 +466,74 @@ TEST(GlobalIndex, AddGtChecksTheChannel) {
   EXPECT_EQ(g->FNGatesm1[23], 0);
   EXPECT_EQ(raised([&] { g->AddGt(gate(24, 0.1f, 0.2f)); }), "range");
   EXPECT_EQ(g->GetNGates(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The gate rule taken literally, gate by gate in list order, for comparing with the set's
+// own lookup on many random gates and pulses.
+bool reference_in_gates(bool comdemon, int tacho, const std::vector<TAngleGate>& gates,
+                        std::vector<float>& peek, float x) {
+  bool found = false, blocked = false;
+  for (size_t k = 0; k < gates.size() && !found && !blocked; ++k) {
+    const TAngleGate& g = gates[k];
+    if (g.TachoChan == tacho && peek[k] == -10.0f && x > g.lpillar && x < g.rpillar) {
+      if (g.demon == 1) {
+        found = true;
+        peek[k] = x;
+      } else {
+        blocked = true;
+      }
+    }
+  }
+  return comdemon ? found : !blocked;
+}
+
+TEST(InGates, ManyGatesAgreeWithTheGateByGateRule) {
+  std::mt19937 rnd(12345);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  int tabled = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const bool comdemon = round % 2 == 0;
+    const int n = 1 + int(rnd() % 300);
+    Gates g = make();
+    g->Fcomdemon = comdemon;
+    std::vector<TAngleGate> list;
+    for (int k = 0; k < n; ++k) {
+      const bool wide = round % 4 == 1 && unit(rnd) < 0.1f;
+      float l = unit(rnd) * 1.2f - 0.1f, w = wide ? unit(rnd) * 0.6f : unit(rnd) * 0.01f;
+      TAngleGate gt = gate(6, l, l + w, rnd() % 4 ? 1 : 0, rnd() % 8 ? 0 : 1);
+      if (rnd() % 50 == 0) gt.rpillar = gt.lpillar - 0.01f;  // reversed
+      if (rnd() % 80 == 0) gt.lpillar = nan;
+      if (rnd() % 9 == 0) gt.lpillar = gt.rpillar = std::floor(gt.lpillar * 64) / 64;  // on cell edges
+      if (rnd() % 9 == 0) gt.rpillar = std::floor(gt.rpillar * 64 + 1) / 64;
+      list.push_back(gt);
+      g->AddGt(gt);
+    }
+    for (int rev = 0; rev < 3; ++rev) {
+      const uint32_t left = 4294960000u + uint32_t(rev) * 100000u, len = 65536;
+      g->SetTurn(0, left, left + len, 0.0);
+      tabled += g->fIndex->chan[6].cells != 0;
+      std::vector<float> peek(list.size(), -10.0f);
+      for (int i = 0; i < 400; ++i) {
+        // Phases on and around cell edges and the revolution's ends as well as anywhere.
+        int64_t at = rnd() % 3 ? int64_t(rnd() % (len + 2000)) - 1000 : int64_t(rnd() % 129) * 512 - 64;
+        TIndex ind{6, 0, uint32_t(left + uint64_t(at))};
+        const float x = [&] {
+          long double p = static_cast<long double>(TIndex::Diff(ind.Ticks, left)) / len;
+          float v = float(p);
+          return v > 1 ? v - 1 : v;
+        }();
+        ASSERT_EQ(g->InGates(ind), reference_in_gates(comdemon, 0, list, peek, x)) << "pulse at " << at;
+      }
+      for (size_t k = 0; k < list.size(); ++k) ASSERT_EQ(g->FPeekInGate[6][k], peek[k]) << k;
+    }
+  }
+  EXPECT_GT(tabled, 0);  // the lookup table, not only the plain scan, was compared
 }
 
 }  // namespace
