@@ -10,3 +10,4 @@
 #include "vexal/small_forms.h"
 #include "vexal/probes.h"
 #include "vexal/shroud.h"
+#include "vexal/gates.h"
