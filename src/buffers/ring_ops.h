@@ -164,27 +164,39 @@ P find_extreme_pair(R& r) {
   return P{decltype(P::Value)(Max ? r.Maxv : r.Minv), Max ? r.MaxvI : r.MinvI};
 }
 
-// Minimum and maximum of n slots with the sequential rule above. Independent lanes let the
-// compiler vectorise; lanes never hold NaN, so merging them gives the same values, except that
-// the sign of a zero result must be the first zero slot's, as the sequential scan keeps it.
+// Lane-wise m ? a : b over 16-byte vectors, m a comparison result.
+template <class M, class V>
+V blend(M m, V a, V b) {
+  return (V)(((M)a & m) | ((M)b & ~m));
+}
+
+// Minimum and maximum of n slots with the sequential rule above. Independent vector lanes
+// never hold NaN, so merging them gives the sequential values, except that the sign of a zero
+// result must be the first zero slot's, as the sequential scan keeps it.
 template <class E>
 void scan_min_max(const E* s, uint32_t n, E& lo, E& hi) {
-  constexpr uint32_t L = 16;
-  E l[L], h[L];
-  std::fill_n(l, L, min_start<E>);
-  std::fill_n(h, L, max_start<E>);
+  typedef E V __attribute__((vector_size(16)));
+  constexpr uint32_t W = 16 / sizeof(E), K = 4;
+  V l[K], h[K];
+  for (uint32_t k = 0; k < K; ++k) {
+    l[k] = V{} + min_start<E>;
+    h[k] = V{} + max_start<E>;
+  }
   uint32_t i = 0;
-  for (; i + L <= n; i += L) {
-    for (uint32_t j = 0; j < L; ++j) {
-      E v = s[i + j];
-      l[j] = v < l[j] ? v : l[j];
-      h[j] = h[j] < v ? v : h[j];
+  for (; n - i >= W * K; i += W * K) {
+    for (uint32_t k = 0; k < K; ++k) {
+      V v;
+      std::memcpy(&v, s + i + k * W, sizeof v);
+      l[k] = v < l[k] ? v : l[k];
+      h[k] = h[k] < v ? v : h[k];
     }
   }
   E a = min_start<E>, b = max_start<E>;
-  for (uint32_t j = 0; j < L; ++j) {
-    a = l[j] < a ? l[j] : a;
-    b = b < h[j] ? h[j] : b;
+  for (uint32_t k = 0; k < K; ++k) {
+    for (uint32_t w = 0; w < W; ++w) {
+      a = l[k][w] < a ? l[k][w] : a;
+      b = b < h[k][w] ? h[k][w] : b;
+    }
   }
   for (; i < n; ++i) {
     a = s[i] < a ? s[i] : a;
