@@ -9,7 +9,12 @@
 
 namespace {
 
-// Items are elements: per-element time is the reported time per item.
+// Items are elements; the counter per_element is the time per element in seconds.
+void per_element(benchmark::State& state, int64_t per_iteration) {
+  state.SetItemsProcessed(int64_t(state.iterations()) * per_iteration);
+  state.counters["per_element"] = benchmark::Counter(
+      double(per_iteration), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 void BM_SingleRingAdd(benchmark::State& state) {
   std::unique_ptr<TCBuff> r(TCBuffCreate(int32_t(state.range(0))));
@@ -19,7 +24,7 @@ void BM_SingleRingAdd(benchmark::State& state) {
     x += 1;
   }
   benchmark::DoNotOptimize(r->Base[0]);
-  state.SetItemsProcessed(int64_t(state.iterations()));
+  per_element(state, 1);
 }
 BENCHMARK(BM_SingleRingAdd)->Arg(1024)->Arg(1000000);
 
@@ -29,7 +34,7 @@ void BM_SingleRingAddExt(benchmark::State& state) {
   for (size_t i = 0; i < x.size(); ++i) x[i] = float(i);
   for (auto _ : state) r->Add(x.data(), int32_t(x.size()));
   benchmark::DoNotOptimize(r->Base[0]);
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(x.size()));
+  per_element(state, int64_t(x.size()));
 }
 BENCHMARK(BM_SingleRingAddExt)->Arg(1024)->Arg(1000000);
 
@@ -45,7 +50,7 @@ template <class R, class E>
 void min_max_mean(benchmark::State& state, R* (*create)(int32_t), E scale) {
   auto r = random_ring(create, int32_t(state.range(0)), scale);
   for (auto _ : state) benchmark::DoNotOptimize(r->GetMinMaxMean());
-  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+  per_element(state, state.range(0));
 }
 
 void BM_SingleRingGetMinMaxMean(benchmark::State& state) { min_max_mean(state, TCBuffCreate, 1e-3f); }
@@ -58,7 +63,7 @@ BENCHMARK(BM_CardinalRingGetMinMaxMean)->Arg(1024)->Arg(1000000);
 void BM_SingleRingGetMin(benchmark::State& state) {
   auto r = random_ring(TCBuffCreate, int32_t(state.range(0)), 1e-3f);
   for (auto _ : state) benchmark::DoNotOptimize(r->GetMin());
-  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+  per_element(state, state.range(0));
 }
 BENCHMARK(BM_SingleRingGetMin)->Arg(1024)->Arg(1000000);
 

@@ -137,23 +137,66 @@ void get_row(const R& r, Elem<R>* row, int32_t high) {
   if (n < r.Size) throw RangeError();
 }
 
-// GetMin (Max = false) or GetMax: a strictly better slot replaces, so NaN never does and among
-// equal extremes the lowest physical slot wins. Returns the physical slot found, if any.
+// The best slot by the sequential rule: a strictly better slot replaces, so NaN never does and
+// among equal values the lowest slot wins. Vector lanes keep their own first best and where it
+// was; merging them by value, then by lowest slot, gives the sequential answer. m is the best
+// value (the start value when nothing replaced it).
+template <bool Max, class E>
+std::optional<uint32_t> scan_extreme(const E* s, uint32_t n, E& m) {
+  typedef E V __attribute__((vector_size(16)));
+  using M = decltype(V{} < V{});
+  using ME = std::conditional_t<sizeof(E) == 8, int64_t, int32_t>;
+  constexpr uint32_t W = 16 / sizeof(E), K = 4;
+  constexpr E start = Max ? max_start<E> : min_start<E>;
+  auto better = [](E x, E than) { return Max ? than < x : x < than; };
+  V best[K];
+  M at[K];
+  for (uint32_t k = 0; k < K; ++k) {
+    best[k] = V{} + start;
+    at[k] = M{};
+  }
+  uint32_t i = 0;
+  for (; n - i >= W * K; i += W * K) {
+    M block = M{} + ME(i);
+    for (uint32_t k = 0; k < K; ++k) {
+      V v;
+      std::memcpy(&v, s + i + k * W, sizeof v);
+      M b = Max ? best[k] < v : v < best[k];
+      best[k] = b ? v : best[k];
+      at[k] = b ? block : at[k];
+    }
+  }
+  E top = start;
+  std::optional<uint32_t> where;
+  for (uint32_t k = 0; k < K; ++k) {
+    for (uint32_t w = 0; w < W; ++w) {
+      E x = best[k][w];
+      uint32_t slot = uint32_t(at[k][w]) + k * W + w;
+      if (better(x, start) && (better(x, top) || (x == top && slot < *where))) {
+        top = x;
+        where = slot;
+      }
+    }
+  }
+  for (; i < n; ++i) {
+    if (better(s[i], top)) {
+      top = s[i];
+      where = i;
+    }
+  }
+  m = top;
+  return where;
+}
+
+// GetMin (Max = false) or GetMax; records the chronological position of the slot found.
 template <bool Max, class R>
 std::optional<uint32_t> find_extreme(R& r) {
   using E = Elem<R>;
   if (r.Size == 0) return std::nullopt;
-  Stat<R> m = Stat<R>(Max ? max_start<E> : min_start<E>);
-  const E* b = r.Base;
-  std::optional<uint32_t> at;
-  for (uint32_t i = 0; i < r.Size; ++i) {
-    if (Max ? m < b[i] : m > b[i]) {
-      m = b[i];
-      at = i;
-    }
-  }
+  E m;
+  std::optional<uint32_t> at = scan_extreme<Max>(r.Base, r.Size, m);
+  (Max ? r.Maxv : r.Minv) = Stat<R>(m);
   uint32_t* ind = Max ? &r.IndOfMax : &r.IndOfMin;
-  (Max ? r.Maxv : r.Minv) = m;
   if (at) *ind = uint32_t((uint64_t(*at) + r.Size - r.InnInd) % r.Size);
   return at;
 }

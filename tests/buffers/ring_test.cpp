@@ -279,20 +279,23 @@ TYPED_TEST(Ring, ZeroSlotsOverflowTheSlotLoop) {
   r->Size = 2;
 }
 
-// The lanes of GetMinMaxMean against the one-by-one scan of the slots, over long random rings
-// with repeated values, signed zeros and (for the real members) NaN.
+// The vector lanes of the statistics against a one-by-one scan of the slots, over long random
+// rings with repeated values, signed zeros and (for the real members) NaN.
+struct Scan {
+  double mn, mx, mean;
+  int64_t at_mn = -1, at_mx = -1;
+};
 template <class E>
-void sequential(const std::vector<E>& s, double& mn, double& mx, double& mean) {
-  double lo = double(std::numeric_limits<E>::max()), hi = double(std::numeric_limits<E>::lowest());
-  for (E v : s) {
-    if (hi < v) hi = v;
-    if (lo > v) lo = v;
+Scan sequential(const std::vector<E>& s) {
+  Scan r{double(std::numeric_limits<E>::max()), double(std::numeric_limits<E>::lowest()), 0};
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (r.mx < s[i]) r.mx = s[i], r.at_mx = int64_t(i);
+    if (r.mn > s[i]) r.mn = s[i], r.at_mn = int64_t(i);
   }
-  double c = (hi + lo) / 2, sum = 0;
+  double c = (r.mx + r.mn) / 2, sum = 0;
   for (E v : s) sum += double(v) - c;
-  mn = lo;
-  mx = hi;
-  mean = sum / double(s.size()) + c;
+  r.mean = sum / double(s.size()) + c;
+  return r;
 }
 
 TYPED_TEST(Ring, MinMaxMeanMatchesTheSlotBySlotScan) {
@@ -316,8 +319,12 @@ TYPED_TEST(Ring, MinMaxMeanMatchesTheSlotBySlotScan) {
         }
       }
       for (int32_t p = 0; p < n; ++p) r->Base[p] = s[p];
-      double mn, mx, mean;
-      sequential(s, mn, mx, mean);
+      if constexpr (kIndexed<R>) {
+        for (int32_t p = 0; p < n; ++p) r->BaseI[p] = 3 * p;
+      }
+      r->InnInd = uint32_t(n / 3);
+      Scan want = sequential(s);
+      double mn = want.mn, mx = want.mx, mean = want.mean;
       SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind);
       // An all-NaN Double ring keeps start values that no Single holds.
       bool fits = std::fabs(mn) <= std::numeric_limits<float>::max() &&
@@ -336,6 +343,23 @@ TYPED_TEST(Ring, MinMaxMeanMatchesTheSlotBySlotScan) {
       } else {
         EXPECT_EQ(r->Meanv, mean);
       }
+
+      r->IndOfMin = r->IndOfMax = 12345;
+      r->Minv = r->Maxv = 1;  // GetMin and GetMax start afresh
+      r->GetMin();
+      r->GetMax();
+      EXPECT_EQ(double(r->Minv), mn);
+      EXPECT_EQ(double(r->Maxv), mx);
+      EXPECT_EQ(std::signbit(double(r->Minv)), std::signbit(mn));
+      EXPECT_EQ(std::signbit(double(r->Maxv)), std::signbit(mx));
+      auto position = [&](int64_t slot) { return slot < 0 ? 12345u : uint32_t((slot + n - n / 3) % n); };
+      EXPECT_EQ(r->IndOfMin, position(want.at_mn));
+      EXPECT_EQ(r->IndOfMax, position(want.at_mx));
+      if constexpr (kIndexed<R>) {
+        if (want.at_mn >= 0) {
+          EXPECT_EQ(r->MinvI, 3 * want.at_mn);
+        }
+      }
     }
   }
 }
@@ -349,7 +373,7 @@ TYPED_TEST(RealRing, NaNNeverReplacesAndSignedZerosKeepTheFirst) {
   using R = TypeParam;
   using E = Val<R>;
   E nan = std::numeric_limits<E>::quiet_NaN();
-  auto r = make<R>(4);
+  auto r = make<R>(40);
   r->Fill(el<R>(nan, 5));
   r->IndOfMin = 77;
   EXPECT_EQ(val(r->GetMin()), double(Member<R>::min_start));  // nothing replaced the start
@@ -357,10 +381,12 @@ TYPED_TEST(RealRing, NaNNeverReplacesAndSignedZerosKeepTheFirst) {
   if constexpr (kIndexed<R>) {
     EXPECT_EQ(r->GetMin().Index, 0);  // MinvI untouched
   }
-  r->Base[1] = 3;
-  r->Base[3] = 2;
+  r->Base[17] = 3;
+  r->Base[39] = 2;
   EXPECT_EQ(val(r->GetMin()), 2.0);
+  EXPECT_EQ(r->IndOfMin, 39u);
   EXPECT_EQ(val(r->GetMax()), 3.0);
+  EXPECT_EQ(r->IndOfMax, 17u);
   TMMM m = r->GetMinMaxMean();
   EXPECT_EQ(m.Min, 2.0f);
   EXPECT_EQ(m.Max, 3.0f);
