@@ -207,12 +207,6 @@ P find_extreme_pair(R& r) {
   return P{decltype(P::Value)(Max ? r.Maxv : r.Minv), Max ? r.MaxvI : r.MinvI};
 }
 
-// Lane-wise m ? a : b over 16-byte vectors, m a comparison result.
-template <class M, class V>
-V blend(M m, V a, V b) {
-  return (V)(((M)a & m) | ((M)b & ~m));
-}
-
 // Minimum and maximum of n slots with the sequential rule above. Independent vector lanes
 // never hold NaN, so merging them gives the sequential values, except that the sign of a zero
 // result must be the first zero slot's, as the sequential scan keeps it.
