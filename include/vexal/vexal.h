@@ -11,3 +11,4 @@
 #include "vexal/probes.h"
 #include "vexal/shroud.h"
 #include "vexal/gates.h"
+#include "vexal/ring.h"
