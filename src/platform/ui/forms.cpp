@@ -28,7 +28,19 @@ UiDriver* set_ui_driver(UiDriver* d) {
   return old;
 }
 
+int32_t TFont::TextWidth(std::u16string_view s) const { return int32_t(s.size()) * (Size * 3 / 4); }
+
 TForm::~TForm() = default;
+
+bool TApplicationEvents::ShowHint(TControl* control, std::u16string& hint) {
+  THintInfo info;
+  info.HintControl = control;
+  info.HintStr = control ? control->Hint : std::u16string();
+  hint = info.HintStr;
+  bool can_show = true;
+  if (OnShowHint) OnShowHint(hint, can_show, info);
+  return can_show;
+}
 
 int32_t TForm::ShowModal() {
   ModalResult = mrNone;
