@@ -7,3 +7,6 @@
 #include "vexal/ui/component.h"
 #include "vexal/ui/controls.h"
 #include "vexal/ui/forms.h"
+#include "vexal/series.h"
+#include "vexal/zones.h"
+#include "vexal/stress.h"
