@@ -37,7 +37,7 @@ RunTrueValueVibroExt(float* A, const float* series1, const float* series2, uint3
                      int32_t N1, int32_t N2);
 
 // stress[i] *= factor[i] where a[i] / b[i] lies strictly inside 1 +- tolerance. b[i] = 0 raises
-// vexal::ZeroDivide (vexal::InvalidOp for 0 / 0).
+// vexal::ZeroDivide, also where a[i] = 0.
 VEXAL_API(void)
 AccurateStress(float* stress, const float* a, const float* b, const float* factor, uint16_t n, double tolerance);
 
@@ -47,7 +47,7 @@ VEXAL_API(int32_t) FindIndex(const double* x, int32_t N, double value);
 // Linear interpolation of y over x at value. status: kAnalysisInconsistent for a null x or y,
 // kAnalysisOutsideAxis for a value outside the axis (result untouched in both cases), otherwise
 // kAnalysisOk when x[i] <= result <= x[i + 1] for the bracket i, kAnalysisOutsideBracket when not.
-// Equal abscissae at the bracket raise vexal::ZeroDivide (vexal::InvalidOp for 0 / 0).
+// Equal abscissae at the bracket raise vexal::ZeroDivide.
 VEXAL_API(void)
 LinInterp(const double* x, const double* y, int32_t N, double value, double& result, int32_t& status);
 

@@ -70,6 +70,6 @@ VEXAL_API(void) RundS(const float* D, const float* unused, uint32_t n, float& ch
 // types[i] = tvCurve when a[i] * b[i] > 0, otherwise tvRound. n above 16 raises vexal::RangeError.
 VEXAL_API(void) SetTypeVibration(const float* a, const float* b, ArrTypeVibration& types, uint16_t n);
 
-// result = 1 - tolerance < a / b < 1 + tolerance. b = 0 raises vexal::ZeroDivide (vexal::InvalidOp
-// for 0 / 0) after result has been set to false.
+// result = 1 - tolerance < a / b < 1 + tolerance. b = 0 raises vexal::ZeroDivide (also for a = 0)
+// after result has been set to false.
 VEXAL_API(void) CheckVelocity(double a, double b, double tolerance, bool& result);

@@ -30,7 +30,7 @@ LinInterp(const double* x, const double* y, int32_t N, double value, double& res
     return;
   }
   const DSeriesIn xs(x), ys(y);
-  const double t = std::fabs(fp::div(value - xs[i], xs[i + 1] - xs[i]));
+  const double t = std::fabs(ratio(value - xs[i], xs[i + 1] - xs[i]));
   result = t * (ys[i + 1] - ys[i]) + ys[i];
   status = xs[i] <= result && result <= xs[i + 1] ? kAnalysisOk : kAnalysisOutsideBracket;
 }
@@ -52,8 +52,8 @@ MatrInterp(const double* axis1, const double* axis2, const double* M, uint32_t N
   const DSeriesIn x1(axis1), x2(axis2);
   // The table is only read.
   const TMtxDoubleV m(const_cast<double*>(M));
-  const double t1 = std::fabs(fp::div(z1 - x1[c], x1[c + 1] - x1[c]));
-  const double t2 = std::fabs(fp::div(z2 - x2[r], x2[r + 1] - x2[r]));
+  const double t1 = std::fabs(ratio(z1 - x1[c], x1[c + 1] - x1[c]));
+  const double t2 = std::fabs(ratio(z2 - x2[r], x2[r + 1] - x2[r]));
   const double p = m.at(r, c) + t1 * (m.at(r, c + 1) - m.at(r, c));
   const double q = m.at(r + 1, c) + t1 * (m.at(r + 1, c + 1) - m.at(r + 1, c));
   result = p + t2 * (q - p);

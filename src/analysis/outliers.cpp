@@ -26,8 +26,10 @@ inline void bridge(Series d, int64_t a, int64_t b, double t) {
   const double da = d[a], db = d[b];
   if (!(std::fabs(db - da) <= t)) return;
   const float mid = float((da + db) / 2);
+  // Both ends passed the bound check, so the samples between them are inside it.
+  float* p = d.data();
   for (int64_t k = a + 1; k < b; ++k)
-    if (std::fabs(double(d[k]) - mid) > t) d[k] = mid;
+    if (std::fabs(double(p[k]) - mid) > t) p[k] = mid;
 }
 
 // Appends one zone starting at `lo` (its end is set by the caller).

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/bounded.h"
+#include "core/fp.h"
 #include "vexal/series.h"
 
 namespace vexal::analysis {
@@ -24,6 +25,12 @@ inline float clamp_to_single(double x) {
   if (!(x >= kMin)) return float(kMin);
   if (x > kMax) return float(kMax);
   return float(x);
+}
+
+// A division whose zero denominator is a stated failure: division by zero, also for 0 / 0.
+inline double ratio(double a, double b) {
+  if (b == 0) throw ZeroDivide();
+  return fp::div(a, b);
 }
 
 // A zone list grown (or made) to `count` zones with the C runtime allocator.

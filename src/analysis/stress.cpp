@@ -74,7 +74,7 @@ AccurateStress(float* stress, const float* a, const float* b, const float* facto
   const Series s(stress);
   const SeriesIn x(a), y(b), k(factor);
   for (int32_t i = 0; i < n; ++i) {
-    const double r = fp::div(double(x[i]), double(y[i]));
+    const double r = ratio(double(x[i]), double(y[i]));
     if (1 - tolerance < r && r < 1 + tolerance) s[i] = fp::to_single(double(k[i]) * double(s[i]));
   }
 }

@@ -60,6 +60,6 @@ VEXAL_API(void) SetTypeVibration(const float* a, const float* b, ArrTypeVibratio
 
 VEXAL_API(void) CheckVelocity(double a, double b, double tolerance, bool& result) {
   result = false;
-  const double r = fp::div(a, b);
+  const double r = ratio(a, b);
   result = 1 - tolerance < r && r < 1 + tolerance;
 }

@@ -1,10 +1,9 @@
 #include "platform/polyfit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <utility>
-#include <vector>
 
 #include "platform/text.h"
 
@@ -13,29 +12,44 @@ namespace {
 
 // Rows of data folded into the triangle at a time: the block stays in the first-level cache.
 constexpr int kBlockRows = 128;
+constexpr int kMaxCols = kPolyFitMaxOrder + 1;
 // A pivot below this fraction of the largest column norm counts as a dependent column.
 constexpr double kRankTol = 1e-12;
 
+// Four partial sums, so that the products do not wait on one another.
+double dot(const double* a, const double* b, int n) {
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    s0 += a[i] * b[i];
+    s1 += a[i + 1] * b[i + 1];
+    s2 += a[i + 2] * b[i + 2];
+    s3 += a[i + 3] * b[i + 3];
+  }
+  for (; i < n; ++i) s0 += a[i] * b[i];
+  return (s0 + s1) + (s2 + s3);
+}
+
 // Householder reflection that zeroes column k below the diagonal in rows k..rows-1 of a
-// row-major block of width w, applied to the columns right of k.
-void reflect(double* b, int rows, int w, int k) {
-  double norm2 = 0;
-  for (int i = k; i < rows; ++i) norm2 += b[i * w + k] * b[i * w + k];
+// column-major block (leading dimension ld, w columns), applied to the columns right of k.
+void reflect(double* b, int ld, int rows, int w, int k) {
+  double* ck = b + size_t(k) * ld;
+  const int tail = rows - k - 1;
+  const double akk = ck[k];
+  const double norm2 = akk * akk + dot(ck + k + 1, ck + k + 1, tail);
   if (norm2 == 0) return;
   const double norm = std::sqrt(norm2);
-  const double akk = b[k * w + k];
   const double alpha = akk > 0 ? -norm : norm;
   const double vk = akk - alpha;
   const double beta = 1.0 / (norm * (norm + std::fabs(akk)));
   for (int j = k + 1; j < w; ++j) {
-    double s = vk * b[k * w + j];
-    for (int i = k + 1; i < rows; ++i) s += b[i * w + k] * b[i * w + j];
-    s *= beta;
-    b[k * w + j] -= s * vk;
-    for (int i = k + 1; i < rows; ++i) b[i * w + j] -= s * b[i * w + k];
+    double* cj = b + size_t(j) * ld;
+    const double s = (vk * cj[k] + dot(ck + k + 1, cj + k + 1, tail)) * beta;
+    cj[k] -= s * vk;
+    for (int i = k + 1; i < rows; ++i) cj[i] -= s * ck[i];
   }
-  b[k * w + k] = alpha;
-  for (int i = k + 1; i < rows; ++i) b[i * w + k] = 0;
+  ck[k] = alpha;
+  for (int i = k + 1; i < rows; ++i) ck[i] = 0;
 }
 
 }  // namespace
@@ -67,48 +81,51 @@ int32_t PolyFit(const double* x, const double* y, int32_t n, int32_t order, doub
   if (!(scale > 0)) scale = 1;
 
   // Fold the rows [1 t t^2 ... | y] block by block into the triangle [R | z] of the top m rows.
-  std::vector<double> blk(size_t(m + kBlockRows) * w, 0.0);
+  const int ld = m + kBlockRows;
+  double blk[(kMaxCols + kBlockRows) * (kMaxCols + 1)];
+  for (int j = 0; j < w; ++j)
+    for (int i = 0; i < m; ++i) blk[size_t(j) * ld + i] = 0;
   for (int32_t first = 0; first < n; first += kBlockRows) {
     const int cnt = int(std::min<int32_t>(kBlockRows, n - first));
     for (int r = 0; r < cnt; ++r) {
-      double* row = &blk[size_t(m + r) * w];
       const double t = (x[first + r] - centre) / scale;
       double p = 1;
-      for (int k = 0; k < m; ++k, p *= t) row[k] = p;
-      row[m] = y[first + r];
+      for (int k = 0; k < m; ++k, p *= t) blk[size_t(k) * ld + m + r] = p;
+      blk[size_t(m) * ld + m + r] = y[first + r];
     }
-    for (int k = 0; k < m; ++k) reflect(blk.data(), m + cnt, w, k);
+    for (int k = 0; k < m; ++k) reflect(blk, ld, m + cnt, w, k);
   }
 
   // Solve R c = z with column pivoting, so dependent columns drop out (basic solution).
-  std::vector<double> s(blk.begin(), blk.begin() + size_t(m) * w);
-  std::vector<int> perm(m);
-  std::iota(perm.begin(), perm.end(), 0);
+  double s[kMaxCols * (kMaxCols + 1)];
+  for (int j = 0; j < w; ++j)
+    for (int i = 0; i < m; ++i) s[j * m + i] = blk[size_t(j) * ld + i];
+  int perm[kMaxCols];
+  for (int k = 0; k < m; ++k) perm[k] = k;
   int rank = 0;
   double ref = 0;
   for (int k = 0; k < m; ++k) {
     int best = k;
     double best2 = -1;
     for (int j = k; j < m; ++j) {
-      double nn = 0;
-      for (int i = k; i < m; ++i) nn += s[i * w + j] * s[i * w + j];
+      const double nn = dot(s + j * m + k, s + j * m + k, m - k);
       if (nn > best2) best = j, best2 = nn;
     }
     if (best != k) {
-      for (int i = 0; i < m; ++i) std::swap(s[i * w + k], s[i * w + best]);
+      for (int i = 0; i < m; ++i) std::swap(s[k * m + i], s[best * m + i]);
       std::swap(perm[k], perm[best]);
     }
     const double nrm = std::sqrt(best2);
     if (k == 0) ref = nrm;
     if (!(nrm > kRankTol * ref)) break;
-    reflect(s.data(), m, w, k);
+    reflect(s, m, m, w, k);
     rank = k + 1;
   }
-  std::vector<double> cp(m, 0.0), c(m, 0.0);
+  double cp[kMaxCols] = {}, c[kMaxCols] = {};
   for (int k = rank - 1; k >= 0; --k) {
-    double v = s[k * w + m];
-    for (int j = k + 1; j < rank; ++j) v -= s[k * w + j] * cp[j];
-    cp[k] = v / s[k * w + k];
+    double v = s[m * m + k];
+    for (int j = k + 1; j < rank; ++j) v -= s[j * m + k] * cp[j];
+    cp[k] = v / s[k * m + k];
   }
   for (int k = 0; k < m; ++k) c[perm[k]] = cp[k];
 
@@ -125,7 +142,7 @@ int32_t PolyFit(const double* x, const double* y, int32_t n, int32_t order, doub
   if (coeffs) {
     // p(x) = sum c_k (a x + b)^k with a = 1 / scale, b = -centre / scale, expanded in powers of x.
     const double a = 1 / scale, b = -centre / scale;
-    std::vector<double> q(m, 0.0);  // (a x + b)^k
+    double q[kMaxCols] = {};  // (a x + b)^k
     q[0] = 1;
     for (int k = 0; k < m; ++k) coeffs[k] = 0;
     for (int k = 0; k < m; ++k) {
