@@ -13,7 +13,8 @@ namespace {
 
 // Time per sample, shown by the benchmark tool in seconds with an SI prefix.
 benchmark::Counter per_sample(size_t n) {
-  return benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  return benchmark::Counter(double(n),
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 struct SpeedRun {
@@ -52,8 +53,8 @@ void zones(benchmark::State& state, bool plain_scan) {
   TZone *z1 = nullptr, *z2 = nullptr;
   int32_t c1 = 0, c2 = 0, entries = 0;
   for (auto _ : state) {
-    vexal::analysis::find_zone_vibrations(run.stress.data(), run.speed.data(), r.data(), t.data(), uint32_t(n), dN,
-                                          z1, c1, z2, c2, table, entries, 0, plain_scan);
+    vexal::analysis::find_zone_vibrations(run.stress.data(), run.speed.data(), r.data(), t.data(),
+                                          uint32_t(n), dN, z1, c1, z2, c2, table, entries, 0, plain_scan);
     benchmark::DoNotOptimize(r.data());
   }
   std::free(table);

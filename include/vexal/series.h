@@ -31,9 +31,9 @@ namespace vexal {
 // Status results of the analysis routines.
 enum : int32_t {
   kAnalysisOk = 0,
-  kAnalysisInconsistent = -1,   // inconsistent thresholds, or a missing table or axis
-  kAnalysisOutsideBracket = -2, // an interpolated result outside its bracket
-  kAnalysisOutsideAxis = -3,    // a value outside its axis
+  kAnalysisInconsistent = -1,    // inconsistent thresholds, or a missing table or axis
+  kAnalysisOutsideBracket = -2,  // an interpolated result outside its bracket
+  kAnalysisOutsideAxis = -3,     // a value outside its axis
 };
 
 // Zone lists made or grown by RejectOutlyingDataExt are blocks of the C runtime heap
@@ -88,11 +88,12 @@ VEXAL_API(void) RundDeviation(const float* a, const float* b, uint32_t n, float*
 // Uncentred correlation sum(a b) / (sqrt(sum a^2) sqrt(sum b^2)), or 1,000,000 when a
 // denominator is 0; flag = |coefficient| > 1 - tolerance. The Word is not used.
 VEXAL_API(void)
-CheckOrdBlade(const float* a, const float* b, uint32_t n, uint16_t unused, double tolerance, double& coefficient,
-              bool& flag);
+CheckOrdBlade(const float* a, const float* b, uint32_t n, uint16_t unused, double tolerance,
+              double& coefficient, bool& flag);
 // destination[i] = factor * source[i].
 VEXAL_API(void) Multipl_by_const(const float* source, float* destination, uint32_t n, double factor);
 // Orders the first n series addresses of `list` (open array: first element, highest index) by
 // ascending keys (open array of Word; the caller's keys are not changed). The series themselves
 // are not touched. An index beyond either array's highest index raises vexal::RangeError.
-VEXAL_API(void) SortByIndex(float** list, int32_t listHigh, const uint16_t* keys, int32_t keysHigh, int32_t n);
+VEXAL_API(void)
+SortByIndex(float** list, int32_t listHigh, const uint16_t* keys, int32_t keysHigh, int32_t n);

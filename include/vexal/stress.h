@@ -14,8 +14,8 @@
 // Per sample: u = (D / 2)(pi F[i] / 30), the tip speed; V[i] = (A[i] / M[i]) u cos(pi beta / 180),
 // or 0 where the mean line M[i] is 0; S[i] = K V[i]. beta in degrees, F in rpm.
 VEXAL_API(void)
-RunStressByVelocity(const float* A, float* V, float* S, const float* F, const float* M, uint32_t n, double beta,
-                    double D, double K);
+RunStressByVelocity(const float* A, float* V, float* S, const float* F, const float* M, uint32_t n,
+                    double beta, double D, double K);
 
 // One value per blade from a steady-state series: mean = the amplitude mean; velocity = the half
 // range over the mean times the tip speed at the mean speed (0 for a zero mean). When the series
@@ -39,7 +39,8 @@ RunTrueValueVibroExt(float* A, const float* series1, const float* series2, uint3
 // stress[i] *= factor[i] where a[i] / b[i] lies strictly inside 1 +- tolerance. b[i] = 0 raises
 // vexal::ZeroDivide, also where a[i] = 0.
 VEXAL_API(void)
-AccurateStress(float* stress, const float* a, const float* b, const float* factor, uint16_t n, double tolerance);
+AccurateStress(float* stress, const float* a, const float* b, const float* factor, uint16_t n,
+               double tolerance);
 
 // The last i in 0..N - 2 with x[i] <= value <= x[i + 1], or -1 (also for a null axis).
 VEXAL_API(int32_t) FindIndex(const double* x, int32_t N, double value);

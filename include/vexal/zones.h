@@ -41,9 +41,9 @@ inline constexpr int32_t kBreakpointBlock = 1024;
 //
 // The two Doubles after dN are not used.
 VEXAL_API(void)
-FindZoneVibrations(const float* D, const float* F, float*& R, float*& T, uint32_t n, double dN, double unused1,
-                   double unused2, TZone*& zones1, int32_t& count1, TZone*& zones2, int32_t& count2,
-                   uint32_t*& table, int32_t& entries, uint16_t method);
+FindZoneVibrations(const float* D, const float* F, float*& R, float*& T, uint32_t n, double dN,
+                   double unused1, double unused2, TZone*& zones1, int32_t& count1, TZone*& zones2,
+                   int32_t& count2, uint32_t*& table, int32_t& entries, uint16_t method);
 
 // Peak height per zone: from each zone's LoIndex the values climb to a peak, then descend on
 // either side, stepping over rises smaller than K times the peak; output[z] is the larger of the
@@ -57,7 +57,8 @@ Resonance(const double* values, int32_t unused1, double* output, int32_t unused2
 // output[i] = ((a[i] - b[i]) - |(x[i + 1] - x[i - 1]) / 2|) / 2 for i = 1 to n - 2; the ends are
 // not written. The zones are not used.
 VEXAL_API(void)
-StallVibrations(const double* x, double* output, const double* a, const double* b, const TZone* zones, int32_t n);
+StallVibrations(const double* x, double* output, const double* a, const double* b, const TZone* zones,
+                int32_t n);
 
 // Does nothing.
 VEXAL_API(void)

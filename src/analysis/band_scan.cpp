@@ -59,16 +59,22 @@ SpeedProfile::SpeedProfile(SeriesIn f, int64_t n) : sufmax_(size_t(n)), sufmin_(
 
 BandPick SpeedProfile::down(float lo, float hi, double mid) const {
   const int64_t n = int64_t(sufmax_.size());
-  return {last_passing(sufmax_, [&](float v) { return v > hi; }, 0),
-          last_passing(sufmax_, [&](float v) { return v >= lo; }, n - 1),
-          last_passing(sufmax_, [&](float v) { return double(v) >= mid; }, 0)};
+  return {last_passing(
+              sufmax_, [&](float v) { return v > hi; }, 0),
+          last_passing(
+              sufmax_, [&](float v) { return v >= lo; }, n - 1),
+          last_passing(
+              sufmax_, [&](float v) { return double(v) >= mid; }, 0)};
 }
 
 BandPick SpeedProfile::up(float lo, float hi, double mid) const {
   const int64_t n = int64_t(sufmin_.size());
-  return {last_passing(sufmin_, [&](float v) { return v <= lo; }, n - 1),
-          last_passing(sufmin_, [&](float v) { return v <= hi; }, 0),
-          last_passing(sufmin_, [&](float v) { return double(v) <= mid; }, 0)};
+  return {last_passing(
+              sufmin_, [&](float v) { return v <= lo; }, n - 1),
+          last_passing(
+              sufmin_, [&](float v) { return v <= hi; }, 0),
+          last_passing(
+              sufmin_, [&](float v) { return double(v) <= mid; }, 0)};
 }
 
 }  // namespace vexal::analysis

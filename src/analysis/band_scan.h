@@ -21,12 +21,12 @@ BandPick scan_up(SeriesIn f, int64_t n, float lo, float hi, double mid);
 // The same picks from suffix maxima and minima: every pick is "the last index whose speed passes
 // a threshold", i.e. the end of the prefix over which the suffix extremum passes it.
 class SpeedProfile {
-public:
+ public:
   SpeedProfile(SeriesIn f, int64_t n);
   BandPick down(float lo, float hi, double mid) const;
   BandPick up(float lo, float hi, double mid) const;
 
-private:
+ private:
   std::vector<float> sufmax_, sufmin_;  // not-a-number speeds left out; NaN where none is left
 };
 

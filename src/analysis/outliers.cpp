@@ -59,7 +59,8 @@ VEXAL_API(int32_t) RejectOutlyingData(float* D, uint32_t n, uint16_t width, doub
 }
 
 VEXAL_API(int32_t)
-RejectOutlyingDataExt(float* D, uint32_t n, uint16_t, double low, double high, TZone*& zones, int32_t& count) {
+RejectOutlyingDataExt(float* D, uint32_t n, uint16_t, double low, double high, TZone*& zones,
+                      int32_t& count) {
   if (n == 0) return kAnalysisOk;
   int32_t status = kAnalysisOk;
   if (count == 0 && zones != nullptr) ReleaseZones(zones);

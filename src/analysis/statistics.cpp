@@ -85,7 +85,8 @@ VEXAL_API(void) Multipl_by_const(const float* source, float* destination, uint32
   for (uint32_t i = 0; i < n; ++i) d[i] = fp::to_single(factor * double(s[i]));
 }
 
-VEXAL_API(void) SortByIndex(float** list, int32_t listHigh, const uint16_t* keys, int32_t keysHigh, int32_t n) {
+VEXAL_API(void)
+SortByIndex(float** list, int32_t listHigh, const uint16_t* keys, int32_t keysHigh, int32_t n) {
   const OpenArray<float*> l(list, listHigh);
   const OpenArray<const uint16_t> k(keys, keysHigh);
   std::vector<int32_t> key(n > 0 ? size_t(n) : 0);

@@ -24,8 +24,8 @@ using namespace vexal;
 using namespace vexal::analysis;
 
 VEXAL_API(void)
-RunStressByVelocity(const float* A, float* V, float* S, const float* F, const float* M, uint32_t n, double beta,
-                    double D, double K) {
+RunStressByVelocity(const float* A, float* V, float* S, const float* F, const float* M, uint32_t n,
+                    double beta, double D, double K) {
   const SeriesIn a(A), f(F), m(M);
   const Series v(V);
   const long double cb = cos_degrees(beta);
@@ -45,10 +45,11 @@ RunStressByVelocityExt(const float* A, const float* F, uint32_t n, double beta, 
   RunMinMaxMv(F, n, fMin, fMax, fMean, i0, i1);
   mean = aMean;
   velocity = aMean == 0 ? 0.0f
-                        : to_single(kPi * fMean * (static_cast<long double>(aMax) - aMin) * D * cos_degrees(beta) /
-                                    std::fabs(120.0L * aMean));
+                        : to_single(kPi * fMean * (static_cast<long double>(aMax) - aMin) * D *
+                                    cos_degrees(beta) / std::fabs(120.0L * aMean));
   const long double r =
-      aMean == aMin ? 1.0L : (static_cast<long double>(aMax) - aMean) / (static_cast<long double>(aMean) - aMin);
+      aMean == aMin ? 1.0L
+                    : (static_cast<long double>(aMax) - aMean) / (static_cast<long double>(aMean) - aMin);
   if (1 - tolerance < r && r < 1 + tolerance) {
     stress = fp::to_single(K * double(velocity));
     flag = true;
@@ -70,7 +71,8 @@ RunTrueValueVibroExt(float* A, const float*, const float*, uint32_t n, double, d
 }
 
 VEXAL_API(void)
-AccurateStress(float* stress, const float* a, const float* b, const float* factor, uint16_t n, double tolerance) {
+AccurateStress(float* stress, const float* a, const float* b, const float* factor, uint16_t n,
+               double tolerance) {
   const Series s(stress);
   const SeriesIn x(a), y(b), k(factor);
   for (int32_t i = 0; i < n; ++i) {

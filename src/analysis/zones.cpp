@@ -1,5 +1,5 @@
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -20,8 +20,8 @@ void grow_table(uint32_t*& table, int64_t entries) {
 }
 
 // Parabolas over speed bands of width dN; fills R and the breakpoint table.
-void parabola_bands(SeriesIn d, SeriesIn f, Series r, int64_t n, double dN, uint32_t*& table, int32_t& entries,
-                    bool plain_scan) {
+void parabola_bands(SeriesIn d, SeriesIn f, Series r, int64_t n, double dN, uint32_t*& table,
+                    int32_t& entries, bool plain_scan) {
   float fMin, fMax, fMean;
   int32_t iMin, iMax;
   RunMinMaxMv(f.data(), uint32_t(n), fMin, fMax, fMean, iMin, iMax);
@@ -117,10 +117,10 @@ void find_zone_vibrations(const float* D, const float* F, float* R, float* T, ui
 }  // namespace vexal::analysis
 
 VEXAL_API(void)
-FindZoneVibrations(const float* D, const float* F, float*& R, float*& T, uint32_t n, double dN, double, double,
-                   TZone*& zones1, int32_t& count1, TZone*& zones2, int32_t& count2, uint32_t*& table,
+FindZoneVibrations(const float* D, const float* F, float*& R, float*& T, uint32_t n, double dN, double,
+                   double, TZone*& zones1, int32_t& count1, TZone*& zones2, int32_t& count2, uint32_t*& table,
                    int32_t& entries, uint16_t method) {
   if (n <= 2) return;
-  vexal::analysis::find_zone_vibrations(D, F, R, T, n, dN, zones1, count1, zones2, count2, table, entries, method,
-                                        false);
+  vexal::analysis::find_zone_vibrations(D, F, R, T, n, dN, zones1, count1, zones2, count2, table, entries,
+                                        method, false);
 }

@@ -157,13 +157,18 @@ int32_t PolyFit(const double* x, const double* y, int32_t n, int32_t order, doub
 
 std::u16string GetAnalysisErrorString(int32_t status) {
   switch (status) {
-    case kAnalysisNoError: return ascii16("No error.");
-    case kAnalysisNoSamples: return ascii16("The number of samples must be greater than zero.");
-    case kAnalysisBadOrder: return ascii16("The polynomial order must be between 0 and 20.");
+    case kAnalysisNoError:
+      return ascii16("No error.");
+    case kAnalysisNoSamples:
+      return ascii16("The number of samples must be greater than zero.");
+    case kAnalysisBadOrder:
+      return ascii16("The polynomial order must be between 0 and 20.");
     case kAnalysisRankDeficient:
       return ascii16("The samples do not determine every coefficient of the polynomial.");
-    case kAnalysisNotFinite: return ascii16("A sample is infinite or not a number.");
-    default: return ascii16("Unknown analysis error.");
+    case kAnalysisNotFinite:
+      return ascii16("A sample is infinite or not a number.");
+    default:
+      return ascii16("Unknown analysis error.");
   }
 }
 

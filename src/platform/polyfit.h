@@ -8,10 +8,10 @@ namespace vexal::platform {
 
 enum AnalysisLibErrType : int32_t {
   kAnalysisNoError = 0,
-  kAnalysisNoSamples = -1,       // n <= 0: nothing is written
-  kAnalysisBadOrder = -2,        // order outside 0..kPolyFitMaxOrder: nothing is written
-  kAnalysisRankDeficient = -3,   // fewer distinct abscissae than order + 1 (values still written)
-  kAnalysisNotFinite = -4,       // an abscissa or value is infinite or not a number
+  kAnalysisNoSamples = -1,      // n <= 0: nothing is written
+  kAnalysisBadOrder = -2,       // order outside 0..kPolyFitMaxOrder: nothing is written
+  kAnalysisRankDeficient = -3,  // fewer distinct abscissae than order + 1 (values still written)
+  kAnalysisNotFinite = -4,      // an abscissa or value is infinite or not a number
 };
 
 inline constexpr int32_t kPolyFitMaxOrder = 20;
