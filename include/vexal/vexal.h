@@ -3,3 +3,4 @@
 #include "vexal/core.h"
 #include "vexal/errors.h"
 #include "vexal/export.h"
+#include "vexal/turn.h"
