@@ -4,3 +4,4 @@
 #include "vexal/errors.h"
 #include "vexal/export.h"
 #include "vexal/turn.h"
+#include "vexal/histogram.h"
