@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a Debian machine; does nothing when it is there.
 set -euo pipefail
-need=(cmake ninja-build g++ clang binutils googletest libbenchmark-dev g++-mingw-w64-i686-posix
+need=(cmake ninja-build g++ clang libclang-rt-14-dev binutils googletest libbenchmark-dev g++-mingw-w64-i686-posix
       binutils-mingw-w64-i686 wine wine32:i386)
 missing=()
 for p in "${need[@]}"; do
