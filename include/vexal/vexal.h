@@ -14,3 +14,4 @@
 #include "vexal/shroud.h"
 #include "vexal/gates.h"
 #include "vexal/ring.h"
+#include "vexal/tacho.h"
