@@ -3,6 +3,8 @@
 #include "vexal/core.h"
 #include "vexal/errors.h"
 #include "vexal/export.h"
+#include "vexal/turn.h"
+#include "vexal/histogram.h"
 #include "vexal/timecode.h"
 #include "vexal/ui/component.h"
 #include "vexal/ui/controls.h"
@@ -15,3 +17,4 @@
 #include "vexal/series.h"
 #include "vexal/zones.h"
 #include "vexal/stress.h"
+#include "vexal/tacho.h"
