@@ -7,3 +7,4 @@
 #include "vexal/ui/component.h"
 #include "vexal/ui/controls.h"
 #include "vexal/ui/forms.h"
+#include "vexal/cfg_stream.h"
