@@ -12,7 +12,7 @@ enum TSeekOrigin : uint8_t { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 // A sequence of bytes with a position. Read and Write move the position by the number of
 // bytes they return; Seek returns the new position.
 class TStream : public TObject {
-public:
+ public:
   // Up to Count bytes into Buffer; fewer only at the end of the stream (0 there).
   virtual int32_t Read(void* Buffer, int32_t Count) = 0;
   // Up to Count bytes from Buffer; fewer only when the stream cannot take more.
@@ -42,7 +42,7 @@ enum TFileMode : uint8_t {
 // A file on disk, open for the stream's lifetime. The constructor raises vexal::FileOpenError
 // when the file cannot be opened or created. The stream does no buffering of its own.
 class TFileStream : public TStream {
-public:
+ public:
   TFileStream(const std::u16string& FileName, TFileMode Mode);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
@@ -57,7 +57,7 @@ public:
 
   const std::u16string& FileName() const { return FFileName; }
 
-private:
+ private:
   struct Impl;
   Impl* FImpl;
   std::u16string FFileName;
@@ -65,7 +65,7 @@ private:
 
 // A growable block of memory. Writing past the end extends it (a gap reads as zeros).
 class TMemoryStream : public TStream {
-public:
+ public:
   TMemoryStream();
   explicit TMemoryStream(std::vector<uint8_t> Bytes);
   ~TMemoryStream() override;
@@ -82,7 +82,7 @@ public:
     FPosition = 0;
   }
 
-private:
+ private:
   std::vector<uint8_t> FBytes;
   int64_t FPosition = 0;
 };

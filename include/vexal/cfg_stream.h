@@ -18,9 +18,25 @@
 #include "vexal/export.h"
 
 enum TValueType : uint8_t {
-  vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6,
-  vaIdent = 7, vaFalse = 8, vaTrue = 9, vaBinary = 10, vaSet = 11, vaLString = 12, vaNil = 13,
-  vaCollection = 14, vaSingle = 15, vaCurrency = 16, vaDate = 17, vaWString = 18,
+  vaNull = 0,
+  vaList = 1,
+  vaInt8 = 2,
+  vaInt16 = 3,
+  vaInt32 = 4,
+  vaExtended = 5,
+  vaString = 6,
+  vaIdent = 7,
+  vaFalse = 8,
+  vaTrue = 9,
+  vaBinary = 10,
+  vaSet = 11,
+  vaLString = 12,
+  vaNil = 13,
+  vaCollection = 14,
+  vaSingle = 15,
+  vaCurrency = 16,
+  vaDate = 17,
+  vaWString = 18,
 };
 
 // Lists and collections nested deeper than this are refused rather than followed.
@@ -34,7 +50,7 @@ class TConfig;
 // The item list that WriteCollection and ReadCollection exchange; the stream stores one empty
 // item per entry, so only the count travels. Descendants may hook the operations.
 class TCollection : public TObject {
-public:
+ public:
   virtual int32_t Count() const { return FCount; }
   virtual void Clear() { FCount = 0; }
   virtual void Add() { ++FCount; }
@@ -137,12 +153,12 @@ VEXAL_API(void) ValueError();
 
 // Common base of reader and writer: the stream and the buffer.
 class TCfgFiler : public TObject {
-public:
-  TStream* FStream;   // not owned
-  uint8_t* FBuffer;   // owned, FBufSize bytes
+ public:
+  TStream* FStream;  // not owned
+  uint8_t* FBuffer;  // owned, FBufSize bytes
   int32_t FBufSize;
-  int32_t FBufPos;    // next byte to read or write in the buffer
-  int32_t FBufEnd;    // reader: valid bytes in the buffer
+  int32_t FBufPos;  // next byte to read or write in the buffer
+  int32_t FBufEnd;  // reader: valid bytes in the buffer
 
   TCfgFiler(TStream* Stream, int32_t BufSize);
   ~TCfgFiler() override;
@@ -153,7 +169,7 @@ public:
 };
 
 class TCfgWriter : public TCfgFiler {
-public:
+ public:
   TCfgWriter(TStream* Stream, int32_t BufSize) : TCfgFiler(Stream, BufSize) {}
   // Flushes the buffer; a write error is lost here, so call FlushBuffer first to see it.
   ~TCfgWriter() override;
@@ -184,7 +200,7 @@ public:
 };
 
 class TCfgReader : public TCfgFiler {
-public:
+ public:
   TCfgReaderError FOnError;
 
   TCfgReader(TStream* Stream, int32_t BufSize) : TCfgFiler(Stream, BufSize), FOnError{nullptr, nullptr} {}
@@ -231,13 +247,14 @@ public:
 // Base of every configuration object. Descendants supply InitDefault, WriteData and ReadData;
 // on a plain TConfig they raise vexal::AbstractError.
 class TConfig : public TObject {
-public:
+ public:
   std::string Signature;  // 8-bit text written first and expected on reading
   int32_t FileLength;     // size of the file being loaded
   TCfgWriter* Writer;     // live only while SaveToFile runs
   TCfgReader* Reader;     // live only while LoadFromFile runs
 
-  explicit TConfig(const std::string& Sign) : Signature(Sign), FileLength(0), Writer(nullptr), Reader(nullptr) {}
+  explicit TConfig(const std::string& Sign)
+      : Signature(Sign), FileLength(0), Writer(nullptr), Reader(nullptr) {}
   ~TConfig() override;
   TConfig(const TConfig&) = delete;
   TConfig& operator=(const TConfig&) = delete;

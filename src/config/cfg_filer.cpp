@@ -36,7 +36,9 @@ TCfgFiler::~TCfgFiler() { delete[] FBuffer; }
 
 void TCfgFiler::FlushBuffer() { throw vexal::AbstractError(); }
 
-VEXAL_API(TCfgFiler*) TCfgFilerCreate(TStream* Stream, int32_t BufSize) { return new TCfgFiler(Stream, BufSize); }
+VEXAL_API(TCfgFiler*) TCfgFilerCreate(TStream* Stream, int32_t BufSize) {
+  return new TCfgFiler(Stream, BufSize);
+}
 
 VEXAL_API(void) ReadError(const std::u16string& Message) {
   throw vexal::ReadError(vexal::platform::to_utf8(Message));

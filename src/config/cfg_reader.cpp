@@ -62,7 +62,9 @@ TCfgReader::~TCfgReader() {
 
 void TCfgReader::FlushBuffer() { TCfgReaderFlushBuffer(this); }
 
-VEXAL_API(TCfgReader*) TCfgReaderCreate(TStream* Stream, int32_t BufSize) { return new TCfgReader(Stream, BufSize); }
+VEXAL_API(TCfgReader*) TCfgReaderCreate(TStream* Stream, int32_t BufSize) {
+  return new TCfgReader(Stream, BufSize);
+}
 
 VEXAL_API(void) TCfgReaderReadBuffer(TCfgReader* self) {
   self->FBufEnd = self->FBufSize > 0 ? self->FStream->Read(self->FBuffer, self->FBufSize) : 0;
@@ -99,16 +101,22 @@ VEXAL_API(TValueType) TCfgReaderNextValue(TCfgReader* self) {
 VEXAL_API(bool) TCfgReaderEndOfList(TCfgReader* self) { return TCfgReaderNextValue(self) == vaNull; }
 
 VEXAL_API(void) TCfgReaderReadSignature(TCfgReader* self, const std::string& Signature) {
-  std::string got = read_text(*self, int32_t(std::min<size_t>(Signature.size(), std::numeric_limits<int32_t>::max())));
+  std::string got =
+      read_text(*self, int32_t(std::min<size_t>(Signature.size(), std::numeric_limits<int32_t>::max())));
   if (got != Signature) raise_read(kInvalidImage);
 }
 
 VEXAL_API(int32_t) TCfgReaderReadInteger(TCfgReader* self) {
   switch (read_byte(*self)) {
-    case vaInt8: return read_le<int8_t>(*self);
-    case vaInt16: return read_le<int16_t>(*self);
-    case vaInt32: return read_le<int32_t>(*self);
-    default: ValueError(); return 0;
+    case vaInt8:
+      return read_le<int8_t>(*self);
+    case vaInt16:
+      return read_le<int16_t>(*self);
+    case vaInt32:
+      return read_le<int32_t>(*self);
+    default:
+      ValueError();
+      return 0;
   }
 }
 
@@ -136,9 +144,13 @@ VEXAL_API(double) TCfgReaderReadDate(TCfgReader* self) {
 
 VEXAL_API(std::string) TCfgReaderReadString(TCfgReader* self) {
   switch (read_byte(*self)) {
-    case vaString: return read_text(*self, read_byte(*self));
-    case vaLString: return read_text(*self, read_le<int32_t>(*self));
-    default: ValueError(); return {};
+    case vaString:
+      return read_text(*self, read_byte(*self));
+    case vaLString:
+      return read_text(*self, read_le<int32_t>(*self));
+    default:
+      ValueError();
+      return {};
   }
 }
 
@@ -164,11 +176,21 @@ VEXAL_API(char) TCfgReaderReadChar(TCfgReader* self) {
 
 VEXAL_API(void) TCfgReaderReadIdent(TCfgReader* self, std::u16string& Result) {
   switch (read_byte(*self)) {
-    case vaIdent: Result = vexal::platform::from_cp1251(TCfgReaderReadStr(self)); break;
-    case vaFalse: Result = u"False"; break;
-    case vaTrue: Result = u"True"; break;
-    case vaNil: Result = u"nil"; break;
-    default: ValueError(); break;
+    case vaIdent:
+      Result = vexal::platform::from_cp1251(TCfgReaderReadStr(self));
+      break;
+    case vaFalse:
+      Result = u"False";
+      break;
+    case vaTrue:
+      Result = u"True";
+      break;
+    case vaNil:
+      Result = u"nil";
+      break;
+    default:
+      ValueError();
+      break;
   }
 }
 

@@ -31,6 +31,10 @@ bool next_is_integer(TCfgReader& r) {
 // The helpers with buffers or texts stay out of line, so the recursive frames stay small.
 [[gnu::noinline]] void skip_bytes(TCfgReader& r, int64_t n) {
   if (n <= 0) return;
+  if (n <= r.FBufEnd - r.FBufPos) {
+    r.FBufPos += int32_t(n);
+    return;
+  }
   ensure_available(r, n);
   uint8_t part[512];
   while (n > 0) {
@@ -47,13 +51,25 @@ void skip_value(TCfgReader& r, int depth) {
       while (!TCfgReaderEndOfList(&r)) skip_value(r, depth + 1);
       check_value(r, vaNull, depth + 1);
       break;
-    case vaInt8: skip_bytes(r, 1); break;
-    case vaInt16: skip_bytes(r, 2); break;
-    case vaInt32: skip_bytes(r, 4); break;
-    case vaExtended: skip_bytes(r, 10); break;
+    case vaInt8:
+      skip_bytes(r, 1);
+      break;
+    case vaInt16:
+      skip_bytes(r, 2);
+      break;
+    case vaInt32:
+      skip_bytes(r, 4);
+      break;
+    case vaExtended:
+      skip_bytes(r, 10);
+      break;
     case vaString:
-    case vaIdent: skip_bytes(r, read_byte(r)); break;
-    case vaBinary: skip_bytes(r, read_le<int32_t>(r)); break;
+    case vaIdent:
+      skip_bytes(r, read_byte(r));
+      break;
+    case vaBinary:
+      skip_bytes(r, read_le<int32_t>(r));
+      break;
     case vaCollection:
       while (!TCfgReaderEndOfList(&r)) {
         if (next_is_integer(r)) TCfgReaderReadInteger(&r);
@@ -62,7 +78,8 @@ void skip_value(TCfgReader& r, int depth) {
       }
       check_value(r, vaNull, depth + 1);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -89,7 +106,9 @@ void skip_value(TCfgReader& r, int depth) {
   }
 }
 
-[[gnu::noinline]] void copy_string(TCfgReader& r, TCfgWriter& w) { TCfgWriterWriteString(&w, TCfgReaderReadString(&r)); }
+[[gnu::noinline]] void copy_string(TCfgReader& r, TCfgWriter& w) {
+  TCfgWriterWriteString(&w, TCfgReaderReadString(&r));
+}
 
 [[gnu::noinline]] void copy_ident(TCfgReader& r, TCfgWriter& w) {
   std::u16string id;
@@ -111,7 +130,9 @@ void copy_value(TCfgReader& r, TCfgWriter& w, int depth) {
       break;
     case vaInt8:
     case vaInt16:
-    case vaInt32: TCfgWriterWriteInteger(&w, TCfgReaderReadInteger(&r)); break;
+    case vaInt32:
+      TCfgWriterWriteInteger(&w, TCfgReaderReadInteger(&r));
+      break;
     case vaExtended: {
       // The ten bytes travel unchanged: no precision is lost on the way through Double.
       Extended e = read_extended(r);
@@ -120,11 +141,21 @@ void copy_value(TCfgReader& r, TCfgWriter& w, int depth) {
       break;
     }
     case vaString:
-    case vaLString: copy_string(r, w); break;
-    case vaIdent: copy_ident(r, w); break;
-    case vaBinary: copy_binary(r, w); break;
-    case vaSet: copy_set(r, w); break;
-    default: write_byte(w, read_byte(r)); break;
+    case vaLString:
+      copy_string(r, w);
+      break;
+    case vaIdent:
+      copy_ident(r, w);
+      break;
+    case vaBinary:
+      copy_binary(r, w);
+      break;
+    case vaSet:
+      copy_set(r, w);
+      break;
+    default:
+      write_byte(w, read_byte(r));
+      break;
   }
 }
 

@@ -59,7 +59,9 @@ TCfgWriter::~TCfgWriter() {
 
 void TCfgWriter::FlushBuffer() { TCfgWriterFlushBuffer(this); }
 
-VEXAL_API(TCfgWriter*) TCfgWriterCreate(TStream* Stream, int32_t BufSize) { return new TCfgWriter(Stream, BufSize); }
+VEXAL_API(TCfgWriter*) TCfgWriterCreate(TStream* Stream, int32_t BufSize) {
+  return new TCfgWriter(Stream, BufSize);
+}
 
 VEXAL_API(void) TCfgWriterWriteBuffer(TCfgWriter* self) {
   if (self->FBufPos > 0) stream_write_all(self->FStream, self->FBuffer, self->FBufPos);
@@ -83,7 +85,9 @@ VEXAL_API(void) TCfgWriterSetPosition(TCfgWriter* self, int32_t Value) {
   }
 }
 
-VEXAL_API(void) TCfgWriterWrite(TCfgWriter* self, const void* Buf, int32_t Count) { write(*self, Buf, Count); }
+VEXAL_API(void) TCfgWriterWrite(TCfgWriter* self, const void* Buf, int32_t Count) {
+  write(*self, Buf, Count);
+}
 
 VEXAL_API(void) TCfgWriterWriteValue(TCfgWriter* self, TValueType Value) { write_tag(*self, Value); }
 
@@ -104,7 +108,9 @@ VEXAL_API(void) TCfgWriterWriteInteger(TCfgWriter* self, int32_t Value) {
   }
 }
 
-VEXAL_API(void) TCfgWriterWriteBoolean(TCfgWriter* self, bool Value) { write_tag(*self, Value ? vaTrue : vaFalse); }
+VEXAL_API(void) TCfgWriterWriteBoolean(TCfgWriter* self, bool Value) {
+  write_tag(*self, Value ? vaTrue : vaFalse);
+}
 
 VEXAL_API(void) TCfgWriterWriteFloat(TCfgWriter* self, double Value) {
   write_tag(*self, vaExtended);
@@ -153,7 +159,9 @@ VEXAL_API(void) TCfgWriterWriteWideString(TCfgWriter* self, const std::u16string
   write(*self, Value.data(), n * 2);
 }
 
-VEXAL_API(void) TCfgWriterWriteChar(TCfgWriter* self, char Value) { TCfgWriterWriteString(self, std::string(1, Value)); }
+VEXAL_API(void) TCfgWriterWriteChar(TCfgWriter* self, char Value) {
+  TCfgWriterWriteString(self, std::string(1, Value));
+}
 
 VEXAL_API(void) TCfgWriterWriteIdent(TCfgWriter* self, const std::u16string& Ident) {
   if (same_text_ascii(Ident, "False")) {

@@ -17,11 +17,14 @@ namespace {
 
 std::ios::openmode open_mode(TFileMode m) {
   switch (m) {
-    case fmOpenRead: return std::ios::in | std::ios::binary;
+    case fmOpenRead:
+      return std::ios::in | std::ios::binary;
     // An output-only filebuf would create or empty the file; in|out keeps it.
     case fmOpenWrite:
-    case fmOpenReadWrite: return std::ios::in | std::ios::out | std::ios::binary;
-    case fmCreate: break;
+    case fmOpenReadWrite:
+      return std::ios::in | std::ios::out | std::ios::binary;
+    case fmCreate:
+      break;
   }
   return std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary;
 }
@@ -35,7 +38,8 @@ TFileStream::TFileStream(const std::u16string& FileName, TFileMode Mode)
   if (!FImpl->fb.open(vexal::platform::native_path(FileName), open_mode(Mode))) {
     delete FImpl;
     std::string name = vexal::platform::to_utf8(FileName);
-    throw vexal::FileOpenError((Mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") + name + "\"");
+    throw vexal::FileOpenError((Mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") + name +
+                               "\"");
   }
 }
 
@@ -60,7 +64,9 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   auto& fb = FImpl->fb;
   auto here = fb.pubseekoff(0, std::ios::cur);
   if (here == std::streampos(-1)) throw vexal::InOutError("Seek error");
-  int64_t base = Origin == soBeginning ? 0 : Origin == soCurrent ? int64_t(here) : int64_t(fb.pubseekoff(0, std::ios::end));
+  int64_t base = Origin == soBeginning ? 0
+                 : Origin == soCurrent ? int64_t(here)
+                                       : int64_t(fb.pubseekoff(0, std::ios::end));
   if (base < 0) throw vexal::InOutError("Seek error");
   int64_t target = base + Offset;
   if (target < 0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -34,39 +35,70 @@ TEST(CfgReader, ValuesAndTheirFallbacks) {
       {"int8 sign-extends", {0x02, 0xFE}, [](TCfgReader& r) { EXPECT_EQ(r.ReadInteger(), -2); }, 2},
       {"int16", {0x03, 0x00, 0x80}, [](TCfgReader& r) { EXPECT_EQ(r.ReadInteger(), -32768); }, 3},
       {"int32", {0x04, 0x00, 0x80, 0x00, 0x00}, [](TCfgReader& r) { EXPECT_EQ(r.ReadInteger(), 32768); }, 5},
-      {"int from other tag gives 0", {0x06, 0x01, 0x41}, [](TCfgReader& r) { EXPECT_EQ(r.ReadInteger(), 0); }, 1},
+      {"int from other tag gives 0",
+       {0x06, 0x01, 0x41},
+       [](TCfgReader& r) { EXPECT_EQ(r.ReadInteger(), 0); },
+       1},
       {"single", {0x0F, 0x00, 0x00, 0xC0, 0x3F}, [](TCfgReader& r) { EXPECT_EQ(r.ReadSingle(), 1.5f); }, 5},
       {"single from int8", {0x02, 0x05}, [](TCfgReader& r) { EXPECT_EQ(r.ReadSingle(), 5.0f); }, 2},
       // An extended value is not a Single: only its tag is taken.
-      {"single from extended", {0x05, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F},
-       [](TCfgReader& r) { EXPECT_EQ(r.ReadSingle(), 0.0f); }, 1},
+      {"single from extended",
+       {0x05, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F},
+       [](TCfgReader& r) { EXPECT_EQ(r.ReadSingle(), 0.0f); },
+       1},
       {"float from int16", {0x03, 0x00, 0x01}, [](TCfgReader& r) { EXPECT_EQ(r.ReadFloat(), 256.0); }, 3},
-      {"currency", {0x10, 0x39, 0x30, 0, 0, 0, 0, 0, 0}, [](TCfgReader& r) { EXPECT_EQ(r.ReadCurrency(), 12345); }, 9},
+      {"currency",
+       {0x10, 0x39, 0x30, 0, 0, 0, 0, 0, 0},
+       [](TCfgReader& r) { EXPECT_EQ(r.ReadCurrency(), 12345); },
+       9},
       {"currency from int", {0x02, 0xFD}, [](TCfgReader& r) { EXPECT_EQ(r.ReadCurrency(), -30000); }, 2},
       {"date", {0x11, 0, 0, 0, 0, 0, 0, 0x00, 0x40}, [](TCfgReader& r) { EXPECT_EQ(r.ReadDate(), 2.0); }, 9},
       {"date from int", {0x03, 0x10, 0x27}, [](TCfgReader& r) { EXPECT_EQ(r.ReadDate(), 10000.0); }, 3},
       {"false", {0x08}, [](TCfgReader& r) { EXPECT_FALSE(r.ReadBoolean()); }, 1},
       {"true", {0x09}, [](TCfgReader& r) { EXPECT_TRUE(r.ReadBoolean()); }, 1},
-      {"boolean from int8 takes the tag", {0x02, 0x09}, [](TCfgReader& r) { EXPECT_FALSE(r.ReadBoolean()); }, 1},
+      {"boolean from int8 takes the tag",
+       {0x02, 0x09},
+       [](TCfgReader& r) { EXPECT_FALSE(r.ReadBoolean()); },
+       1},
       {"string", {0x06, 0x02, 'h', 'i'}, [](TCfgReader& r) { EXPECT_EQ(r.ReadString(), "hi"); }, 4},
-      {"long string", {0x0C, 0x03, 0, 0, 0, 'a', 'b', 'c'}, [](TCfgReader& r) { EXPECT_EQ(r.ReadString(), "abc"); }, 8},
-      {"string from int32 takes the tag", {0x04, 0x01, 0x02, 0x03, 0x04},
-       [](TCfgReader& r) { EXPECT_EQ(r.ReadString(), ""); }, 1},
-      {"negative long length reads empty", {0x0C, 0xFF, 0xFF, 0xFF, 0xFF, 'x'},
-       [](TCfgReader& r) { EXPECT_EQ(r.ReadString(), ""); }, 5},
+      {"long string",
+       {0x0C, 0x03, 0, 0, 0, 'a', 'b', 'c'},
+       [](TCfgReader& r) { EXPECT_EQ(r.ReadString(), "abc"); },
+       8},
+      {"string from int32 takes the tag",
+       {0x04, 0x01, 0x02, 0x03, 0x04},
+       [](TCfgReader& r) { EXPECT_EQ(r.ReadString(), ""); },
+       1},
+      {"negative long length reads empty",
+       {0x0C, 0xFF, 0xFF, 0xFF, 0xFF, 'x'},
+       [](TCfgReader& r) { EXPECT_EQ(r.ReadString(), ""); },
+       5},
       {"empty str", {0x00, 0x07}, [](TCfgReader& r) { EXPECT_EQ(r.ReadStr(), ""); }, 1},
       {"str", {0x02, 'o', 'k'}, [](TCfgReader& r) { EXPECT_EQ(r.ReadStr(), "ok"); }, 3},
-      {"wide string", {0x12, 0x02, 0, 0, 0, 0x41, 0x00, 0x36, 0x04},
-       [](TCfgReader& r) { EXPECT_EQ(r.ReadWideString(), u"A\u0436"); }, 9},
+      {"wide string",
+       {0x12, 0x02, 0, 0, 0, 0x41, 0x00, 0x36, 0x04},
+       [](TCfgReader& r) { EXPECT_EQ(r.ReadWideString(), u"A\u0436"); },
+       9},
       // Any tag is taken as the wide string's.
-      {"wide string after another tag", {0x06, 0x01, 0, 0, 0, 0x42, 0x00},
-       [](TCfgReader& r) { EXPECT_EQ(r.ReadWideString(), u"B"); }, 7},
+      {"wide string after another tag",
+       {0x06, 0x01, 0, 0, 0, 0x42, 0x00},
+       [](TCfgReader& r) { EXPECT_EQ(r.ReadWideString(), u"B"); },
+       7},
       {"char", {0x06, 0x01, 0xC9}, [](TCfgReader& r) { EXPECT_EQ(r.ReadChar(), '\xC9'); }, 3},
       // Length 2: the short string is skipped and the byte after it is the result.
-      {"char after a longer text", {0x06, 0x02, 'a', 'b', 'c'}, [](TCfgReader& r) { EXPECT_EQ(r.ReadChar(), 'c'); }, 5},
+      {"char after a longer text",
+       {0x06, 0x02, 'a', 'b', 'c'},
+       [](TCfgReader& r) { EXPECT_EQ(r.ReadChar(), 'c'); },
+       5},
       // Not a string tag: the value is skipped first.
-      {"char after another value", {0x02, 0x07, 0x01, 'z'}, [](TCfgReader& r) { EXPECT_EQ(r.ReadChar(), 'z'); }, 4},
-      {"ident", {0x07, 0x03, 'R', 'p', 0xEC}, [](TCfgReader& r) { EXPECT_EQ(r.ReadIdent(), u"Rp\u043C"); }, 5},
+      {"char after another value",
+       {0x02, 0x07, 0x01, 'z'},
+       [](TCfgReader& r) { EXPECT_EQ(r.ReadChar(), 'z'); },
+       4},
+      {"ident",
+       {0x07, 0x03, 'R', 'p', 0xEC},
+       [](TCfgReader& r) { EXPECT_EQ(r.ReadIdent(), u"Rp\u043C"); },
+       5},
       {"ident false", {0x08}, [](TCfgReader& r) { EXPECT_EQ(r.ReadIdent(), u"False"); }, 1},
       {"ident true", {0x09}, [](TCfgReader& r) { EXPECT_EQ(r.ReadIdent(), u"True"); }, 1},
       {"ident nil", {0x0D}, [](TCfgReader& r) { EXPECT_EQ(r.ReadIdent(), u"nil"); }, 1},
@@ -80,22 +112,27 @@ TEST(CfgReader, ValuesAndTheirFallbacks) {
        1},
       {"word", {0x34, 0x12}, [](TCfgReader& r) { EXPECT_EQ(r.ReadWord(), 0x1234); }, 2},
       {"value", {0x0D}, [](TCfgReader& r) { EXPECT_EQ(r.ReadValue(), vaNil); }, 1},
-      {"next value does not consume", {0x09},
+      {"next value does not consume",
+       {0x09},
        [](TCfgReader& r) {
          EXPECT_EQ(r.NextValue(), vaTrue);
          EXPECT_FALSE(r.EndOfList());
        },
        0},
       {"end of list", {0x00}, [](TCfgReader& r) { EXPECT_TRUE(r.EndOfList()); }, 0},
-      {"list begin and end", {0x01, 0x00},
+      {"list begin and end",
+       {0x01, 0x00},
        [](TCfgReader& r) {
          r.ReadListBegin();
          r.ReadListEnd();
        },
        2},
-      {"check value on a long string takes only its tag", {0x0C, 0x03, 0, 0, 0, 'a', 'b', 'c'},
-       [](TCfgReader& r) { r.CheckValue(vaString); }, 1},
-      {"check value skips a list", {0x01, 0x06, 0x01, 'x', 0x00, 0x09},
+      {"check value on a long string takes only its tag",
+       {0x0C, 0x03, 0, 0, 0, 'a', 'b', 'c'},
+       [](TCfgReader& r) { r.CheckValue(vaString); },
+       1},
+      {"check value skips a list",
+       {0x01, 0x06, 0x01, 'x', 0x00, 0x09},
        [](TCfgReader& r) {
          r.CheckValue(vaInt8);
          EXPECT_TRUE(r.ReadBoolean());
@@ -143,7 +180,9 @@ TEST(CfgReader, CopyValueRewritesThroughTheWriter) {
       {"int narrows", {0x04, 0x05, 0, 0, 0}, {0x02, 0x05}},
       {"long string gets short form", {0x0C, 0x01, 0, 0, 0, 'q'}, {0x06, 0x01, 'q'}},
       // Ten bytes that no Double holds survive the copy.
-      {"extended raw", {0x05, 0x01, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F}, {0x05, 0x01, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F}},
+      {"extended raw",
+       {0x05, 0x01, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F},
+       {0x05, 0x01, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F}},
       {"ident", {0x07, 0x02, 'i', 'd'}, {0x07, 0x02, 'i', 'd'}},
       {"binary", {0x0A, 0x02, 0, 0, 0, 9, 8}, {0x0A, 0x02, 0, 0, 0, 9, 8}},
       {"set", {0x0B, 0x01, 'a', 0x02, 'b', 'c', 0x00}, {0x0B, 0x01, 'a', 0x02, 'b', 'c', 0x00}},
@@ -202,7 +241,8 @@ TEST(CfgReader, LengthsBeyondTheStreamFail) {
 }
 
 TEST(CfgReader, SignatureMustMatchExactly) {
-  const std::pair<const char*, bool> cases[] = {{"@ZOV", true}, {"@ZOM", false}, {"@zov", false}, {"@ZO", false}};
+  const std::pair<const char*, bool> cases[] = {
+      {"@ZOV", true}, {"@ZOM", false}, {"@zov", false}, {"@ZO", false}};
   for (const auto& [file, ok] : cases) {
     SCOPED_TRACE(file);
     std::string f = file;
@@ -221,9 +261,15 @@ TEST(CfgReader, SignatureMustMatchExactly) {
   }
 }
 
+// n lists, each holding the next.
+Bytes nested(size_t n) {
+  Bytes b(2 * n, vaNull);
+  std::fill(b.begin(), b.begin() + std::ptrdiff_t(n), uint8_t(vaList));
+  return b;
+}
+
 TEST(CfgReader, DeepNestingIsRefusedNotFollowed) {
-  Bytes deep(kCfgMaxNesting + 10, vaList);
-  deep.insert(deep.end(), kCfgMaxNesting + 10, vaNull);
+  Bytes deep = nested(kCfgMaxNesting + 10);
   for (auto op : {+[](TCfgReader& r) { r.SkipValue(); },
                   +[](TCfgReader& r) { written([&](TCfgWriter& w) { r.CopyValue(&w); }); }}) {
     ReaderOn r(deep, 64);
@@ -234,8 +280,7 @@ TEST(CfgReader, DeepNestingIsRefusedNotFollowed) {
       EXPECT_STREQ(e.what(), "Invalid image");
     }
   }
-  Bytes fine(kCfgMaxNesting, vaList);
-  fine.insert(fine.end(), kCfgMaxNesting, vaNull);
+  Bytes fine = nested(kCfgMaxNesting);
   ReaderOn r(fine, 64);
   r->SkipValue();
   EXPECT_EQ(r->GetPosition(), int32_t(fine.size()));
@@ -397,9 +442,11 @@ TEST(CfgReader, EveryKindRoundTrips) {
     w.WriteBinary({[](void*, TStream* s) { s->Write("bin", 3); }, nullptr});
   });
   ReaderOn again(tagged, 3);
-  Bytes copy = written([&](TCfgWriter& w) {
-    while (again->GetPosition() < int32_t(tagged.size())) again->CopyValue(&w);
-  }, 2);
+  Bytes copy = written(
+      [&](TCfgWriter& w) {
+        while (again->GetPosition() < int32_t(tagged.size())) again->CopyValue(&w);
+      },
+      2);
   EXPECT_EQ(copy, tagged);
 }
 

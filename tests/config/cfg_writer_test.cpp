@@ -33,19 +33,23 @@ TEST(CfgWriter, ValueLayouts) {
       {"int -32768", [](TCfgWriter& w) { w.WriteInteger(-32768); }, {0x03, 0x00, 0x80}},
       {"int 32768", [](TCfgWriter& w) { w.WriteInteger(32768); }, {0x04, 0x00, 0x80, 0x00, 0x00}},
       {"int -1", [](TCfgWriter& w) { w.WriteInteger(-1); }, {0x02, 0xFF}},
-      {"int min", [](TCfgWriter& w) { w.WriteInteger(std::numeric_limits<int32_t>::min()); },
+      {"int min",
+       [](TCfgWriter& w) { w.WriteInteger(std::numeric_limits<int32_t>::min()); },
        {0x04, 0x00, 0x00, 0x00, 0x80}},
       {"false", [](TCfgWriter& w) { w.WriteBoolean(false); }, {0x08}},
       {"true", [](TCfgWriter& w) { w.WriteBoolean(true); }, {0x09}},
       {"single 1.5", [](TCfgWriter& w) { w.WriteSingle(1.5f); }, {0x0F, 0x00, 0x00, 0xC0, 0x3F}},
-      {"currency 1.2345", [](TCfgWriter& w) { w.WriteCurrency(12345); }, {0x10, 0x39, 0x30, 0, 0, 0, 0, 0, 0}},
+      {"currency 1.2345",
+       [](TCfgWriter& w) { w.WriteCurrency(12345); },
+       {0x10, 0x39, 0x30, 0, 0, 0, 0, 0, 0}},
       {"date 2.0", [](TCfgWriter& w) { w.WriteDate(2.0); }, {0x11, 0, 0, 0, 0, 0, 0, 0x00, 0x40}},
       {"empty string", [](TCfgWriter& w) { w.WriteString(""); }, {0x06, 0x00}},
       {"string", [](TCfgWriter& w) { w.WriteString("ab"); }, {0x06, 0x02, 'a', 'b'}},
       {"char", [](TCfgWriter& w) { w.WriteChar('\xC9'); }, {0x06, 0x01, 0xC9}},
       {"empty str", [](TCfgWriter& w) { w.WriteStr(""); }, {0x00}},
       {"str", [](TCfgWriter& w) { w.WriteStr("xy"); }, {0x02, 'x', 'y'}},
-      {"wide string", [](TCfgWriter& w) { w.WriteWideString(u"A\u0436"); },
+      {"wide string",
+       [](TCfgWriter& w) { w.WriteWideString(u"A\u0436"); },
        {0x12, 0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0x36, 0x04}},
       {"empty wide string", [](TCfgWriter& w) { w.WriteWideString(u""); }, {0x12, 0, 0, 0, 0}},
       {"ident false", [](TCfgWriter& w) { w.WriteIdent(u"fALSE"); }, {0x08}},
@@ -53,7 +57,13 @@ TEST(CfgWriter, ValueLayouts) {
       {"ident nil", [](TCfgWriter& w) { w.WriteIdent(u"Nil"); }, {0x0D}},
       {"ident", [](TCfgWriter& w) { w.WriteIdent(u"Falsey"); }, {0x07, 0x06, 'F', 'a', 'l', 's', 'e', 'y'}},
       {"ident cp1251", [](TCfgWriter& w) { w.WriteIdent(u"\u0416"); }, {0x07, 0x01, 0xC6}},
-      {"list", [](TCfgWriter& w) { w.WriteListBegin(); w.WriteInteger(7); w.WriteListEnd(); }, {0x01, 0x02, 0x07, 0x00}},
+      {"list",
+       [](TCfgWriter& w) {
+         w.WriteListBegin();
+         w.WriteInteger(7);
+         w.WriteListEnd();
+       },
+       {0x01, 0x02, 0x07, 0x00}},
       {"value", [](TCfgWriter& w) { w.WriteValue(vaNil); }, {0x0D}},
       {"signature", [](TCfgWriter& w) { w.WriteSignature("@ZOV"); }, {'@', 'Z', 'O', 'V'}},
       {"collection", [&](TCfgWriter& w) { w.WriteCollection(&two); }, {0x0E, 0x01, 0x00, 0x01, 0x00, 0x00}},
@@ -63,7 +73,11 @@ TEST(CfgWriter, ValueLayouts) {
          w.WriteBinary({[](void*, TStream* s) { s->Write("\x01\x02\x03", 3); }, nullptr});
        },
        {0x0A, 0x03, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03}},
-      {"empty binary", [](TCfgWriter& w) { w.WriteBinary({nullptr, nullptr}); }, {0x0A, 0, 0, 0, 0}},
+      {"empty binary",
+       [](TCfgWriter& w) {
+         w.WriteBinary({nullptr, nullptr});
+       },
+       {0x0A, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

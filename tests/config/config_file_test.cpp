@@ -73,8 +73,8 @@ TEST(ConfigFile, SaveWritesTheStreamAndLoadReadsItBack) {
   out.SaveToFile(dir.file("a.lfm"));
   EXPECT_TRUE(out.had_writer);
   EXPECT_EQ(out.Writer, nullptr);
-  Bytes expect{'@', 'T', 'S', 'T', 0x03, 0x2C, 0x01, 0x06, 0x06, 0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2,
-               0x05, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
+  Bytes expect{'@',  'T',  'S',  'T', 0x03, 0x2C, 0x01, 0x06, 0x06, 0xCF, 0xF0, 0xE8, 0xE2,
+               0xE5, 0xF2, 0x05, 0,   0,    0,    0,    0,    0,    0,    0x80, 0xFF, 0x3F};
   EXPECT_EQ(file_bytes(dir.path() / "a.lfm"), expect);
 
   Sample in;

@@ -36,13 +36,18 @@ const Known kKnown[] = {
     {"256", 256.0, {0, 0, 0, 0, 0, 0, 0, 0x80, 0x07, 0x40}},
     {"pi", 3.141592653589793, {0, 0xC0, 0x68, 0x21, 0xA2, 0xDA, 0x0F, 0xC9, 0x00, 0x40}},
     {"smallest denormal", std::numeric_limits<double>::denorm_min(), {0, 0, 0, 0, 0, 0, 0, 0x80, 0xCD, 0x3B}},
-    {"largest denormal", std::bit_cast<double>(uint64_t(0x000FFFFFFFFFFFFF)),
+    {"largest denormal",
+     std::bit_cast<double>(uint64_t(0x000FFFFFFFFFFFFF)),
      {0, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x3C}},
     {"smallest normal", std::numeric_limits<double>::min(), {0, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0x3C}},
-    {"max double", std::numeric_limits<double>::max(), {0, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0x43}},
+    {"max double",
+     std::numeric_limits<double>::max(),
+     {0, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0x43}},
     {"infinity", INFINITY, {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F}},
     {"minus infinity", -INFINITY, {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF}},
-    {"quiet NaN", std::bit_cast<double>(uint64_t(0x7FF8000000000000)), {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F}},
+    {"quiet NaN",
+     std::bit_cast<double>(uint64_t(0x7FF8000000000000)),
+     {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F}},
 };
 
 TEST(ExtendedFloat, KnownValuesBothWaysThroughTheStream) {
@@ -101,8 +106,8 @@ TEST(ExtendedFloat, NaNsStayNaNAndBadEncodingsFail) {
   EXPECT_TRUE(std::isnan(n));
   EXPECT_TRUE(std::signbit(n));
 
-  EXPECT_THROW(extended_to_double(ext(0x8000000000000000, 0x43FF)), vexal::Overflow);  // 2^1024
-  EXPECT_THROW(extended_to_double(ext(0xFFFFFFFFFFFFFC00, 0x43FE)), vexal::Overflow);  // rounds up to 2^1024
+  EXPECT_THROW(extended_to_double(ext(0x8000000000000000, 0x43FF)), vexal::Overflow);   // 2^1024
+  EXPECT_THROW(extended_to_double(ext(0xFFFFFFFFFFFFFC00, 0x43FE)), vexal::Overflow);   // rounds up to 2^1024
   EXPECT_THROW(extended_to_double(ext(0x4000000000000000, 0x3FFF)), vexal::InvalidOp);  // unnormal
   EXPECT_THROW(extended_to_double(ext(0, 0x7FFF)), vexal::InvalidOp);                   // pseudo-infinity
   EXPECT_THROW(extended_to_double(ext(0x4000000000000000, 0x7FFF)), vexal::InvalidOp);  // pseudo-NaN
