@@ -11,7 +11,7 @@ enum TSeekOrigin : uint8_t { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 // A sequence of bytes with a position. Read and Write move the position by the number of
 // bytes they return; Seek returns the new position.
-class TStream : public TObject {
+class VEXAL_CLASS TStream : public TObject {
  public:
   // Up to Count bytes into Buffer; fewer only at the end of the stream (0 there).
   virtual int32_t Read(void* Buffer, int32_t Count) = 0;
@@ -41,7 +41,7 @@ enum TFileMode : uint8_t {
 
 // A file on disk, open for the stream's lifetime. The constructor raises vexal::FileOpenError
 // when the file cannot be opened or created. The stream does no buffering of its own.
-class TFileStream : public TStream {
+class VEXAL_CLASS TFileStream : public TStream {
  public:
   TFileStream(const std::u16string& FileName, TFileMode Mode);
   ~TFileStream() override;
@@ -64,7 +64,7 @@ class TFileStream : public TStream {
 };
 
 // A growable block of memory. Writing past the end extends it (a gap reads as zeros).
-class TMemoryStream : public TStream {
+class VEXAL_CLASS TMemoryStream : public TStream {
  public:
   TMemoryStream();
   explicit TMemoryStream(std::vector<uint8_t> Bytes);
