@@ -4,6 +4,12 @@
 
 namespace vexal::dialogs {
 
+ui::TLabel* label(ui::TComponent* owner, const std::u16string& caption) {
+  auto* l = new ui::TLabel(owner);
+  l->Caption = caption;
+  return l;
+}
+
 std::optional<std::u16string> choose_file(bool save, const std::u16string& filter,
                                           const std::u16string& default_ext,
                                           const std::u16string& initial_dir) {

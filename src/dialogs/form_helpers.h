@@ -1,12 +1,33 @@
 // Pieces the configuration dialogs share.
 #pragma once
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include "core/checked.h"
 #include "vexal/small_forms.h"
 #include "vexal/ui/forms.h"
 
 namespace vexal::dialogs {
+
+// A new component owned by the form, with its design name.
+template <class T>
+T* make(ui::TComponent* owner, const char16_t* name) {
+  auto* c = new T(owner);
+  c->Name = name;
+  return c;
+}
+
+// A caption label on the form.
+ui::TLabel* label(ui::TComponent* owner, const std::u16string& caption);
+
+// Element i of a fixed array; a range error outside its bounds.
+template <class A>
+auto& at(A& a, int64_t i) {
+  chk::index(i, 0, int64_t(std::size(a)) - 1);
+  return a[size_t(i)];
+}
 
 // Runs an open (or save) dialog through the operator's driver; the chosen name, or nothing
 // when the operator cancels.

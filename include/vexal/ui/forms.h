@@ -74,7 +74,8 @@ class TFileDialog : public TComponent {
 public:
   using TComponent::TComponent;
   std::u16string Filter, DefaultExt, FileName, InitialDir, Title;
-  // Asks the driver for a file; false when the operator cancels.
+  // Asks the driver for a file; false when the operator cancels. A chosen name without an
+  // extension gets DefaultExt.
   bool Execute();
   virtual bool IsSave() const = 0;
 };

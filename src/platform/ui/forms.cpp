@@ -73,7 +73,15 @@ void TForm::Close() {
   if (action == caFree) delete this;
 }
 
-bool TFileDialog::Execute() { return driver().run_file_dialog(*this); }
+bool TFileDialog::Execute() {
+  if (!driver().run_file_dialog(*this)) return false;
+  // As the system dialog does: a name typed without an extension gets the default one.
+  size_t name = FileName.find_last_of(u"/\\");
+  name = name == std::u16string::npos ? 0 : name + 1;
+  if (!DefaultExt.empty() && !FileName.empty() && FileName.find(u'.', name) == std::u16string::npos)
+    FileName += u"." + DefaultExt;
+  return true;
+}
 
 TMenuItem::~TMenuItem() {
   for (TMenuItem* it : items_) it->parent_ = nullptr;
