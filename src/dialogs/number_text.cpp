@@ -83,7 +83,7 @@ std::u16string general(Decimal d, int precision, const TFormatSettings& fs) {
       s.push_back(fs.DecimalSeparator);
       for (size_t i = 1; i < d.digits.size(); ++i) s.push_back(char16_t(d.digits[i]));
     }
-    return s + u"E" + IntToStr(d.exp - 1);
+    return s + WithNumber(u"E", d.exp - 1);
   }
   s += integer_part(d);
   if (int(d.digits.size()) > d.exp) {
@@ -96,6 +96,12 @@ std::u16string general(Decimal d, int precision, const TFormatSettings& fs) {
 }  // namespace
 
 std::u16string IntToStr(int64_t v) { return platform::ascii16(std::to_string(v)); }
+
+std::u16string WithNumber(std::u16string_view text, int64_t v) {
+  std::u16string s(text);
+  s += IntToStr(v);
+  return s;
+}
 
 bool TryStrToInt(std::u16string_view s, int32_t& v) {
   size_t i = 0;

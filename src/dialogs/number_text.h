@@ -13,6 +13,8 @@ namespace vexal::dialogs {
 using ui::TFormatSettings;
 
 std::u16string IntToStr(int64_t v);
+// A text followed directly by a number: "D1", "Кан.- 12".
+std::u16string WithNumber(std::u16string_view text, int64_t v);
 
 // Leading blanks are skipped; anything after the number makes the text not a number.
 bool TryStrToInt(std::u16string_view s, int32_t& v);

@@ -46,7 +46,7 @@ VEXAL_API(void) TCfgRecDlgCfgRead(TCfgRecDlg* self, TCfgRecBlade*& Cfg) {
     row.Caption = IntToStr(s + 1);
     const TCompLevel level = at(c.CompLevel, s);
     row.SubItems.Add(IntToStr(level.KU) + u"/" + IntToStr(level.KD));
-    row.SubItems.Add(u"D" + IntToStr(s + 1));
+    row.SubItems.Add(WithNumber(u"D", s + 1));
     row.SubItems.Add(kind_name(1));
     at(self->fCfgBld->CompLevel, s) = level;
     if (r < used && at(c.Channels, r) == s + 1) {

@@ -21,7 +21,7 @@ TLabeledEdit* file_edit(TCfgRecDlg* f, const char16_t* name, const std::u16strin
 }
 
 TButton* button(TCfgRecDlg* f, const char16_t* name, const std::u16string& caption,
-                void (*handler)(TCfgRecDlg*, TObject*)) {
+                void(VEXAL_STDCALL* handler)(TCfgRecDlg*, TObject*)) {
   auto* b = make<TButton>(f, name);
   b->Caption = caption;
   if (handler) b->OnClick = [f, handler](TObject* s) { handler(f, s); };
@@ -110,13 +110,13 @@ TCfgRecDlg::TCfgRecDlg(TComponent* AOwner) : TForm(AOwner) {
   for (int i = 1; i <= 40; ++i) CbxCountImpuls->Items.Add(vexal::dialogs::IntToStr(i));
   CbxCountImpuls->OnChange = [this](TObject* s) { TCfgRecDlgCbxCountImpulsChange(this, s); };
   label(this, u"Отметка : ");
-  for (int i = 0; i < 8; ++i) CbxImpuls[size_t(i)] = combo(this, u"CbxImpuls" + vexal::dialogs::IntToStr(i + 1), csDropDown);
+  for (int i = 0; i < 8; ++i) CbxImpuls[size_t(i)] = combo(this, vexal::dialogs::WithNumber(u"CbxImpuls", i + 1), csDropDown);
   label(this, u"Число лопаток : ");
   CbxCountBlade = combo(this, u"CbxCountBlade", csDropDown);
   CbxCountBlade->SetText(u"100");
   CbxCountBlade->OnChange = [this](TObject* s) { TCfgRecDlgCbxCountBladeChange(this, s); };
   label(this, u"Лопатка : ");
-  for (int i = 0; i < 8; ++i) CbxBlade[size_t(i)] = combo(this, u"CbxBlade" + vexal::dialogs::IntToStr(i + 1), csDropDown);
+  for (int i = 0; i < 8; ++i) CbxBlade[size_t(i)] = combo(this, vexal::dialogs::WithNumber(u"CbxBlade", i + 1), csDropDown);
 
   label(this, u"Размер буфера : ");
   CbxSizeBuffer = combo(this, u"CbxSizeBuffer", csDropDownList);

@@ -12,6 +12,6 @@ namespace vexal::dialogs {
 void fill_automation_lists(TCfgRecDlg& dlg);
 
 // How a channel shows in the root, tip and tacho choices: "Кан.- " and its number.
-inline std::u16string channel_caption(int64_t number) { return u"Кан.- " + IntToStr(number); }
+inline std::u16string channel_caption(int64_t number) { return WithNumber(u"Кан.- ", number); }
 
 }  // namespace vexal::dialogs
