@@ -194,18 +194,22 @@ void patch(std::vector<uint8_t>& f, const std::vector<uint8_t>& from, const std:
   std::copy(to.begin(), to.end(), at);
 }
 
-std::vector<uint8_t> tagged(uint8_t tag, float v) {
-  std::vector<uint8_t> b{tag};
-  b.resize(5);
-  std::memcpy(&b[1], &v, 4);
-  return b;
+// A flag byte followed by two tagged Singles: the new form of the rows.
+std::vector<uint8_t> flag_and_singles(uint8_t flag, float a, float b) {
+  std::vector<uint8_t> out(11);
+  out[0] = flag;
+  out[1] = out[6] = vaSingle;
+  std::memcpy(&out[2], &a, 4);
+  std::memcpy(&out[7], &b, 4);
+  return out;
 }
 
 std::vector<uint8_t> extended(double v) {
   auto e = vexal::cfg::extended_from_double(v);
-  std::vector<uint8_t> b{vaExtended};
-  b.insert(b.end(), e.begin(), e.end());
-  return b;
+  std::vector<uint8_t> out(11);
+  out[0] = vaExtended;
+  std::copy(e.begin(), e.end(), out.begin() + 1);
+  return out;
 }
 
 TEST(RecordingConfig, OlderFormsWithSingleExtendedValues) {
@@ -220,16 +224,8 @@ TEST(RecordingConfig, OlderFormsWithSingleExtendedValues) {
   auto f = bytes_of(dir.file("new.rbd"));
   // Rows 14 to 16 (flag and two diameters) and rows 19 and 20 (flag and two minima) take
   // 11 bytes each, as one extended value does.
-  auto d1 = tagged(vaSingle, 1000.0f), d2 = tagged(vaSingle, 2000.0f);
-  std::vector<uint8_t> diam{vaFalse};
-  diam.insert(diam.end(), d1.begin(), d1.end());
-  diam.insert(diam.end(), d2.begin(), d2.end());
-  patch(f, diam, extended(812.5));
-  auto m1 = tagged(vaSingle, 1.0f), m2 = tagged(vaSingle, 2.0f);
-  std::vector<uint8_t> mins{vaTrue};
-  mins.insert(mins.end(), m1.begin(), m1.end());
-  mins.insert(mins.end(), m2.begin(), m2.end());
-  patch(f, mins, extended(-7.5));
+  patch(f, flag_and_singles(vaFalse, 1000.0f, 2000.0f), extended(812.5));
+  patch(f, flag_and_singles(vaTrue, 1.0f, 2.0f), extended(-7.5));
   ASSERT_TRUE(vexal::platform::write_file(dir.file("old.rbd"), f));
 
   RecCfg b;
