@@ -22,3 +22,5 @@
 #include "vexal/cfg_rec.h"
 #include "vexal/rec_dlg.h"
 #include "vexal/cfg_zov.h"
+#include "vexal/general_dlg.h"
+#include "vexal/stage_dlgs.h"

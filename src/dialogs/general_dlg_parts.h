@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dialogs/number_text.h"
 #include "vexal/general_dlg.h"
@@ -29,6 +30,8 @@ std::u16string divisor_text(uint8_t divisor);
 // The name of sensor i of the configuration; empty when i lies outside the sensor array.
 std::u16string sensor_name(const TCfgZov& cfg, int64_t i);
 
+// The numbering list shows these blade numbers, one row per pulse position.
+void show_numbering_rows(TCfgGeneralDlg& d, const vexal::ui::TStrings& list);
 // The numbering page shows pair i's numbering (nothing when there is no such pair).
 void show_numbering(TCfgGeneralDlg& d, int32_t pair);
 // The numbering of a new pair: K blades, counted in direct or reverse order, at angle fi.
@@ -41,4 +44,9 @@ void show_gate_count(TCfgGeneralDlg& d);
 // (CfgRead step of the same name).
 void check_data_file(TCfgGeneralDlg& d, TCfgZov& cfg);
 
+}  // namespace vexal::dialogs::general
+
+namespace vexal::dialogs::general {
+// Shows a stage list entry's texts (name, then sub-items 0 to 7) in the stage edits.
+void show_stage(TCfgGeneralDlg& d, const std::vector<std::u16string>& texts);
 }  // namespace vexal::dialogs::general
