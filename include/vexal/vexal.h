@@ -3,6 +3,8 @@
 #include "vexal/core.h"
 #include "vexal/errors.h"
 #include "vexal/export.h"
+#include "vexal/turn.h"
+#include "vexal/histogram.h"
 #include "vexal/timecode.h"
 #include "vexal/ui/component.h"
 #include "vexal/ui/controls.h"
@@ -12,3 +14,4 @@
 #include "vexal/shroud.h"
 #include "vexal/gates.h"
 #include "vexal/ring.h"
+#include "vexal/tacho.h"
