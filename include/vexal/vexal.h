@@ -14,4 +14,7 @@
 #include "vexal/shroud.h"
 #include "vexal/gates.h"
 #include "vexal/ring.h"
+#include "vexal/series.h"
+#include "vexal/zones.h"
+#include "vexal/stress.h"
 #include "vexal/tacho.h"
