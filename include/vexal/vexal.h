@@ -18,3 +18,4 @@
 #include "vexal/zones.h"
 #include "vexal/stress.h"
 #include "vexal/tacho.h"
+#include "vexal/cfg_stream.h"
