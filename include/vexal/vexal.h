@@ -19,3 +19,5 @@
 #include "vexal/stress.h"
 #include "vexal/tacho.h"
 #include "vexal/cfg_stream.h"
+#include "vexal/cfg_rec.h"
+#include "vexal/cfg_zov.h"
