@@ -21,3 +21,4 @@
 #include "vexal/cfg_stream.h"
 #include "vexal/cfg_rec.h"
 #include "vexal/cfg_zov.h"
+#include "vexal/blade_stream.h"
