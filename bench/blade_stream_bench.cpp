@@ -178,6 +178,7 @@ void feed(benchmark::State& state, const Rig& rig, bool changing) {
   for (const TIndex& p : su->pulses) s->AddBld(p);  // settle: marks, detector threshold
   uint64_t turns0 = 0;
   for (uint32_t c : s->TurnCount) turns0 += c;
+  const uint32_t sig0 = s->TurnCount[rig.stages.size() - 1];
 
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state)
@@ -199,6 +200,8 @@ void feed(benchmark::State& state, const Rig& rig, bool changing) {
   state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kIsRate);
   state.counters["vs_copy"] = (spent / iters) / copy;
   state.counters["pulses"] = n;
+  if (rig.stages.back().signature)  // revolutions the signature stage found per pass of the train
+    state.counters["sig_revs"] = double(s->TurnCount[rig.stages.size() - 1] - sig0) / iters;
 }
 
 void BM_BladeStreamLight(benchmark::State& state) { feed(state, light(), state.range(0) != 0); }
