@@ -4,3 +4,6 @@
 #include "vexal/errors.h"
 #include "vexal/export.h"
 #include "vexal/timecode.h"
+#include "vexal/tolm.h"
+#include "vexal/duva.h"
+#include "vexal/datafile.h"
