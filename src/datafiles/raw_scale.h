@@ -1,0 +1,19 @@
+// Raw values of a width code turned into arrays: the values scaled by raw * K1 + K0,
+// computed in extended precision and rounded once to the target type (0 where the result is
+// not a finite value of that type), the X values unscaled. Raw values of a width other than
+// 1, 2, 4 or 8 count as 0.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace vexal::datafiles {
+
+bool known_width(uint8_t w);
+
+void scale_values(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, float* out);
+void scale_values(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, double* out);
+// vexal::Overflow when a value does not fit a float32.
+void copy_values(const uint8_t* src, uint8_t width, size_t n, float* out);
+void copy_values(const uint8_t* src, uint8_t width, size_t n, double* out);
+
+}  // namespace vexal::datafiles
