@@ -142,7 +142,7 @@ VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr,
   long double inv = 1.0L / (long double)s.Freq;
   float step = float(inv);
   if (std::isinf(step) && !std::isinf(inv)) throw Overflow();
-  uint16_t nchan = chk::narrow<uint16_t>(chk::add<int32_t>(self->Title.Nchan, 1));
+  uint16_t nchan = chk::add<uint16_t>(self->Title.Nchan, 1);
   if (s.Length < 0 || N < 0) throw RangeError();
   check_region(self);
 

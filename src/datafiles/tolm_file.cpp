@@ -217,10 +217,12 @@ VEXAL_API(void) TTOLMFileDeletePar(TTOLMFile* self, const std::string& ParName) 
   self->Ini->update();
   size_t i = find_name(self->SectNames, name);
   if (i == self->SectNames.size()) throw ListIndexError("List index out of bounds (-1)");
+  // The channel's own spelling names its files, also where file names have case.
+  std::u16string chan = std::move(self->SectNames[i]);
   self->SectNames.erase(self->SectNames.begin() + ptrdiff_t(i));
   std::u16string dir = dir_of(self);
-  platform::delete_file(datafiles::channel_file(dir, name, u".dat"));
-  platform::delete_file(datafiles::channel_file(dir, name, u".x"));
+  platform::delete_file(datafiles::channel_file(dir, chan, u".dat"));
+  platform::delete_file(datafiles::channel_file(dir, chan, u".x"));
 }
 
 VEXAL_API(double) TTOLMFileReadFloat(TTOLMFile* self, const std::string& Section, const std::string& Name,
