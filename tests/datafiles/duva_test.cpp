@@ -22,6 +22,7 @@ using vexal::platform::host_path;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint16_t kReadWrite = 2;
+constexpr uint16_t kShareAll = 0x40, kShareRead = 0x20;  // where the file is open elsewhere
 
 Bytes title_bytes(const std::string& prod, const std::string& test, const std::string& date, uint16_t n) {
   Bytes b = {0x93, 0x91, 0x8C, 0x8B};
@@ -105,10 +106,10 @@ TEST(DuvaFile, NewFileAddAndDeleteKeepTheLayout) {
   EXPECT_EQ(two.size(), 392u);
 
   // Opening again finds what was written.
-  std::unique_ptr<TUSMLFile> r(TUSMLFileCreate(host_path(file), 0));
-  ASSERT_EQ(r->Title.Nchan, 2);
+  std::unique_ptr<TUSMLFile> r(TUSMLFileCreate(host_path(file), kShareAll));
+  ASSERT_EQ(int(r->Title.Nchan), 2);
   ASSERT_EQ(r->PasspU.size(), 2u);
-  EXPECT_EQ(r->PasspU[1].Length, 10u);
+  EXPECT_EQ(uint32_t(r->PasspU[1].Length), 10u);
   EXPECT_TRUE(r->DUVA.empty());
   int32_t n = 0;
   TTwoPChar blk{};
@@ -121,7 +122,7 @@ TEST(DuvaFile, NewFileAddAndDeleteKeepTheLayout) {
   u->DeletePar(0);
   EXPECT_EQ(bytes_of(file), cat({title_bytes("Rotor", "\x88\xE1\xAF\xEB\xE2\xA0\xAD\xA8", date, 1), pb, vb}));
   EXPECT_EQ(fs::file_size(file), 132u);
-  EXPECT_EQ(u->Title.Nchan, 1);
+  EXPECT_EQ(int(u->Title.Nchan), 1);
   u->DeletePar(0);
   EXPECT_EQ(fs::file_size(file), 32u);
 }
@@ -135,8 +136,9 @@ TEST(DuvaFile, DeletingAMiddleChannelClosesBothGaps) {
     u->AddBuffer(int32_t(data[i].size()), data[i].data(), &p);
   }
   u->DeletePar(1);
+  u.reset();
   std::unique_ptr<TUSMLFile> r(TUSMLFileCreate(host_path(dir.path() / "m.usm"), kReadWrite));
-  ASSERT_EQ(r->Title.Nchan, 2);
+  ASSERT_EQ(int(r->Title.Nchan), 2);
   EXPECT_STREQ(r->PasspU[1].ParName, "c");
   for (int ch = 0; ch < 2; ++ch) {
     int32_t n;
@@ -157,9 +159,9 @@ TEST(DuvaFile, ShortAndLyingFilesFailCleanly) {
   Bytes fileb = cat({title_bytes("", "", "", 2), pass});
   for (uint8_t v : {1, 0, 2, 0, 3, 0}) fileb.push_back(v);
   put_file(f, std::string(fileb.begin(), fileb.end()));
-  std::unique_ptr<TUSMLFile> u(TUSMLFileCreate(host_path(f), kReadWrite));
+  std::unique_ptr<TUSMLFile> u(TUSMLFileCreate(host_path(f), kReadWrite | kShareRead));
   ASSERT_EQ(u->PasspU.size(), 2u);
-  EXPECT_EQ(u->PasspU[1].Length, 0u);  // beyond the end: zero
+  EXPECT_EQ(uint32_t(u->PasspU[1].Length), 0u);  // beyond the end: zero
   int32_t n;
   TTwoPChar b{};
   u->Get2buffer(0, n, b);  // the data region starts after both passports: past the end, zeros
@@ -170,14 +172,16 @@ TEST(DuvaFile, ShortAndLyingFilesFailCleanly) {
   TPassp p = passport("N", 2, 0, 1, 1);
   EXPECT_THROW(u->AddBuffer(1, &v, &p), vexal::ReadError);
   EXPECT_THROW(u->DeletePar(0), vexal::ReadError);
-  EXPECT_EQ(u->Title.Nchan, 2);
+  EXPECT_EQ(int(u->Title.Nchan), 2);
   EXPECT_EQ(bytes_of(f), fileb);
+  u.reset();
 
   // A channel that claims more bytes than the whole file never gets its block.
   Bytes huge = cat({title_bytes("", "", "", 1), passp_bytes("H", "", "", 1, 0, 1, 0x7FFFFFF0u / 8, 8, 0)});
   put_file(f, std::string(huge.begin(), huge.end()));
   u.reset(TUSMLFileCreate(host_path(f), 0));
   EXPECT_THROW(u->Get2buffer(0, n, b), vexal::ReadError);
+  u.reset();
   huge = cat({title_bytes("", "", "", 1), passp_bytes("H", "", "", 1, 0, 1, 0xFFFFFFFFu, 8, 0)});
   put_file(f, std::string(huge.begin(), huge.end()));
   u.reset(TUSMLFileCreate(host_path(f), 0));
@@ -201,7 +205,7 @@ TEST(DuvaFile, AddBufferRefusalsChangeNothing) {
     TPassp q = passport("B", 2, 0, c.freq, c.length);
     if (c.freq == 0) EXPECT_THROW(u->AddBuffer(c.n, v, &q), vexal::ZeroDivide);
     else EXPECT_THROW(u->AddBuffer(c.n, v, &q), vexal::RangeError);
-    EXPECT_EQ(u->Title.Nchan, 1);
+    EXPECT_EQ(int(u->Title.Nchan), 1);
     EXPECT_EQ(u->PasspU.size(), 1u);
     EXPECT_EQ(bytes_of(dir.path() / "z.usm"), before);
   }

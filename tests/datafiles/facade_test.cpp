@@ -58,10 +58,10 @@ void add(TDataF& d, const std::u16string& name, const std::u16string& fy, const 
 
 TEST(DataFile, FormatFollowsTheNameExactly) {
   TempDir dir;
-  std::unique_ptr<TDataF> n(TDataFCreateNew(host_path(dir.path() / "data.usm"), u"", u"", ftUsm, 0, 0, 0));
+  delete TDataFCreateNew(host_path(dir.path() / "data.usm"), u"", u"", ftUsm, 0, 0, 0);
   EXPECT_EQ(open_file(dir.path() / "data.usm")->FormType, ftUsm);
   EXPECT_EQ(std::u16string(open_file(dir.path() / "data.usm")->DUVARec, 4), u"DUVA");
-  fs::copy_file(dir.path() / "data.usm", dir.path() / "data.Usm");
+  if (!fs::exists(dir.path() / "data.Usm")) fs::copy_file(dir.path() / "data.usm", dir.path() / "data.Usm");
   auto t = open_file(dir.path() / "data.Usm");  // read as a descriptor: no channels
   EXPECT_EQ(t->FormType, ftTolm);
   EXPECT_EQ(std::u16string(t->DUVARec, 4), u"TOLM");
