@@ -74,10 +74,11 @@ void open_duva(TDataF* self, uint16_t mode) {
   self->Date = from_cp1251(up_to_zero(t.Date));
   size_t n = self->UsFile->PasspU.size();
   self->Targets.assign(n, 0);
-  self->Passp.assign(n, TPassp{});
+  self->Passp.clear();
+  self->Passp.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     const TPasspU& u = self->UsFile->PasspU[i];
-    TPassp& p = self->Passp[i];
+    TPassp& p = self->Passp.emplace_back();
     p.ParName = platform::oem_to_ansi(up_to_zero(u.ParName));
     p.CharName = platform::oem_to_ansi(up_to_zero(u.CharName));
     p.YUnits = platform::oem_to_ansi(up_to_zero(u.Units));
@@ -166,13 +167,13 @@ int32_t load_channel(TDataF* self, int32_t ch, Y*& pY, X*& pX, bool want_x, vexa
   pp.Length = L;
   double& mx = slot(self->Mxmm, ch);
   double& mn = slot(self->Mnmm, ch);
-  pY = new Y[size_t(L)]();
+  std::unique_ptr<Y[]> ys(new Y[size_t(L)]);
   Y hi = -std::numeric_limits<Y>::max(), lo = std::numeric_limits<Y>::max();
   mx = hi;
   mn = lo;
   if (pb) pb->SetMax(L);
   const float k0 = pp.K0, k1 = pp.K1;
-  for_runs(yr, pp.FormatY, L, pb, pY, [&](const uint8_t* src, size_t n, Y* out) {
+  for_runs(yr, pp.FormatY, L, pb, ys.get(), [&](const uint8_t* src, size_t n, Y* out) {
     datafiles::scale_values(src, pp.FormatY, n, k0, k1, out);
     for (size_t i = 0; i < n; ++i) {
       hi = out[i] > hi ? out[i] : hi;
@@ -181,10 +182,12 @@ int32_t load_channel(TDataF* self, int32_t ch, Y*& pY, X*& pX, bool want_x, vexa
   });
   mx = hi;
   mn = lo;
+  pY = ys.release();
   if (xr && want_x) {
-    pX = new X[size_t(L)]();
-    for_runs(*xr, pp.FormatX, L, pb, pX,
+    std::unique_ptr<X[]> xs(new X[size_t(L)]);
+    for_runs(*xr, pp.FormatX, L, pb, xs.get(),
              [&](const uint8_t* src, size_t n, X* out) { datafiles::copy_values(src, pp.FormatX, n, out); });
+    pX = xs.release();
   }
   return L;
 }

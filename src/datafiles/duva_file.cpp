@@ -113,7 +113,8 @@ VEXAL_API(void) TUSMLFileReadTitle(TUSMLFile* self) {
   self->Title = TTitle{};
   f.read(&self->Title, kTitleSize);
   self->PasspU.assign(self->Title.Nchan, TPasspU{});
-  for (TPasspU& p : self->PasspU) f.read(&p, kPasspSize);
+  // One read for the whole table: what the file lacks stays zero, as with reads one by one.
+  if (!self->PasspU.empty()) f.read(self->PasspU.data(), size_t(kPasspSize * self->PasspU.size()));
 }
 
 namespace vexal::datafiles {

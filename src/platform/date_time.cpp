@@ -177,7 +177,7 @@ double text_to_time(std::u16string_view s) {
   }
   blanks();
   if (i < s.size()) {
-    bool pm;
+    bool pm = false;
     if (starts_ci(s, i, u"am")) pm = false;
     else if (starts_ci(s, i, u"pm")) pm = true;
     else fail();
