@@ -15,6 +15,7 @@
 #include "platform/date_time.h"
 #include "platform/fs.h"
 #include "platform/ini_file.h"
+#include "platform/memory.h"
 #include "platform/text.h"
 #include "platform/ui/progress_bar.h"
 #include "vexal/datafile.h"
@@ -143,7 +144,9 @@ uint16_t random_id() {
 // Reads chunks of whole values and hands them on in runs of 200, the progress step.
 template <class Out, class Fn>
 void for_runs(datafiles::RawReader& r, uint8_t width, int32_t count, vexal::ui::TProgressBar* pb, Out* out, Fn&& fn) {
-  constexpr size_t kRun = 200, kChunk = kRun * 64;
+  constexpr size_t kStep = 200, kChunk = kStep * 64;
+  // Without a progress bar a whole chunk is one run.
+  const size_t kRun = pb ? kStep : kChunk;
   bool read = datafiles::known_width(width);
   std::vector<uint8_t> buf(read ? kChunk * width : 0);
   size_t n = size_t(count);
@@ -168,23 +171,21 @@ int32_t load_channel(TDataF* self, int32_t ch, Y*& pY, X*& pX, bool want_x, vexa
   double& mx = slot(self->Mxmm, ch);
   double& mn = slot(self->Mnmm, ch);
   std::unique_ptr<Y[]> ys(new Y[size_t(L)]);
+  platform::prefer_large_pages(ys.get(), size_t(L) * sizeof(Y));
   Y hi = -std::numeric_limits<Y>::max(), lo = std::numeric_limits<Y>::max();
   mx = hi;
   mn = lo;
   if (pb) pb->SetMax(L);
   const float k0 = pp.K0, k1 = pp.K1;
   for_runs(yr, pp.FormatY, L, pb, ys.get(), [&](const uint8_t* src, size_t n, Y* out) {
-    datafiles::scale_values(src, pp.FormatY, n, k0, k1, out);
-    for (size_t i = 0; i < n; ++i) {
-      hi = out[i] > hi ? out[i] : hi;
-      lo = out[i] < lo ? out[i] : lo;
-    }
+    datafiles::scale_values(src, pp.FormatY, n, k0, k1, out, hi, lo);
   });
   mx = hi;
   mn = lo;
   pY = ys.release();
   if (xr && want_x) {
     std::unique_ptr<X[]> xs(new X[size_t(L)]);
+    platform::prefer_large_pages(xs.get(), size_t(L) * sizeof(X));
     for_runs(*xr, pp.FormatX, L, pb, xs.get(),
              [&](const uint8_t* src, size_t n, X* out) { datafiles::copy_values(src, pp.FormatX, n, out); });
     pX = xs.release();

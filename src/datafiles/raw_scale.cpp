@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "core/fp.h"
 
@@ -25,39 +26,62 @@ Out scale_one(long double raw, float k0, float k1) {
   return std::isfinite(o) ? o : Out(0);
 }
 
+template <class Out>
+void extremes(const Out* out, size_t n, Out& hi, Out& lo) {
+  for (size_t i = 0; i < n; ++i) {
+    hi = out[i] > hi ? out[i] : hi;
+    lo = out[i] < lo ? out[i] : lo;
+  }
+}
+
 template <class Raw, class Out>
-void scale_block(const uint8_t* src, size_t n, float k0, float k1, Out* out) {
+void scale_block(const uint8_t* src, size_t n, float k0, float k1, Out* out, Out& hi, Out& lo) {
 #if FLT_EVAL_METHOD == 0
   // For raw integers and floats the product is exact in double; when the sum is exact too
   // (checked by an error-free sum), rounding it once gives the extended-precision result.
   if constexpr (!std::is_same_v<Raw, double>) {
     const double a = k1, b = k0;
-    bool bad = false;
+    unsigned bad = 0;
+    Raw rmax = raw_at<Raw>(src, 0), rmin = rmax;
     for (size_t i = 0; i < n; ++i) {
-      double p = double(raw_at<Raw>(src, i)) * a;
+      Raw r = raw_at<Raw>(src, i);
+      double p = double(r) * a;
       double s = p + b;
       double bb = s - p;
       double e = (p - (s - bb)) + (b - bb);
       Out o = Out(s);
-      bad |= (e != 0.0) | !(o - o == 0);
+      bad |= unsigned(e != 0.0) | unsigned(!(o - o == 0));
       out[i] = o;
+      rmax = r > rmax ? r : rmax;
+      rmin = r < rmin ? r : rmin;
     }
-    if (!bad) return;
+    if (!bad) {
+      // Exact sums rounded once are monotonic in the raw value: the extremes come from the
+      // raw extremes.
+      if (n == 0) return;
+      Out top = Out(double(rmax) * a + b), bottom = Out(double(rmin) * a + b);
+      if (a < 0) std::swap(top, bottom);
+      hi = top > hi ? top : hi;
+      lo = bottom < lo ? bottom : lo;
+      return;
+    }
   }
 #endif
   for (size_t i = 0; i < n; ++i) out[i] = scale_one<Out>((long double)raw_at<Raw>(src, i), k0, k1);
+  extremes(out, n, hi, lo);
 }
 
 template <class Out>
-void scale_any(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, Out* out) {
+void scale_any(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, Out* out, Out& hi, Out& lo) {
   switch (width) {
-    case 1: return scale_block<int8_t>(src, n, k0, k1, out);
-    case 2: return scale_block<int16_t>(src, n, k0, k1, out);
-    case 4: return scale_block<float>(src, n, k0, k1, out);
-    case 8: return scale_block<double>(src, n, k0, k1, out);
+    case 1: return scale_block<int8_t>(src, n, k0, k1, out, hi, lo);
+    case 2: return scale_block<int16_t>(src, n, k0, k1, out, hi, lo);
+    case 4: return scale_block<float>(src, n, k0, k1, out, hi, lo);
+    case 8: return scale_block<double>(src, n, k0, k1, out, hi, lo);
     default: {
       Out z = scale_one<Out>(0, k0, k1);
       for (size_t i = 0; i < n; ++i) out[i] = z;
+      extremes(out, n, hi, lo);
     }
   }
 }
@@ -89,11 +113,12 @@ void copy_any(const uint8_t* src, uint8_t width, size_t n, Out* out) {
 
 bool known_width(uint8_t w) { return w == 1 || w == 2 || w == 4 || w == 8; }
 
-void scale_values(const uint8_t* src, uint8_t w, size_t n, float k0, float k1, float* out) {
-  scale_any(src, w, n, k0, k1, out);
+void scale_values(const uint8_t* src, uint8_t w, size_t n, float k0, float k1, float* out, float& hi, float& lo) {
+  scale_any(src, w, n, k0, k1, out, hi, lo);
 }
-void scale_values(const uint8_t* src, uint8_t w, size_t n, float k0, float k1, double* out) {
-  scale_any(src, w, n, k0, k1, out);
+void scale_values(const uint8_t* src, uint8_t w, size_t n, float k0, float k1, double* out, double& hi,
+                  double& lo) {
+  scale_any(src, w, n, k0, k1, out, hi, lo);
 }
 void copy_values(const uint8_t* src, uint8_t w, size_t n, float* out) { copy_any(src, w, n, out); }
 void copy_values(const uint8_t* src, uint8_t w, size_t n, double* out) { copy_any(src, w, n, out); }

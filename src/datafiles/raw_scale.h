@@ -10,8 +10,10 @@ namespace vexal::datafiles {
 
 bool known_width(uint8_t w);
 
-void scale_values(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, float* out);
-void scale_values(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, double* out);
+// Also raises hi to every value above it and lowers lo to every value below it.
+void scale_values(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, float* out, float& hi, float& lo);
+void scale_values(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, double* out, double& hi,
+                  double& lo);
 // vexal::Overflow when a value does not fit a float32.
 void copy_values(const uint8_t* src, uint8_t width, size_t n, float* out);
 void copy_values(const uint8_t* src, uint8_t width, size_t n, double* out);

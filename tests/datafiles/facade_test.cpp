@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -287,14 +288,22 @@ TEST(DataFile, ScalingRoundsLikeExtendedPrecision) {
   std::vector<double> outd(src.size());
   for (int round = 0; round < 64; ++round) {
     float k0 = std::ldexp(m(gen), ex(gen)) * (round % 2 ? -1 : 1), k1 = std::ldexp(m(gen), ex(gen) / 4);
+    if (round % 3 == 0) k1 = -k1;
     for (auto& s : src) s = int16_t(raw(gen));
-    vexal::datafiles::scale_values(reinterpret_cast<const uint8_t*>(src.data()), 2, src.size(), k0, k1, out.data());
-    vexal::datafiles::scale_values(reinterpret_cast<const uint8_t*>(src.data()), 2, src.size(), k0, k1, outd.data());
+    auto bytes = reinterpret_cast<const uint8_t*>(src.data());
+    float hi = -FLT_MAX, lo = FLT_MAX;
+    double hid = -DBL_MAX, lod = DBL_MAX;
+    vexal::datafiles::scale_values(bytes, 2, src.size(), k0, k1, out.data(), hi, lo);
+    vexal::datafiles::scale_values(bytes, 2, src.size(), k0, k1, outd.data(), hid, lod);
     for (size_t i = 0; i < src.size(); ++i) {
       long double r = (long double)src[i] * k1 + (long double)k0;
       ASSERT_EQ(out[i], float(r)) << src[i] << " " << k0 << " " << k1;
       ASSERT_EQ(outd[i], double(r)) << src[i] << " " << k0 << " " << k1;
     }
+    EXPECT_EQ(hi, *std::max_element(out.begin(), out.end()));
+    EXPECT_EQ(lo, *std::min_element(out.begin(), out.end()));
+    EXPECT_EQ(hid, *std::max_element(outd.begin(), outd.end()));
+    EXPECT_EQ(lod, *std::min_element(outd.begin(), outd.end()));
   }
 }
 
