@@ -17,9 +17,9 @@
 #include "platform/ini_file.h"
 #include "platform/memory.h"
 #include "platform/text.h"
-#include "platform/ui/progress_bar.h"
 #include "vexal/datafile.h"
 #include "vexal/errors.h"
+#include "vexal/ui/controls.h"
 
 using namespace vexal;
 using platform::from_cp1251;

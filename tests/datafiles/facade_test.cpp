@@ -11,11 +11,11 @@
 #include "files_support.h"
 #include "platform/fs.h"
 #include "platform/ini_file.h"
-#include "platform/ui/progress_bar.h"
 #include "support/format_guard.h"
 #include "support/temp_dir.h"
 #include "vexal/datafile.h"
 #include "vexal/errors.h"
+#include "vexal/ui/controls.h"
 
 namespace {
 
@@ -25,14 +25,6 @@ using vexal::platform::host_path;
 
 std::unique_ptr<TDataF> open_file(const fs::path& p) { return std::unique_ptr<TDataF>(TDataFCreate(host_path(p), 2)); }
 
-class RecordingBar : public vexal::ui::TProgressBar {
-public:
-  std::vector<int32_t> positions;
-  void SetPosition(int32_t v) override {
-    positions.push_back(v);
-    TProgressBar::SetPosition(v);
-  }
-};
 
 struct Loaded {
   std::vector<float> y;
@@ -226,10 +218,12 @@ TEST(DataFile, ProgressBarSteps) {
   std::unique_ptr<TDataF> d(TDataFCreateNew(host_path(dir.path() / "p.usm"), u"", u"", ftUsm, 0, 0, 0));
   std::vector<int16_t> v(1000, 1);
   add(*d, u"P", u"int", u"", 1000, v.data(), nullptr);
-  RecordingBar bar;
+  vexal::ui::TProgressBar bar;
+  std::vector<std::pair<int32_t, int32_t>> seen;  // maximum and position at every change
+  bar.OnChange = [&](TObject*) { seen.emplace_back(bar.Max, bar.Position); };
   EXPECT_EQ(d->Get2Snglbuffer(0, &bar), 1000);
-  EXPECT_EQ(bar.Max, 1000);
-  EXPECT_EQ(bar.positions, (std::vector<int32_t>{0, 200, 400, 600, 800}));
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{1000, 0}, {1000, 0}, {1000, 200}, {1000, 400},
+                                                             {1000, 600}, {1000, 800}}));
   d->FreeSnglbuffer(0);
 }
 
