@@ -23,3 +23,4 @@
 #include "vexal/tacho.h"
 #include "vexal/cfg_stream.h"
 #include "vexal/cfg_rec.h"
+#include "vexal/cfg_zov.h"
