@@ -47,6 +47,7 @@ public:
   bool Default = false;
   bool Cancel = false;
   // Runs the click handler, then closes the owning form when the button has a modal result.
+  // A disabled button does nothing.
   void Click();
 };
 

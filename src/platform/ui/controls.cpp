@@ -8,6 +8,7 @@
 namespace vexal::ui {
 
 void TButton::Click() {
+  if (!Enabled) return;  // nobody can press a disabled button
   if (OnClick) OnClick(this);
   if (ModalResult == mrNone) return;
   for (TComponent* c = Owner(); c; c = c->Owner())
