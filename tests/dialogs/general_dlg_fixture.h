@@ -21,15 +21,16 @@ protected:
     host->FileName = dir.file("missing.bld");
     sink.answer = platform::kIdNo;  // "Искать файл?": no
     dlg.reset(TCfgGeneralDlgCreate(&host_ptr, gates.get(), cfg_file, nullptr));
-  }
-
-  // Shows the form modally; the operator does `actions` on it, and answers a stage dialog
-  // that comes up with the handler registered for its form.
-  int32_t show(const std::function<void()>& actions) {
-    ui.on_modal = [this, actions](ui::TForm& f) {
-      if (&f == dlg.get()) return actions();
+    ui.on_modal = [this](ui::TForm& f) {
+      if (&f == dlg.get()) return dlg_actions();
       if (on_other) on_other(f);
     };
+  }
+
+  // Shows the form modally and the operator does `actions` on it. Other forms that come up
+  // (the stage dialogs) are answered by on_other.
+  int32_t show(std::function<void()> actions) {
+    dlg_actions = std::move(actions);
     return dlg->ShowModal();
   }
 
@@ -42,6 +43,7 @@ protected:
   std::u16string cfg_file;
   std::unique_ptr<TCfgGeneralDlg> dlg;
   std::function<void(ui::TForm&)> on_other;
+  std::function<void()> dlg_actions;
 };
 
 // The texts of a numbering list.
