@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "core/checked.h"
 #include "vexal/small_forms.h"
@@ -28,6 +29,17 @@ auto& at(A& a, int64_t i) {
   chk::index(i, 0, int64_t(std::size(a)) - 1);
   return a[size_t(i)];
 }
+
+// Index i checked against a bound of N elements.
+template <size_t N>
+size_t checked_index(int64_t i) {
+  chk::index(i, 0, int64_t(N) - 1);
+  return size_t(i);
+}
+
+// For arrays inside packed records, whose elements cannot be bound to references:
+// a[VEXAL_IX(a, i)] checks i against a's declared bound.
+#define VEXAL_IX(a, i) ::vexal::dialogs::checked_index<std::extent_v<decltype(a)>>(i)
 
 // Runs an open (or save) dialog through the operator's driver; the chosen name, or nothing
 // when the operator cancels.

@@ -41,7 +41,7 @@ int32_t channel_number(const std::u16string& name) {
 
 void copy_shroud_stage(const TStage& from, TStage& to) {
   to.CountHarm = from.CountHarm;
-  for (int32_t h = 0; h < from.CountHarm; ++h) at(to.OrderHarm, h) = at(from.OrderHarm, h);
+  for (int32_t h = 0; h < from.CountHarm; ++h) to.OrderHarm[VEXAL_IX(to.OrderHarm, h)] = from.OrderHarm[VEXAL_IX(from.OrderHarm, h)];
   to.f1 = from.f1;
   to.LimStressResonance = from.LimStressResonance;
   to.LimStressStill = from.LimStressStill;
@@ -130,7 +130,7 @@ VEXAL_API(void) TCfgGeneralDlgCfgRead(TCfgGeneralDlg* self, TCfgZov*& Cfg) {
             FloatToStr(p.Base, fs), FloatToStr(p.TachoShift, fs), FloatToStr(p.fi, fs)})
         row.SubItems.Add(s);
       TStrings& list = *at(d.OrdBladeList, n);
-      for (int32_t k = 0; k < st.CountBlade; ++k) list.Add(IntToStr(int64_t(at(p.NumberBlade, k)) + 1));
+      for (int32_t k = 0; k < st.CountBlade; ++k) list.Add(IntToStr(int64_t(p.NumberBlade[VEXAL_IX(p.NumberBlade, k)]) + 1));
       d.CbxPairs->Items.Add(p.NamePair);
     }
   }
@@ -220,8 +220,8 @@ VEXAL_API(void) TCfgGeneralDlgCfgWrite(TCfgGeneralDlg* self, TCfgZov*& Cfg) {
       p.Checked = pr.Checked;
       const TStrings& numbering = *at(d.OrdBladeList, k);
       for (int32_t s = 0; s < numbering.Count(); ++s)
-        at(p.NumberBlade, s) = word_of(std::max(StrToIntDef(numbering[s], 55), 1) - 1);
-      for (int32_t s = 0; s < numbering.Count(); ++s) at(p.Impuls, p.NumberBlade[s]) = uint16_t(s);
+        p.NumberBlade[VEXAL_IX(p.NumberBlade, s)] = word_of(std::max(StrToIntDef(numbering[s], 55), 1) - 1);
+      for (int32_t s = 0; s < numbering.Count(); ++s) p.Impuls[VEXAL_IX(p.Impuls, p.NumberBlade[s])] = uint16_t(s);
     }
   }
 

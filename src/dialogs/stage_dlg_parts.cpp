@@ -21,7 +21,7 @@ namespace {
 void stage_to_scratch(const TStage& s, int32_t i, TTmpStage& t) {
   t.OrderStage = uint16_t(i);
   t.CountHarm = s.CountHarm;
-  for (int32_t h = 0; h < s.CountHarm; ++h) at(t.OrderHarm, h) = at(s.OrderHarm, h);
+  for (int32_t h = 0; h < s.CountHarm; ++h) t.OrderHarm[VEXAL_IX(t.OrderHarm, h)] = s.OrderHarm[VEXAL_IX(s.OrderHarm, h)];
   t.LimStressResonance = s.LimStressResonance;
   t.LimStressStill = s.LimStressStill;
   t.CfResonance = s.CfResonance;
@@ -30,7 +30,7 @@ void stage_to_scratch(const TStage& s, int32_t i, TTmpStage& t) {
 
 void scratch_to_stage(const TTmpStage& t, TStage& s) {
   s.CountHarm = t.CountHarm;
-  for (int32_t h = 0; h < t.CountHarm; ++h) at(s.OrderHarm, h) = at(t.OrderHarm, h);
+  for (int32_t h = 0; h < t.CountHarm; ++h) s.OrderHarm[VEXAL_IX(s.OrderHarm, h)] = t.OrderHarm[VEXAL_IX(t.OrderHarm, h)];
   s.LimStressResonance = t.LimStressResonance;
   s.LimStressStill = t.LimStressStill;
 }
@@ -39,7 +39,7 @@ std::u16string harmonics_text(const TTmpStage& t) {
   std::u16string s;
   for (int32_t h = 0; h < t.CountHarm; ++h) {
     if (h) s += u' ';
-    s += IntToStr(at(t.OrderHarm, h));
+    s += IntToStr(t.OrderHarm[VEXAL_IX(t.OrderHarm, h)]);
   }
   return s;
 }

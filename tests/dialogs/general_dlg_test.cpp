@@ -100,32 +100,32 @@ TEST_F(GeneralDlgTest, OperatorOpensEditsAStageAndAPairSavesAndReopens) {
   std::unique_ptr<TCfgZov> back(TCfgZOVCreate("@ZOV"));
   back->LoadFromFile(saved + u".lfm");
   ASSERT_EQ(back->CountStage, 2);
-  EXPECT_EQ(back->Stages[0].TachoComb.divisor, 3);
+  EXPECT_EQ(+back->Stages[0].TachoComb.divisor, 3);
   const TStage& s = back->Stages[1];
-  EXPECT_EQ(s.CountBlade, 12);
-  EXPECT_EQ(s.TachoComb.divisor, 254);
-  EXPECT_EQ(s.TachoComb.sensNumber, 2);
-  EXPECT_EQ(s.KfSigma, 2.0f);
-  ASSERT_EQ(s.CountPairs, 2);
+  EXPECT_EQ(+s.CountBlade, 12);
+  EXPECT_EQ(+s.TachoComb.divisor, 254);
+  EXPECT_EQ(+s.TachoComb.sensNumber, 2);
+  EXPECT_EQ(+s.KfSigma, 2.0f);
+  ASSERT_EQ(+s.CountPairs, 2);
   EXPECT_EQ(s.Pairs[0].NamePair.get(), u"П2");
-  EXPECT_EQ(s.Pairs[0].Base, 45.5f);
-  for (int k = 0; k < 12; ++k) EXPECT_EQ(s.Pairs[0].NumberBlade[k], k);
+  EXPECT_EQ(+s.Pairs[0].Base, 45.5f);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(+s.Pairs[0].NumberBlade[k], k);
   const TPair& p = s.Pairs[1];
   EXPECT_EQ(p.NamePair.get(), u"П3");
-  EXPECT_EQ(p.Root, 3);
-  EXPECT_EQ(p.Peak, 1);
-  EXPECT_EQ(p.fi, 90.0f);
+  EXPECT_EQ(+p.Root, 3);
+  EXPECT_EQ(+p.Peak, 1);
+  EXPECT_EQ(+p.fi, 90.0f);
   EXPECT_TRUE(p.Checked);
-  EXPECT_EQ(p.NumberBlade[0], 11);
-  EXPECT_EQ(p.NumberBlade[1], 0);
-  EXPECT_EQ(p.NumberBlade[11], 10);
-  EXPECT_EQ(p.Impuls[11], 0);
-  EXPECT_EQ(p.Impuls[0], 1);
+  EXPECT_EQ(+p.NumberBlade[0], 11);
+  EXPECT_EQ(+p.NumberBlade[1], 0);
+  EXPECT_EQ(+p.NumberBlade[11], 10);
+  EXPECT_EQ(+p.Impuls[11], 0);
+  EXPECT_EQ(+p.Impuls[0], 1);
   EXPECT_EQ(back->f2, 1.5f);
   EXPECT_EQ(back->h5, -2.25f);
 
-  EXPECT_EQ(host->Stages[1].CountPairs, 2);  // OK wrote the form into the host's object
-  EXPECT_EQ(host->Stages[1].Pairs[1].NumberBlade[0], 11);
+  EXPECT_EQ(+host->Stages[1].CountPairs, 2);  // OK wrote the form into the host's object
+  EXPECT_EQ(+host->Stages[1].Pairs[1].NumberBlade[0], 11);
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ TEST_F(GeneralDlgTest, DivisorTextsAreShownAndStoredAsDivisorPlusOne) {
       EXPECT_THROW(dlg->CfgWrite(host_ptr), vexal::ConvertError);
     else {
       dlg->CfgWrite(host_ptr);
-      EXPECT_EQ(host->Stages[0].TachoComb.divisor, k.stored);
+      EXPECT_EQ(+host->Stages[0].TachoComb.divisor, k.stored);
     }
   }
 }
@@ -201,8 +201,8 @@ TEST_F(GeneralDlgTest, ANewPairIsNumberedFromItsAngle) {
   const TPair& p = host->Stages[1].Pairs[0];
   const uint16_t stored[10] = {8, 9, 0, 1, 2, 3, 4, 5, 6, 7};
   for (int s = 0; s < 10; ++s) {
-    EXPECT_EQ(p.NumberBlade[s], stored[s]);
-    EXPECT_EQ(p.Impuls[stored[s]], s);
+    EXPECT_EQ(+p.NumberBlade[s], stored[s]);
+    EXPECT_EQ(+p.Impuls[stored[s]], s);
   }
 }
 
@@ -250,9 +250,9 @@ TEST_F(GeneralDlgTest, SensorsInUseAreKeptAndUnknownNamesStoreAs999) {
   dlg->BtnChangeSensor->Click();
   EXPECT_EQ(dlg->CbxTaho->Items.IndexOf(u"O2"), 0);
   dlg->CfgWrite(host_ptr);
-  EXPECT_EQ(host->Stages[0].Pairs[0].Root, 999);
-  EXPECT_EQ(host->Stages[0].Pairs[0].Peak, 0);
-  EXPECT_EQ(host->Stages[0].TachoComb.sensNumber, 999 % 256);
+  EXPECT_EQ(+host->Stages[0].Pairs[0].Root, 999);
+  EXPECT_EQ(+host->Stages[0].Pairs[0].Peak, 0);
+  EXPECT_EQ(+host->Stages[0].TachoComb.sensNumber, 999 % 256);
 
   dlg->CfgRead(host_ptr);  // names outside the sensor list read back empty
   EXPECT_EQ(dlg->LVPairs->Item(0).SubItems[0], u"");
@@ -311,9 +311,9 @@ TEST_F(GeneralDlgTest, CoefficientsButtonOpensTheDialogOfTheStageKind) {
   };
   dlg->LVStage->ClickItem(1);
   dlg->BtnKf->Click();
-  EXPECT_EQ(host->Stages[1].BIn, 12.5f);
-  EXPECT_EQ(host->Stages[1].CountHarm, 3);
-  EXPECT_EQ(host->Stages[1].OrderHarm[2], 3);
+  EXPECT_EQ(+host->Stages[1].BIn, 12.5f);
+  EXPECT_EQ(+host->Stages[1].CountHarm, 3);
+  EXPECT_EQ(+host->Stages[1].OrderHarm[2], 3);
   EXPECT_EQ(host->b1, 0.5f);
 
   dlg->LVStage->ClickItem(0);
@@ -321,7 +321,7 @@ TEST_F(GeneralDlgTest, CoefficientsButtonOpensTheDialogOfTheStageKind) {
   ASSERT_EQ(sink.boxes.size(), 2u);  // "Искать файл?" and the bad number
   EXPECT_EQ(sink.boxes[1].caption, u"Ошибка ввода");
   EXPECT_EQ(host->f2, 2.5f);
-  EXPECT_EQ(host->Stages[0].f1, 3.0f);
+  EXPECT_EQ(+host->Stages[0].f1, 3.0f);
 
   dlg->CbxTypeStage->Choose(2);
   dlg->BtnChangeStage->Click();

@@ -161,12 +161,12 @@ TEST_F(RecDlg, OperatorOpensEditsAndSavesAs) {
   EXPECT_EQ(back->TypeSensor[0], srPeak);
   EXPECT_EQ(back->SensorName[1], u"Тахо");
   EXPECT_EQ(back->TypeSensor[1], srTaho);
-  EXPECT_EQ(back->Pair1.Root, 4);
-  EXPECT_EQ(back->Pair1.Peak, 8);
-  EXPECT_EQ(back->Pair1.OrderChanTacho, 0);
-  EXPECT_EQ(back->Pair1.Diametr, 812.5);
-  EXPECT_EQ(back->Pair2.Diametr, 640.0);
-  EXPECT_EQ(back->Pair2.MaxY, 30.5f);
+  EXPECT_EQ(+back->Pair1.Root, 4);
+  EXPECT_EQ(+back->Pair1.Peak, 8);
+  EXPECT_EQ(+back->Pair1.OrderChanTacho, 0);
+  EXPECT_EQ(+back->Pair1.Diametr, 812.5);
+  EXPECT_EQ(+back->Pair2.Diametr, 640.0);
+  EXPECT_EQ(+back->Pair2.MaxY, 30.5f);
   EXPECT_EQ(back->CountImpuls, 12);
   EXPECT_EQ(back->Impuls[2], 7);
   EXPECT_EQ(back->Impuls[7], 8);
@@ -221,7 +221,7 @@ TEST_F(RecDlg, WritingClampsAndDefaultsTheTexts) {
   p1.SkipIntEdit->SetText(u"3");
   p1.CbxDiametr->Choose(0);  // "Асинхронный" is no number for the main pair
   EXPECT_THROW(dlg->CfgWrite(dlg->fCfgBld), vexal::ConvertError);
-  EXPECT_EQ(c.Pair1.Skip, 3);
+  EXPECT_EQ(+c.Pair1.Skip, 3);
 }
 
 TEST_F(RecDlg, WithoutDeviceChannelsTheListsStayEmpty) {
@@ -236,9 +236,9 @@ TEST_F(RecDlg, WithoutDeviceChannelsTheListsStayEmpty) {
     }
   dlg->CfgWrite(dlg->fCfgBld);
   EXPECT_EQ(own().CountChannel, 0);
-  EXPECT_EQ(own().Pair1.Root, 5);
-  EXPECT_EQ(own().Pair1.Peak, 6);
-  EXPECT_EQ(own().Pair1.OrderChanTacho, 2);
+  EXPECT_EQ(+own().Pair1.Root, 5);
+  EXPECT_EQ(+own().Pair1.Peak, 6);
+  EXPECT_EQ(+own().Pair1.OrderChanTacho, 2);
 }
 
 TEST_F(RecDlg, CountsFillTheNumberingLists) {
