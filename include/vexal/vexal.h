@@ -4,3 +4,5 @@
 #include "vexal/errors.h"
 #include "vexal/export.h"
 #include "vexal/timecode.h"
+#include "vexal/headel.h"
+#include "vexal/utils.h"
