@@ -6,3 +6,7 @@
 #include "vexal/timecode.h"
 #include "vexal/headel.h"
 #include "vexal/utils.h"
+#include "vexal/ui/component.h"
+#include "vexal/ui/controls.h"
+#include "vexal/ui/forms.h"
+#include "vexal/small_forms.h"

@@ -1,0 +1,170 @@
+// Controls of the widget model: just the state and events the dialogs read and drive.
+#pragma once
+#include <memory>
+
+#include "vexal/ui/component.h"
+
+namespace vexal::ui {
+
+enum TModalResult : int32_t { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+class TControl : public TComponent {
+public:
+  using TComponent::TComponent;
+  std::u16string Caption;
+  std::u16string Hint;
+  bool Visible = true;
+  bool Enabled = true;
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+class TLabel : public TControl {
+public:
+  using TControl::TControl;
+};
+
+class TBevel : public TControl {
+public:
+  using TControl::TControl;
+};
+
+class TImage : public TControl {
+public:
+  using TControl::TControl;
+  std::vector<uint8_t> Picture;  // the bitmap file's bytes
+};
+
+class TButton : public TControl {
+public:
+  using TControl::TControl;
+  TNotifyEvent OnClick;
+  int32_t ModalResult = mrNone;  // a non-zero value closes the owning form with it
+  bool Default = false;
+  bool Cancel = false;
+  // Runs the click handler, then closes the owning form when the button has a modal result.
+  void Click();
+};
+
+class TEdit : public TControl {
+public:
+  using TControl::TControl;
+  TNotifyEvent OnChange;
+  bool ReadOnly = false;
+  const std::u16string& Text() const { return text_; }
+  // Setting the text fires OnChange, as typing does.
+  void SetText(const std::u16string& t);
+
+private:
+  std::u16string text_;
+};
+
+class TCheckBox : public TControl {
+public:
+  using TControl::TControl;
+  bool Checked = false;
+  TNotifyEvent OnClick;
+  void Click() {
+    Checked = !Checked;
+    if (OnClick) OnClick(this);
+  }
+};
+
+enum TComboBoxStyle : uint8_t { csDropDown = 0, csDropDownList = 1 };
+
+class TComboBox : public TControl {
+public:
+  using TControl::TControl;
+  TStrings Items;
+  TComboBoxStyle Style = csDropDown;
+  TNotifyEvent OnChange;
+  int32_t ItemIndex() const { return index_; }
+  // Selecting an entry shows its text; -1 selects nothing (and clears the text of a list).
+  void SetItemIndex(int32_t i);
+  const std::u16string& Text() const { return text_; }
+  // Free text for a drop-down; a list only takes the text of one of its entries.
+  void SetText(const std::u16string& t);
+  // What the operator does: choose an entry and fire OnChange.
+  void Choose(int32_t i);
+
+private:
+  int32_t index_ = -1;
+  std::u16string text_;
+};
+
+class TRadioGroup : public TControl {
+public:
+  using TControl::TControl;
+  TStrings Items;
+  int32_t ItemIndex = -1;
+  TNotifyEvent OnClick;
+};
+
+class TUpDown : public TControl {
+public:
+  using TControl::TControl;
+  int32_t Min = 0, Max = 100, Position = 0;
+  TEdit* Associate = nullptr;
+  // Moves the position within Min..Max and shows it in the associated edit.
+  void SetPosition(int32_t p);
+};
+
+class TMemo : public TControl {
+public:
+  using TControl::TControl;
+  TStrings Lines;
+  bool ReadOnly = false;
+  bool VerticalScrollBar = false;
+};
+
+class TListItem {
+public:
+  std::u16string Caption;
+  TStrings SubItems;
+  bool Checked = false;
+  void* Data = nullptr;
+};
+
+struct TListColumn {
+  std::u16string Caption;
+  int32_t Width = 0;
+};
+
+class TListView : public TControl {
+public:
+  using TControl::TControl;
+  std::vector<TListColumn> Columns;
+  bool Checkboxes = false;
+  TNotifyEvent OnClick;
+  TNotifyEvent OnSelectItem;
+
+  int32_t Count() const { return int32_t(items_.size()); }
+  TListItem& Item(int32_t i) const;  // vexal::ListIndexError outside the list
+  TListItem& Add();
+  void Delete(int32_t i);
+  void Clear();
+  int32_t IndexOf(const TListItem* item) const;
+  int32_t ItemIndex() const { return selected_; }
+  TListItem* Selected() const { return selected_ < 0 ? nullptr : items_[size_t(selected_)].get(); }
+  void SetItemIndex(int32_t i);
+  // What the operator does: select a row (fires OnSelectItem) and click (fires OnClick).
+  void ClickItem(int32_t i);
+
+private:
+  std::vector<std::unique_ptr<TListItem>> items_;
+  int32_t selected_ = -1;
+};
+
+class TTabSheet : public TControl {
+public:
+  using TControl::TControl;
+};
+
+class TPageControl : public TControl {
+public:
+  using TControl::TControl;
+  std::vector<TTabSheet*> Pages;
+  int32_t ActivePageIndex = 0;
+  TTabSheet* AddPage(const std::u16string& caption);
+};
+
+}  // namespace vexal::ui

@@ -1,0 +1,139 @@
+// Forms, the application object, file dialogs, timers, menus and actions of the widget model,
+// and the driver that stands in for the operator while a form is modal or a dialog runs.
+#pragma once
+#include "vexal/ui/controls.h"
+
+namespace vexal::ui {
+
+enum TCloseAction : uint8_t { caNone = 0, caHide = 1, caFree = 2, caMinimize = 3 };
+enum TFormBorderStyle : uint8_t { bsNone = 0, bsSingle = 1, bsSizeable = 2, bsDialog = 3 };
+enum TPosition : uint8_t { poDesigned = 0, poScreenCenter = 1 };
+enum TFormStyle : uint8_t { fsNormal = 0, fsStayOnTop = 1 };
+
+class TForm : public TControl {
+public:
+  using TControl::TControl;
+  ~TForm() override;
+
+  int32_t ModalResult = mrNone;
+  TFormBorderStyle BorderStyle = bsSizeable;
+  TPosition Position = poDesigned;
+  TFormStyle FormStyle = fsNormal;
+  int32_t ClientWidth = 0, ClientHeight = 0;
+  TNotifyEvent OnShow;
+  std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
+
+  // Shows the form modally: OnShow runs, the driver acts for the operator until a modal
+  // result is set, the form closes and the result is returned.
+  int32_t ShowModal();
+  void Show();
+  // Runs OnClose; a form closed with caFree is destroyed after the call that closed it.
+  void Close();
+  bool Visible() const { return visible_; }
+
+private:
+  bool visible_ = false;
+  bool modal_ = false;
+};
+
+// The host's application object: owner of the main form.
+class TApplication : public TComponent {
+public:
+  using TComponent::TComponent;
+  TForm* MainForm = nullptr;
+  bool ShowMainForm = true;
+};
+
+class TFileDialog : public TComponent {
+public:
+  using TComponent::TComponent;
+  std::u16string Filter, DefaultExt, FileName, InitialDir, Title;
+  // Asks the driver for a file; false when the operator cancels.
+  bool Execute();
+  virtual bool IsSave() const = 0;
+};
+
+class TOpenDialog : public TFileDialog {
+public:
+  using TFileDialog::TFileDialog;
+  bool IsSave() const override { return false; }
+};
+
+class TSaveDialog : public TFileDialog {
+public:
+  using TFileDialog::TFileDialog;
+  bool IsSave() const override { return true; }
+};
+
+// The library starts no thread and no system timer: the host (or a test) delivers the ticks.
+class TTimer : public TComponent {
+public:
+  using TComponent::TComponent;
+  uint32_t Interval = 1000;
+  bool Enabled = true;
+  TNotifyEvent OnTimer;
+  // One elapsed interval: fires OnTimer when enabled.
+  void Tick() {
+    if (Enabled && OnTimer) OnTimer(this);
+  }
+};
+
+class TMenuItem : public TComponent {
+public:
+  using TComponent::TComponent;
+  ~TMenuItem() override;
+  std::u16string Caption;
+  TNotifyEvent OnClick;
+  int32_t Count() const { return int32_t(items_.size()); }
+  TMenuItem* Items(int32_t i) const;  // vexal::ListIndexError outside the list
+  void Add(TMenuItem* item);
+  void Insert(int32_t i, TMenuItem* item);
+  void Remove(TMenuItem* item);
+  TMenuItem* Parent() const { return parent_; }
+  void Click() {
+    if (OnClick) OnClick(this);
+  }
+
+private:
+  std::vector<TMenuItem*> items_;
+  TMenuItem* parent_ = nullptr;
+};
+
+class TAction : public TComponent {
+public:
+  using TComponent::TComponent;
+  std::u16string Caption;
+  TNotifyEvent OnExecute;
+  void Execute() {
+    if (OnExecute) OnExecute(this);
+  }
+};
+
+// An action bar: an ordered list of entries, each an action or a separator.
+class TActionManager : public TComponent {
+public:
+  using TComponent::TComponent;
+  struct Entry {
+    std::u16string Caption;  // "-" for a separator
+    TAction* Action = nullptr;
+  };
+  std::vector<Entry> Items;
+  // Position of the first entry with that caption, -1 when there is none.
+  int32_t IndexOfCaption(const std::u16string& caption) const;
+  void Insert(int32_t pos, Entry e);
+};
+
+// Stands in for the operator: shows modal forms and file dialogs. The built-in driver is
+// headless: a modal form closes with its preset result (Cancel when none) and every file
+// dialog is cancelled.
+class UiDriver {
+public:
+  virtual ~UiDriver() = default;
+  virtual void run_modal(TForm& form) = 0;
+  virtual bool run_file_dialog(TFileDialog& dialog) = 0;
+};
+
+// Installs a driver (null restores the built-in one) and returns the previous one.
+UiDriver* set_ui_driver(UiDriver* driver);
+
+}  // namespace vexal::ui

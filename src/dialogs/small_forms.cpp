@@ -1,0 +1,100 @@
+#include "vexal/small_forms.h"
+
+#include "dialogs/splash_bitmap.h"
+
+using namespace vexal::ui;
+
+const std::vector<std::u16string>& vexal::sensor_kind_names() {
+  static const std::vector<std::u16string> names = {
+      u"Корневой",           u"Периферийный", u"Вх. кромка",
+      u"Вых. кромка",        u"Оборотный",    u"Корневой емкостный",
+      u"Периферийный емкостный", u"единое время", u"IRIG-B"};
+  return names;
+}
+
+TDlgSensorName::TDlgSensorName(TComponent* AOwner) : TForm(AOwner) {
+  Caption = u"Датчик ";
+  BorderStyle = bsDialog;
+  Position = poScreenCenter;
+  ClientWidth = 313;
+  ClientHeight = 214;
+  Bevel1 = new TBevel(this);
+  Label1 = new TLabel(this);
+  Label1->Caption = u"Имя датчика : ";
+  EdSnsNm = new TEdit(this);
+  EdSnsNm->Name = u"EdSnsNm";
+  Label2 = new TLabel(this);
+  Label2->Caption = u"Тип датчика : ";
+  CbxTypeSns = new TComboBox(this);
+  CbxTypeSns->Name = u"CbxTypeSns";
+  CbxTypeSns->Style = csDropDownList;
+  OKBtn = new TButton(this);
+  OKBtn->Caption = u"OK";
+  OKBtn->Default = true;
+  OKBtn->ModalResult = mrOk;
+  CancelBtn = new TButton(this);
+  CancelBtn->Caption = u"Отмена ";
+  CancelBtn->Cancel = true;
+  CancelBtn->ModalResult = mrCancel;
+}
+
+VEXAL_API(TDlgSensorName*) TDlgSensorNameCreate(TComponent* AOwner) {
+  auto* d = new TDlgSensorName(AOwner);
+  TDlgSensorNameFormCreate(d, d);
+  return d;
+}
+
+VEXAL_API(void) TDlgSensorNameFormCreate(TDlgSensorName* self, TObject*) {
+  for (const auto& n : vexal::sensor_kind_names()) self->CbxTypeSns->Items.Add(n);
+  self->CbxTypeSns->SetItemIndex(0);
+}
+
+THeadForm::THeadForm(TComponent* AOwner) : TForm(AOwner) {
+  Caption = u"Заголовок файла";
+  Position = poScreenCenter;
+  ClientWidth = 426;
+  ClientHeight = 293;
+  Memo1 = new TMemo(this);
+  Memo1->Name = u"Memo1";
+  Memo1->ReadOnly = true;
+  Memo1->VerticalScrollBar = true;
+  Memo1->Width = 425;
+  Memo1->Height = 281;
+  Memo1->Lines.Add(u"Memo1");
+}
+
+VEXAL_API(THeadForm*) THeadFormCreate(TComponent* AOwner) { return new THeadForm(AOwner); }
+
+TGreetPicture::TGreetPicture(TComponent* AOwner) : TForm(AOwner) {
+  BorderStyle = bsNone;
+  FormStyle = fsStayOnTop;
+  Position = poScreenCenter;
+  ClientWidth = 482;
+  ClientHeight = 331;
+  Image1 = new TImage(this);
+  Image1->Width = 482;
+  Image1->Height = 331;
+  Image1->Picture = vexal::dialogs::splash_bitmap();
+  Timer1 = new TTimer(this);
+  Timer1->Interval = 1000;
+  Timer1->Enabled = true;
+  Timer1->OnTimer = [this](TObject* s) { TGreetPictureTimer1Timer(this, s); };
+}
+
+VEXAL_API(TGreetPicture*) TGreetPictureCreate(TComponent* AOwner) {
+  auto* g = new TGreetPicture(AOwner);
+  g->Show();
+  return g;
+}
+
+VEXAL_API(void) TGreetPictureTimer1Timer(TGreetPicture* self, TObject*) {
+  self->Timer1->Enabled = false;
+  TForm* main = nullptr;
+  if (auto* app = dynamic_cast<TApplication*>(self->Owner()))
+    main = app->MainForm;
+  else
+    main = dynamic_cast<TForm*>(self->Owner());
+  if (main) main->Show();
+  self->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+  self->Close();
+}

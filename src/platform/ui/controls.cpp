@@ -1,0 +1,101 @@
+#include "vexal/ui/controls.h"
+
+#include <algorithm>
+
+#include "vexal/errors.h"
+#include "vexal/ui/forms.h"
+
+namespace vexal::ui {
+
+void TButton::Click() {
+  if (OnClick) OnClick(this);
+  if (ModalResult == mrNone) return;
+  for (TComponent* c = Owner(); c; c = c->Owner())
+    if (auto* f = dynamic_cast<TForm*>(c)) {
+      f->ModalResult = ModalResult;
+      return;
+    }
+}
+
+void TEdit::SetText(const std::u16string& t) {
+  text_ = t;
+  if (OnChange) OnChange(this);
+}
+
+void TComboBox::SetItemIndex(int32_t i) {
+  if (i < -1 || i >= Items.Count()) i = -1;
+  index_ = i;
+  if (i >= 0)
+    text_ = Items[i];
+  else if (Style == csDropDownList)
+    text_.clear();
+}
+
+void TComboBox::SetText(const std::u16string& t) {
+  int32_t i = Items.IndexOf(t);
+  if (Style == csDropDownList) {
+    SetItemIndex(i);
+    return;
+  }
+  text_ = t;
+  index_ = i;
+}
+
+void TComboBox::Choose(int32_t i) {
+  SetItemIndex(i);
+  if (OnChange) OnChange(this);
+}
+
+void TUpDown::SetPosition(int32_t p) {
+  Position = std::clamp(p, Min, Max);
+  if (!Associate) return;
+  std::string s = std::to_string(Position);
+  Associate->SetText(std::u16string(s.begin(), s.end()));
+}
+
+TListItem& TListView::Item(int32_t i) const {
+  if (i < 0 || i >= Count()) throw ListIndexError("List index out of bounds (" + std::to_string(i) + ")");
+  return *items_[size_t(i)];
+}
+
+TListItem& TListView::Add() {
+  items_.push_back(std::make_unique<TListItem>());
+  return *items_.back();
+}
+
+void TListView::Delete(int32_t i) {
+  Item(i);
+  items_.erase(items_.begin() + i);
+  if (selected_ == i)
+    selected_ = -1;
+  else if (selected_ > i)
+    --selected_;
+}
+
+void TListView::Clear() {
+  items_.clear();
+  selected_ = -1;
+}
+
+int32_t TListView::IndexOf(const TListItem* item) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (items_[size_t(i)].get() == item) return i;
+  return -1;
+}
+
+void TListView::SetItemIndex(int32_t i) { selected_ = (i >= 0 && i < Count()) ? i : -1; }
+
+void TListView::ClickItem(int32_t i) {
+  SetItemIndex(i);
+  if (OnSelectItem) OnSelectItem(this);
+  if (OnClick) OnClick(this);
+}
+
+TTabSheet* TPageControl::AddPage(const std::u16string& caption) {
+  auto* p = new TTabSheet(this);
+  p->Caption = caption;
+  Pages.push_back(p);
+  return p;
+}
+
+}  // namespace vexal::ui
