@@ -10,3 +10,4 @@
 #include "vexal/ui/controls.h"
 #include "vexal/ui/forms.h"
 #include "vexal/small_forms.h"
+#include "vexal/recent.h"
