@@ -16,7 +16,14 @@ NativeHandle open_file(std::u16string_view path, OpenMode mode) {
   int fd;
   do fd = ::open(native_path(path).c_str(), flags | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  return fd < 0 ? kNoHandle : NativeHandle(fd);
+  if (fd < 0) return kNoHandle;
+  // A directory is not a file here, as on Windows.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kNoHandle;
+  }
+  return NativeHandle(fd);
 }
 
 void close_file(NativeHandle h) { ::close(int(h)); }

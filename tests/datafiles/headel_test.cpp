@@ -268,6 +268,7 @@ TEST(FileMapping, LoadsTheWholeFileAndCreatesAMissingOne) {
 
   size = 5;
   EXPECT_EQ(FileMapping(dir.file("no/such/dir"), size), nullptr);
+  EXPECT_EQ(FileMapping(vexal::platform::host_path(dir.path()), size), nullptr);
   EXPECT_EQ(size, 5u);
 }
 
