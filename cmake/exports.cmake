@@ -28,6 +28,7 @@ function(vexal_write_version_script path)
       string(APPEND body "      \"${kind} vexal::${e}\";\n")
     endforeach()
   endforeach()
-  string(APPEND body "    };\n  local: *;\n};\n")
+  # Their out-of-line members (the destructors), which a host's inline code refers to.
+  string(APPEND body "      vexal::*;\n    };\n  local: *;\n};\n")
   file(CONFIGURE OUTPUT ${path} CONTENT "${body}" @ONLY)
 endfunction()

@@ -1,4 +1,5 @@
-// Marks the library's C-linkage exports and its host-visible classes.
+// Marks the library's C-linkage exports and its host-visible classes (the error classes,
+// which a host catches by type and whose inline members it instantiates).
 #pragma once
 
 #if defined(_WIN32)
@@ -8,7 +9,7 @@
 #    define VEXAL_VISIBLE __declspec(dllimport)
 #  endif
 #  define VEXAL_STDCALL __stdcall
-#  define VEXAL_CLASS
+#  define VEXAL_CLASS VEXAL_VISIBLE
 #else
 #  define VEXAL_VISIBLE __attribute__((visibility("default")))
 #  define VEXAL_STDCALL

@@ -11,3 +11,7 @@
 #include "vexal/ui/forms.h"
 #include "vexal/small_forms.h"
 #include "vexal/recent.h"
+#include "vexal/probes.h"
+#include "vexal/shroud.h"
+#include "vexal/gates.h"
+#include "vexal/ring.h"

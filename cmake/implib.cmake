@@ -1,0 +1,16 @@
+# Rebuilds the import library of vexal.dll so that a host compiled against the header
+# (decorated __stdcall names) links to the undecorated exports of the DLL.
+file(STRINGS ${DEF} lines)
+set(out "EXPORTS\n")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[ \t]+([^ \t]+) = ([^ \t]+) @[0-9]+(.*)$")
+    string(APPEND out "    ${CMAKE_MATCH_2}${CMAKE_MATCH_3}\n")
+  elseif(line MATCHES "^[ \t]+([^ \t]+) @[0-9]+(.*)$")
+    string(APPEND out "    ${CMAKE_MATCH_1}${CMAKE_MATCH_2}\n")
+  endif()
+endforeach()
+file(WRITE ${DEF}.imp "${out}")
+execute_process(COMMAND ${DLLTOOL} -d ${DEF}.imp -D vexal.dll -l ${IMPLIB} -k RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "dlltool failed")
+endif()

@@ -1,0 +1,53 @@
+// A host built against the shared library, as a real host is: it links the export table
+// only, runs the inline wrappers of the public header and catches the library's errors by type.
+#include <cstdio>
+#include <memory>
+
+#include "vexal/vexal.h"
+
+static int failures = 0;
+#define CHECK(cond)                                                  \
+  do {                                                               \
+    if (!(cond)) {                                                   \
+      std::printf("%s:%d: %s failed\n", __FILE__, __LINE__, #cond); \
+      ++failures;                                                    \
+    }                                                                \
+  } while (0)
+
+int main() {
+  std::unique_ptr<TCBuff> ring(TCBuffCreate(3));
+  ring->Fill(0);
+  for (float v : {1.f, 2.f, 3.f, 4.f}) ring->Add(v);
+  CHECK(ring->GetMax() == 4.f);
+  CHECK(ring->GetX(0) == 2.f);
+
+  bool caught = false;
+  try {
+    TCBuffCreate(0);
+  } catch (const vexal::RangeError&) {
+    caught = true;
+  }
+  CHECK(caught);
+
+  // An error raised by inline code of the header, in the host's own frames.
+  std::unique_ptr<TLentabitov> tape(TLentabitovCreate(0));
+  caught = false;
+  try {
+    tape->addrightbit(true);
+  } catch (const vexal::IntOverflow&) {
+    caught = true;
+  }
+  CHECK(caught);
+
+  int32_t i = 0;
+  caught = false;
+  try {
+    IncMod(i, 0);
+  } catch (const vexal::Error& e) {
+    caught = dynamic_cast<const vexal::DivByZero*>(&e) != nullptr;
+  }
+  CHECK(caught);
+
+  std::printf("%d passed, %d failed\n", failures ? 0 : 1, failures ? 1 : 0);
+  return failures ? 1 : 0;
+}
