@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/checked.h"
+#include "core/ticks.h"
 #include "vexal/core.h"
 
 TObject::~TObject() = default;
@@ -19,10 +20,7 @@ VEXAL_API(TPhMrk) TPhMrkImplicit(float x) {
 }
 
 VEXAL_API(uint32_t) Differencel(const uint32_t& a, const uint32_t& b, bool& err) {
-  int64_t d = int64_t(a) - int64_t(b);
-  if (d < -268435456) d += 4294967296LL;
-  err = d < 0;
-  return err ? 0 : uint32_t(d);
+  return vexal::window_diff(a, b, err);
 }
 
 VEXAL_API(bool) IncMod(int32_t& i, int32_t m) {

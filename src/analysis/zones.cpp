@@ -1,0 +1,126 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "analysis/band_scan.h"
+#include "core/checked.h"
+#include "core/fp.h"
+#include "platform/polyfit.h"
+#include "vexal/zones.h"
+
+namespace vexal::analysis {
+namespace {
+
+void grow_table(uint32_t*& table, int64_t entries) {
+  void* p = std::realloc(table, size_t(entries) * sizeof(uint32_t));
+  if (!p) throw std::bad_alloc();
+  table = static_cast<uint32_t*>(p);
+}
+
+// Parabolas over speed bands of width dN; fills R and the breakpoint table.
+void parabola_bands(SeriesIn d, SeriesIn f, Series r, int64_t n, double dN, uint32_t*& table,
+                    int32_t& entries, bool plain_scan) {
+  float fMin, fMax, fMean;
+  int32_t iMin, iMax;
+  RunMinMaxMv(f.data(), uint32_t(n), fMin, fMax, fMean, iMin, iMax);
+  const bool down = iMax < iMin;
+  std::vector<SpeedProfile> profile;
+  if (!plain_scan) profile.emplace_back(f, n);
+
+  if (!table) grow_table(table, kBreakpointBlock);
+  int64_t capacity = kBreakpointBlock, k = 0;
+  std::vector<double> x, y, fit;
+  float c = down ? fMax : fMin;
+  for (bool last = false; !last;) {
+    float lo, hi;
+    if (down) {
+      hi = c;
+      lo = fp::to_single(double(c) - dN);
+      // A width that does not move the band (dN <= 0, NaN, below the Single step) ends the walk.
+      if (lo <= fMin || !(lo < hi)) lo = fMin, last = true;
+    } else {
+      lo = c;
+      hi = fp::to_single(double(c) + dN);
+      if (hi > fMax || !(lo < hi)) hi = fMax, last = true;
+    }
+    const double mid = (double(lo) + double(hi)) / 2;
+    const BandPick p = plain_scan ? (down ? scan_down(f, n, lo, hi, mid) : scan_up(f, n, lo, hi, mid))
+                                  : (down ? profile[0].down(lo, hi, mid) : profile[0].up(lo, hi, mid));
+    const int64_t band_end = down ? p.other : p.other - 1;
+    c = down ? fp::to_single(double(c) - dN) : fp::to_single(double(c) + dN);
+
+    const int64_t count = std::min<int64_t>(std::llabs(p.start - p.other) + 1, n - p.start);
+    x.resize(size_t(count));
+    y.resize(size_t(count));
+    fit.resize(size_t(count));
+    for (int64_t i = 0; i < count; ++i) {
+      x[i] = f[p.start + i];
+      y[i] = d[p.start + i];
+    }
+    double coeffs[21], mse;
+    platform::PolyFit(x.data(), y.data(), int32_t(count), 2, fit.data(), coeffs, &mse);
+    for (int64_t i = 0; i < count; ++i) r[p.start + i] = clamp_to_single(fit[i]);
+
+    if (k + 2 == capacity) grow_table(table, capacity += kBreakpointBlock);
+    const ArrLongWordV t(table);
+    t[k + 1] = chk::narrow<uint32_t>(p.mid);
+    t[k + 2] = chk::narrow<uint32_t>(band_end);
+    k += 2;
+  }
+
+  const ArrLongWordV t(table);
+  t[0] = 0;
+  entries = chk::narrow<int32_t>(k + 1);
+  t[k] = uint32_t(n - 1);
+  // A band boundary joins the larger of its two neighbouring fitted values.
+  for (int64_t b = 2; b <= k; b += 2) {
+    const int64_t e = t[b];
+    if (e < n - 1 && std::fabs(r[e]) < std::fabs(r[e + 1])) t[b] = uint32_t(e + 1);
+  }
+}
+
+// A moving mean of D of half-width round(dN), shortened near the ends.
+void moving_mean(SeriesIn d, Series r, int64_t n, double dN) {
+  int64_t h = 0;
+  if (dN > 0) h = dN < 1e18 ? fp::round_to<int64_t>(dN) : int64_t(1e18);
+  const double edge = 2 * dN + 1;
+  for (int64_t i = 1; i <= n - 2; ++i) {
+    if (double(i) < edge)
+      r[i] = window_mean(d, 0, i + 1);
+    else if (double(i) > double(n - 1) - edge)
+      r[i] = window_mean(d, i - h, n - i + h);
+    else
+      r[i] = window_mean(d, i - h, 2 * h + 1);
+  }
+}
+
+}  // namespace
+
+void find_zone_vibrations(const float* D, const float* F, float* R, float* T, uint32_t n, double dN,
+                          TZone*& zones1, int32_t& count1, TZone*& zones2, int32_t& count2, uint32_t*& table,
+                          int32_t& entries, uint16_t method, bool plain_scan) {
+  const SeriesIn d(D), f(F);
+  const Series r(R), t(T);
+  for (uint32_t i = 0; i < n; ++i) r[i] = 0;
+  if (method == 0) {
+    zones1 = zones2 = nullptr;
+    count1 = count2 = 0;
+    parabola_bands(d, f, r, n, dN, table, entries, plain_scan);
+  } else {
+    moving_mean(d, r, n, dN);
+  }
+  for (uint32_t i = 0; i < n; ++i) t[i] = fp::to_single(double(d[i]) - double(r[i]));
+}
+
+}  // namespace vexal::analysis
+
+VEXAL_API(void)
+FindZoneVibrations(const float* D, const float* F, float*& R, float*& T, uint32_t n, double dN, double,
+                   double, TZone*& zones1, int32_t& count1, TZone*& zones2, int32_t& count2, uint32_t*& table,
+                   int32_t& entries, uint16_t method) {
+  if (n <= 2) return;
+  vexal::analysis::find_zone_vibrations(D, F, R, T, n, dN, zones1, count1, zones2, count2, table, entries,
+                                        method, false);
+}

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/fs.h"
+#include "support/recording_sink.h"
+#include "support/temp_dir.h"
+#include "vexal/vexal.h"
+
+namespace {
+
+using vexal::test::RecordingSink;
+using vexal::test::TempDir;
+using Detector = std::unique_ptr<TTachoDetector>;
+
+// Blade spacing of one revolution of an uneven eight-blade rotor; its cyclic shifts correlate
+// with it at most -0.1. Interval 4, the one a window normalises by, is 100.
+const std::vector<uint32_t> kSpacing = {115, 120, 115, 95, 100, 120, 100, 120};
+
+// The normalised, centred signature of the spacing as it is seen aligned.
+std::vector<float> reference(const std::vector<uint32_t>& spacing) {
+  std::vector<float> v;
+  double sum = 0;
+  for (uint32_t d : spacing) {
+    v.push_back(float(d / double(spacing[spacing.size() / 2])));
+    sum += v.back();
+  }
+  for (float& x : v) x = float(x - sum / double(v.size()));
+  return v;
+}
+
+void write_floats(const std::u16string& path, const std::vector<float>& v) {
+  std::vector<uint8_t> bytes(v.size() * 4);
+  if (!v.empty()) std::memcpy(bytes.data(), v.data(), bytes.size());
+  ASSERT_TRUE(vexal::platform::write_file(path, bytes));
+}
+
+// One pulse: its tick in, the answer out.
+bool pulse(TTachoDetector& d, uint32_t tick, double& thresh) {
+  TTachoDetectorNewStick(&d, &tick);
+  return TTachoDetectorIsTacho(&d, thresh);
+}
+
+TEST(TachoDetector, CreateReadsTheSignature) {
+  TempDir dir;
+  RecordingSink sink;
+  const std::vector<float> values = {0.5f, -0.25f, 1.0f, -1.25f, 0.0f, 2.0f, -2.0f};
+  struct Case {
+    size_t in_file;
+    int32_t n;
+  } cases[] = {{5, 5}, {3, 5}, {7, 5}, {0, 5}};
+  for (auto c : cases) {
+    auto path = dir.file("signatureCh" + std::to_string(c.in_file));
+    write_floats(path, std::vector<float>(values.begin(), values.begin() + c.in_file));
+    Detector d(TTachoDetectorCreate(c.n, path));
+    ASSERT_EQ(d->FSampleSignature.size(), size_t(c.n));
+    double sum = 0;
+    for (size_t i = 0; i < size_t(c.n); ++i) {
+      float want = i < c.in_file ? values[i] : 0.0f;
+      EXPECT_EQ(d->FSampleSignature[i], want) << c.in_file << " values, #" << i;
+      sum += double(want) * want;
+    }
+    EXPECT_DOUBLE_EQ(d->FSqrtOfSignature, std::sqrt(sum / (c.n - 1))) << c.in_file;
+    EXPECT_EQ(d->FN, c.n);
+    EXPECT_EQ(d->FThreshold, 0.4);
+    EXPECT_EQ(d->FCurrentSignature, std::vector<float>(c.n, 0.0f));
+    EXPECT_EQ(d->FCurrentSignatureCard, std::vector<uint32_t>(c.n + 1, 0u));
+    EXPECT_EQ(d->TchBuff->Size, uint32_t(c.n + 1));
+  }
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
+TEST(TachoDetector, MissingSignatureFileTellsTheOperatorAndNeverMatches) {
+  TempDir dir;
+  RecordingSink sink;
+  auto path = dir.file("signatureCh3");
+  Detector d(TTachoDetectorCreate(60, path));
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, u"Don't view " + path);
+  EXPECT_EQ(sink.boxes[0].caption, u"signature");
+  EXPECT_EQ(sink.boxes[0].flags, vexal::platform::kMbOk);
+  EXPECT_EQ(d->FSampleSignature, std::vector<float>(60, 0.0f));
+  EXPECT_EQ(d->FSqrtOfSignature, 0.0);
+  // Nothing matches, so the threshold only decays: by 15 % over 60 pulses.
+  EXPECT_NEAR(d->Falfa, 0.997295, 1e-6);
+  double thresh = 0;
+  uint32_t tick = 0;
+  for (int i = 0; i < 61; ++i) pulse(*d, tick += 100 + (i * 37) % 11, thresh);
+  for (int i = 0; i < 60; ++i) EXPECT_FALSE(pulse(*d, tick += 100 + (i * 37) % 11, thresh));
+  EXPECT_NEAR(thresh, 0.4 * std::pow(d->Falfa, 121), 1e-15);
+  EXPECT_NEAR(std::pow(d->Falfa, 60), 0.85, 1e-12);
+}
+
+TEST(TachoDetector, MarksTheAlignedPulseOfEveryRevolution) {
+  TempDir dir;
+  auto path = dir.file("signatureCh1");
+  write_floats(path, reference(kSpacing));
+  Detector d(TTachoDetectorCreate(8, path));
+  const size_t n = kSpacing.size();
+  uint32_t tick = 4294966000u;  // the counter wraps during the run
+  double thresh = 0;
+  TTachoDetectorNewStick(d.get(), &tick);
+  for (size_t j = 1; j <= 6 * n; ++j) {
+    tick += kSpacing[(j - 1) % n];
+    bool mark = pulse(*d, tick, thresh);
+    EXPECT_EQ(thresh, d->FThreshold);
+    if (j < n) continue;  // the window is not full yet
+    EXPECT_EQ(mark, j % n == 0) << "pulse " << j;
+    if (j % n == 0) {
+      EXPECT_NEAR(d->FThreshold, d->Falfa, 1e-6);
+    }
+  }
+}
+
+// Every answer follows from the correlation the detector leaves in its fields and the
+// threshold before the call, on an irregular train with a zero interval and a step back.
+TEST(TachoDetector, ThresholdJumpsToEachPeakAndDecays) {
+  TempDir dir;
+  auto path = dir.file("signatureCh2");
+  write_floats(path, reference(kSpacing));
+  Detector d(TTachoDetectorCreate(8, path));
+  std::vector<uint32_t> ticks;
+  uint32_t t = 1000;
+  for (int rev = 0; rev < 5; ++rev)
+    for (size_t i = 0; i < kSpacing.size(); ++i) ticks.push_back(t += kSpacing[i] + (rev + i) % 3);
+  ticks[20] = ticks[19];      // two pulses at one tick
+  ticks[30] = ticks[29] - 5;  // a pulse out of order
+  int marks = 0;
+  for (size_t j = 0; j < ticks.size(); ++j) {
+    const double before = d->FThreshold;
+    double thresh = 12345;  // ignored on input
+    const bool mark = pulse(*d, ticks[j], thresh);
+    double r = 0;
+    if (d->FSqrtOfCurrSignature > 0 && d->FSqrtOfSignature > 0)
+      r = std::min(1.0, d->FProduct / 7 / d->FSqrtOfSignature / d->FSqrtOfCurrSignature);
+    if (j >= 8) {
+      EXPECT_EQ(mark, r > before) << "pulse " << j;
+    }
+    EXPECT_DOUBLE_EQ(thresh, std::max(before, r) * d->Falfa) << "pulse " << j;
+    EXPECT_EQ(thresh, d->FThreshold);
+    marks += mark;
+  }
+  EXPECT_GE(marks, 2);  // both outcomes were seen
+}
+
+TEST(TachoDetector, NoSpreadCorrelatesAsZero) {
+  TempDir dir;
+  auto path = dir.file("signatureCh4");
+  write_floats(path, reference(kSpacing));
+  Detector d(TTachoDetectorCreate(8, path));
+  double thresh = 0;
+  uint32_t tick = 0;
+  for (int i = 0; i < 9; ++i) pulse(*d, tick += 250, thresh);  // evenly spaced blades
+  EXPECT_EQ(d->FSqrtOfCurrSignature, 0.0);
+  const double before = d->FThreshold;
+  EXPECT_FALSE(pulse(*d, tick += 250, thresh));
+  EXPECT_EQ(thresh, double((long double)before * d->Falfa));
+}
+
+TEST(TachoDetector, ZeroNormalisingIntervalKeepsThePreviousSignature) {
+  TempDir dir;
+  RecordingSink sink;
+  Detector d(TTachoDetectorCreate(4, dir.file("none")));
+  double thresh = 0;
+  // Windows of five ticks; a window normalises by its third interval.
+  for (uint32_t t : {0u, 100u, 150u, 270u, 300u}) pulse(*d, t, thresh);
+  // Intervals 100, 50, 120, 30 over 120, centred.
+  const float want[] = {float(100 / 120.0 - 0.625), float(50 / 120.0 - 0.625), 0.375f, -0.375f};
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(d->FCurrentSignature[i], want[i], 1e-6) << i;
+  pulse(*d, 400, thresh);
+  pulse(*d, 400, thresh);
+  const std::vector<float> before = d->FCurrentSignature;
+  pulse(*d, 500, thresh);  // intervals 30, 100, 0, 100
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(d->FCurrentSignature[i], before[i], 1e-6) << i;
+}
+
+TEST(TachoDetector, Failures) {
+  TempDir dir;
+  RecordingSink sink;
+  EXPECT_THROW(delete TTachoDetectorCreate(0, dir.file("none")), vexal::ZeroDivide);
+  EXPECT_THROW(delete TTachoDetectorCreate(-3, dir.file("none")), vexal::RangeError);
+  // One interval has no spread.
+  auto path = dir.file("one");
+  write_floats(path, {0.5f});
+  EXPECT_THROW(delete TTachoDetectorCreate(1, path), vexal::ZeroDivide);
+  Detector d(TTachoDetectorCreate(1, dir.file("none")));
+  double thresh;
+  uint32_t tick = 5;
+  d->NewStick(&tick);
+  EXPECT_THROW(d->IsTacho(thresh), vexal::InvalidOp);
+  // A corrupt reference: not-a-number fails at once, an infinity when it is correlated,
+  // leaving the threshold as it was.
+  auto bad = dir.file("bad");
+  write_floats(bad, {0.5f, std::numeric_limits<float>::quiet_NaN(), -0.5f});
+  EXPECT_THROW(delete TTachoDetectorCreate(3, bad), vexal::InvalidOp);
+  write_floats(bad, {std::numeric_limits<float>::infinity(), 0.5f, -0.5f});
+  Detector inf(TTachoDetectorCreate(3, bad));
+  for (uint32_t t : {0u, 100u, 150u, 270u}) inf->NewStick(&t);
+  EXPECT_THROW(inf->IsTacho(thresh), vexal::InvalidOp);
+  EXPECT_EQ(inf->FThreshold, 0.4);
+}
+
+}  // namespace
