@@ -28,3 +28,4 @@
 #include "vexal/cfg_rec.h"
 #include "vexal/cfg_zov.h"
 #include "vexal/blade_stream.h"
+#include "vexal/ini_arrays.h"
