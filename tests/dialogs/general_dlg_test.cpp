@@ -2,6 +2,7 @@
 
 #include "general_dlg_fixture.h"
 #include "platform/fs.h"
+#include "vexal/headel.h"
 #include "vexal/errors.h"
 
 namespace {
@@ -361,6 +362,77 @@ TEST_F(GeneralDlgTest, GatesFilesAndHints) {
   EXPECT_EQ(hint, gts);
 
   EXPECT_THROW(dlg->BtnSave->Click(), vexal::FileOpenError);  // no configuration file yet
+}
+
+}  // namespace
+
+namespace {
+
+// A recording header naming the channels, cut after `keep` bytes when keep is not 0.
+std::vector<uint8_t> recording_header(std::initializer_list<uint16_t> channels, uint16_t count, size_t keep = 0) {
+  std::unique_ptr<THeadel> h(THeadelCreate(400));
+  for (char c : std::string("RecBld")) h->PokeChar(c);
+  h->PokeLongWord(0);
+  h->PokeWord(666);
+  h->PokeWord(count);
+  for (uint16_t ch : channels) {
+    h->PokeWord(ch);
+    h->PokeByte(0);
+    h->PokeString("ch");
+    h->PokeWord(0);
+  }
+  h->PokeDouble(100.0);
+  h->PokeWord(0);
+  std::vector<uint8_t> bytes(h->fHead, h->fHead + h->Cur);
+  if (keep) bytes.resize(keep);
+  return bytes;
+}
+
+TEST_F(GeneralDlgTest, DataFileChannelsJoinTheChannelChoice) {
+  std::vector<uint8_t> pulses(4 * 6, 0);
+  pulses[0] = 49;   // record 0 is not looked at
+  pulses[6] = 1;    // "Канал - 2" is there already
+  pulses[12] = 63;  // "Канал - 64" is not
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::vector<std::u16string> added;
+  };
+  const Case cases[] = {
+      {"header", recording_header({5, 40}, 2), {u"Канал - 40"}},
+      {"cut header", recording_header({41, 42}, 2, 14 + 8 + 3), {u"Канал - 41"}},
+      {"lying count", recording_header({43}, 9), {u"Канал - 43"}},
+      {"pulses", pulses, {u"Канал - 64"}},
+      {"known channels only", recording_header({1, 2}, 2), {}},
+  };
+  for (const Case& k : cases) {
+    dlg.reset(TCfgGeneralDlgCreate(&host_ptr, gates.get(), cfg_file, nullptr));
+    const int32_t before = dlg->CbxNmChan->Items.Count();
+    host->FileName = dir.file("data.bld");
+    ASSERT_TRUE(vexal::platform::write_file(host->FileName, k.bytes));
+    sink.boxes.clear();
+    dlg->CfgRead(host_ptr);
+    EXPECT_EQ(host->NmSource, host->FileName) << k.what;
+    ASSERT_EQ(dlg->CbxNmChan->Items.Count(), before + int32_t(k.added.size())) << k.what;
+    for (size_t i = 0; i < k.added.size(); ++i) EXPECT_EQ(dlg->CbxNmChan->Items[before + int32_t(i)], k.added[i]);
+    ASSERT_EQ(sink.boxes.size(), k.added.empty() ? 0u : 1u) << k.what;
+    if (!k.added.empty()) {
+      EXPECT_EQ(sink.boxes[0].text, u"каналы,упомянутые в конфигурации отсутствуют в Файле");
+      EXPECT_EQ(sink.boxes[0].caption, u"несоответствие каналов");
+    }
+  }
+}
+
+TEST_F(GeneralDlgTest, AMissingDataFileCanBeLookedFor) {
+  const std::u16string found = dir.file("found.bld");
+  sink.answer = vexal::platform::kIdYes;
+  ui.files = {found};
+  dlg->CfgRead(host_ptr);
+  EXPECT_EQ(host->FileName, found);
+  EXPECT_EQ(host->NmSource, found);
+  EXPECT_EQ(dlg->EdSource->Text(), found);
+  ASSERT_EQ(ui.dialogs.size(), 1u);
+  EXPECT_EQ(ui.dialogs[0].filter, u"Файл записи вибрации лопаток(.BLD)|*.bld;*.BLD");
 }
 
 }  // namespace

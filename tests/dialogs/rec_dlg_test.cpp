@@ -6,6 +6,8 @@
 #include "config/available_ch.h"
 #include "dialogs/form_helpers.h"
 #include "dialogs/number_text.h"
+#include "dialogs/settings_ini.h"
+#include "vexal/ini_arrays.h"
 #include "platform/text.h"
 #include "platform/fs.h"
 #include "support/recording_sink.h"
@@ -335,6 +337,31 @@ TEST_F(RecDlg, HintShowsAnEditTextTooWideForIt) {
   dlg->EdFileName->SetText(u"a.bld");
   dlg->ApplicationEvents1->ShowHint(dlg->EdFileName, hint);
   EXPECT_EQ(hint, u"");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecDlg, OpenTakesTheAutomationFromTheSettings) {
+  const std::u16string rbd = dir.file("s.rbd"), ini_name = dir.file("app.ini");
+  {
+    std::unique_ptr<TCfgRecBlade> c(TCfgRecBladeCreate(nullptr, &gate_name, "@RECBLD"));
+    c->InitDefault();
+    c->SaveToFile(rbd);
+  }
+  const std::string text = "[common]\r\nAstop=2\r\nIncrmodule=3\r\nAstart=4\r\n[memory]\r\nplayfile=p.bld\r\n";
+  ASSERT_TRUE(vexal::platform::write_file(ini_name, std::vector<uint8_t>(text.begin(), text.end())));
+  std::unique_ptr<TIniF> ini(TIniFCreate(ini_name));
+  vexal::dialogs::settings_ini() = ini.get();
+  ui.files = {rbd};
+  show([&] { dlg->BtnOpen->Click(); });
+  vexal::dialogs::settings_ini() = nullptr;
+  EXPECT_EQ(dlg->CbxAstop->Text(), u"15сек.");
+  EXPECT_EQ(dlg->CbxMod->Text(), u"40");
+  EXPECT_EQ(dlg->CbxAstart->Text(), u"60сек.");
+  EXPECT_EQ(dlg->TraceEd->Text(), u"6");
+  EXPECT_EQ(dlg->EdFileName2->Text(), u"p.bld");
 }
 
 }  // namespace
