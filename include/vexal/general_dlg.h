@@ -21,7 +21,8 @@ class TCfgGeneralDlg;
 // Gts must outlive the form. The two stage dialogs are created with the same owner (owned
 // by the form when there is none).
 VEXAL_API(TCfgGeneralDlg*)
-TCfgGeneralDlgCreate(TCfgZov** CofigZov, TAngleGates* Gts, std::u16string& CFGFile, vexal::ui::TComponent* AOwner);
+TCfgGeneralDlgCreate(TCfgZov** CofigZov, TAngleGates* Gts, std::u16string& CFGFile,
+                     vexal::ui::TComponent* AOwner);
 
 // Helpers.
 VEXAL_API(void) TCfgGeneralDlgCfgRead(TCfgGeneralDlg* self, TCfgZov*& Cfg);
@@ -36,12 +37,14 @@ VEXAL_API(int32_t) TCfgGeneralDlgGetSensorByName(TCfgGeneralDlg* self, const std
 VEXAL_API(int32_t) TCfgGeneralDlgGetIndexByName(TCfgGeneralDlg* self, const std::u16string& Name);
 // Appends the indexes (as text) of the pairs of stage Name and returns how many there are.
 VEXAL_API(int32_t)
-TCfgGeneralDlgGetCountPairs(TCfgGeneralDlg* self, const std::u16string& Name, std::vector<std::u16string>& PairsStage);
+TCfgGeneralDlgGetCountPairs(TCfgGeneralDlg* self, const std::u16string& Name,
+                            std::vector<std::u16string>& PairsStage);
 // The text with its first point (or, without one, its first comma) made the form's separator.
 VEXAL_API(std::u16string) TCfgGeneralDlgPointorComma(TCfgGeneralDlg* self, const std::u16string& str);
 
 // Event handlers.
-#define VEXAL_GENERAL_DLG_HANDLER(Name) VEXAL_API(void) TCfgGeneralDlg##Name(TCfgGeneralDlg* self, TObject* Sender);
+#define VEXAL_GENERAL_DLG_HANDLER(Name) \
+  VEXAL_API(void) TCfgGeneralDlg##Name(TCfgGeneralDlg* self, TObject* Sender);
 VEXAL_GENERAL_DLG_HANDLER(FormCreate)
 VEXAL_GENERAL_DLG_HANDLER(BtnAddSensorClick)
 VEXAL_GENERAL_DLG_HANDLER(BtnChangeSensorClick)
@@ -79,7 +82,7 @@ TCfgGeneralDlgApplicationEvents1ShowHint(TCfgGeneralDlg* self, std::u16string& H
                                          vexal::ui::THintInfo& HintInfo);
 
 class TCfgGeneralDlg : public vexal::ui::TForm {
-public:
+ public:
   explicit TCfgGeneralDlg(vexal::ui::TComponent* AOwner);
   ~TCfgGeneralDlg() override;
 
@@ -179,7 +182,9 @@ public:
 
   void CfgRead(TCfgZov*& Cfg) { TCfgGeneralDlgCfgRead(this, Cfg); }
   void CfgWrite(TCfgZov*& Cfg) { TCfgGeneralDlgCfgWrite(this, Cfg); }
-  void CfgReadForBandag(TCfgZov*& Cfg, bool canmessage) { TCfgGeneralDlgCfgReadForBandag(this, Cfg, canmessage); }
+  void CfgReadForBandag(TCfgZov*& Cfg, bool canmessage) {
+    TCfgGeneralDlgCfgReadForBandag(this, Cfg, canmessage);
+  }
   void CfgWriteForBandag(TCfgZov*& Cfg) { TCfgGeneralDlgCfgWriteForBandag(this, Cfg); }
   void CfgWriteForFree(TCfgZov*& Cfg) { TCfgGeneralDlgCfgWriteForFree(this, Cfg); }
   int32_t GetSensorByName(const std::u16string& Name) { return TCfgGeneralDlgGetSensorByName(this, Name); }

@@ -14,7 +14,8 @@ class TCfgRecDlg;
 
 // A new form owned by AOwner (when given), holding its own recording configuration bound
 // to Gts and the caller's gate file name variable; both must outlive the form.
-VEXAL_API(TCfgRecDlg*) TCfgRecDlgCreate(TAngleGates* Gts, std::u16string* GtsFilename, vexal::ui::TComponent* AOwner);
+VEXAL_API(TCfgRecDlg*)
+TCfgRecDlgCreate(TAngleGates* Gts, std::u16string* GtsFilename, vexal::ui::TComponent* AOwner);
 // Fills the controls from Cfg.
 VEXAL_API(void) TCfgRecDlgCfgRead(TCfgRecDlg* self, TCfgRecBlade*& Cfg);
 // Writes the controls into Cfg and beeps. A count, or the main pair's diameter, that is not
@@ -58,30 +59,30 @@ struct TRecPairControls {
 };
 
 class TCfgRecDlg : public vexal::ui::TForm {
-public:
+ public:
   explicit TCfgRecDlg(vexal::ui::TComponent* AOwner);
   ~TCfgRecDlg() override;
 
   vexal::ui::TPageControl* PageControl1;
-  vexal::ui::TLabeledEdit* EdFileName;   // "Файлы": the record file, read-only
+  vexal::ui::TLabeledEdit* EdFileName;  // "Файлы": the record file, read-only
   vexal::ui::TButton* BtnFile;
   vexal::ui::TLabeledEdit* EdFileName1;  // the gate file
   vexal::ui::TButton* BtnFile1;
   vexal::ui::TLabeledEdit* EdFileName2;  // the replay file
   vexal::ui::TButton* BtnFile2;
-  vexal::ui::TListView* LVChan;          // "Каналы"
+  vexal::ui::TListView* LVChan;  // "Каналы"
   vexal::ui::TButton* BtnEdit;
-  TRecPairControls Pair[2];              // "Пары"
+  TRecPairControls Pair[2];  // "Пары"
   vexal::ui::TComboBox* CbxCountImpuls;
   std::array<vexal::ui::TComboBox*, 8> CbxImpuls;
   vexal::ui::TComboBox* CbxCountBlade;
   std::array<vexal::ui::TComboBox*, 8> CbxBlade;
-  vexal::ui::TComboBox* CbxSizeBuffer;   // "Старт-Стор"
+  vexal::ui::TComboBox* CbxSizeBuffer;  // "Старт-Стор"
   vexal::ui::TComboBox* CbxAstart;
   vexal::ui::TComboBox* CbxAstop;
   vexal::ui::TComboBox* CbxMod;
   vexal::ui::TEdit* TraceEd;
-  vexal::ui::TRadioGroup* RgScaleX;      // "Шкалы": "Лопатки", "Отметки"
+  vexal::ui::TRadioGroup* RgScaleX;  // "Шкалы": "Лопатки", "Отметки"
   vexal::ui::TGroupBox* GroupSignal;
   vexal::ui::TEdit* FrIntEdit;
   vexal::ui::TLabel* LblComm;

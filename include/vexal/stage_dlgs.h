@@ -28,7 +28,8 @@ VEXAL_API(void) TCfgFreeDlgOKBtnClick(TCfgFreeDlg* self, TObject* Sender);
 VEXAL_API(void) TCfgFreeDlgCbxStageChange(TCfgFreeDlg* self, TObject* Sender);
 
 // ffs: the number format to use (the default one with a decimal point when null).
-VEXAL_API(TCfgBandagDlg*) TCfgBandagDlgCreate(vexal::ui::TComponent* AOwner, const vexal::ui::TFormatSettings* ffs);
+VEXAL_API(TCfgBandagDlg*)
+TCfgBandagDlgCreate(vexal::ui::TComponent* AOwner, const vexal::ui::TFormatSettings* ffs);
 VEXAL_API(void) TCfgBandagDlgFormCreate(TCfgBandagDlg* self, TObject* Sender);
 VEXAL_API(void) TCfgBandagDlgFormShow(TCfgBandagDlg* self, TObject* Sender);
 VEXAL_API(void) TCfgBandagDlgSetCfgZov(TCfgBandagDlg* self, TCfgZov* Cfg);
@@ -45,7 +46,7 @@ VEXAL_API(void) TCfgBandagDlgBtnXnomClick(TCfgBandagDlg* self, TObject* Sender);
 // "Свободные лопатки": per free-standing stage the inlet and outlet angles, the harmonics
 // (orders separated by blanks) and the permissible stresses; b1, b2 and the drift file.
 class TCfgFreeDlg : public vexal::ui::TForm {
-public:
+ public:
   explicit TCfgFreeDlg(vexal::ui::TComponent* AOwner);
 
   vexal::ui::TComboBox* CbxStage;  // the free-standing stages; Objects hold the stage index
@@ -60,7 +61,7 @@ public:
   vexal::ui::TButton* OKBtn;
   vexal::ui::TButton* CancelBtn;
 
-  TCfgZov* fCfgZov = nullptr;  // not owned
+  TCfgZov* fCfgZov = nullptr;            // not owned
   std::array<TTmpStage, 5> TmpStages{};  // the edits of every stage until OK
   std::array<float, 5> TmpBIn{}, TmpBOut{};
   int32_t fCurStage = -1;  // the stage the edits show
@@ -74,7 +75,7 @@ public:
 // "Бандажированные лопатки": per shrouded stage f1, the harmonics and the permissible
 // stresses; the shroud coefficients f2 to h5 and the three coefficient files.
 class TCfgBandagDlg : public vexal::ui::TForm {
-public:
+ public:
   TCfgBandagDlg(vexal::ui::TComponent* AOwner, const vexal::ui::TFormatSettings& fs);
 
   vexal::ui::TComboBox* CbxStage;  // the shrouded stages; Objects hold the stage index

@@ -11,10 +11,11 @@ using namespace vexal::dialogs;
 
 namespace {
 
-constexpr float TCfgZov::* kCoeffs[11] = {&TCfgZov::f2, &TCfgZov::f3, &TCfgZov::f4, &TCfgZov::g1,
-                                          &TCfgZov::g2, &TCfgZov::g3, &TCfgZov::g4, &TCfgZov::g5,
-                                          &TCfgZov::h1, &TCfgZov::h4, &TCfgZov::h5};
-const char16_t* const kCoeffNames[11] = {u"f2", u"f3", u"f4", u"g1", u"g2", u"g3", u"g4", u"g5", u"h1", u"h4", u"h5"};
+constexpr float TCfgZov::*kCoeffs[11] = {&TCfgZov::f2, &TCfgZov::f3, &TCfgZov::f4, &TCfgZov::g1,
+                                         &TCfgZov::g2, &TCfgZov::g3, &TCfgZov::g4, &TCfgZov::g5,
+                                         &TCfgZov::h1, &TCfgZov::h4, &TCfgZov::h5};
+const char16_t* const kCoeffNames[11] = {u"f2", u"f3", u"f4", u"g1", u"g2", u"g3",
+                                         u"g4", u"g5", u"h1", u"h4", u"h5"};
 
 TEdit* labelled(TCfgBandagDlg* f, const std::u16string& name, const std::u16string& caption) {
   label(f, caption);
@@ -24,7 +25,8 @@ TEdit* labelled(TCfgBandagDlg* f, const std::u16string& name, const std::u16stri
   return e;
 }
 
-TButton* file_button(TCfgBandagDlg* f, const char16_t* name, void(VEXAL_STDCALL* h)(TCfgBandagDlg*, TObject*)) {
+TButton* file_button(TCfgBandagDlg* f, const char16_t* name,
+                     void(VEXAL_STDCALL* h)(TCfgBandagDlg*, TObject*)) {
   auto* b = make<TButton>(f, name);
   b->Caption = u"...";
   b->OnClick = [f, h](TObject* s) { h(f, s); };
@@ -170,6 +172,8 @@ VEXAL_API(void) TCfgBandagDlgCbxStageChange(TCfgBandagDlg* self, TObject*) {
   if (e >= 0) show_stage(d, stage_of(*d.CbxStage, e));
 }
 
-VEXAL_API(void) TCfgBandagDlgBtnPopravkClick(TCfgBandagDlg* self, TObject*) { choose_file_into(self->EdNmPopravk); }
+VEXAL_API(void) TCfgBandagDlgBtnPopravkClick(TCfgBandagDlg* self, TObject*) {
+  choose_file_into(self->EdNmPopravk);
+}
 VEXAL_API(void) TCfgBandagDlgBtnSnomClick(TCfgBandagDlg* self, TObject*) { choose_file_into(self->EdNmSnom); }
 VEXAL_API(void) TCfgBandagDlgBtnXnomClick(TCfgBandagDlg* self, TObject*) { choose_file_into(self->EdNmXnom); }

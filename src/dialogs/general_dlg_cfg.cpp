@@ -30,7 +30,9 @@ std::vector<std::u16string> stage_texts(const TCfgGeneralDlg& d, const TCfgZov& 
 }
 
 uint16_t word_of(int64_t v) { return chk::narrow<uint16_t>(v); }
-float single_of(const std::u16string& s, const TFormatSettings& fs) { return vexal::fp::to_single(StrToFloatDef(s, 0, fs)); }
+float single_of(const std::u16string& s, const TFormatSettings& fs) {
+  return vexal::fp::to_single(StrToFloatDef(s, 0, fs));
+}
 
 // The number of a channel name "Канал - N".
 int32_t channel_number(const std::u16string& name) {
@@ -41,7 +43,8 @@ int32_t channel_number(const std::u16string& name) {
 
 void copy_shroud_stage(const TStage& from, TStage& to) {
   to.CountHarm = from.CountHarm;
-  for (int32_t h = 0; h < from.CountHarm; ++h) to.OrderHarm[VEXAL_IX(to.OrderHarm, h)] = from.OrderHarm[VEXAL_IX(from.OrderHarm, h)];
+  for (int32_t h = 0; h < from.CountHarm; ++h)
+    to.OrderHarm[VEXAL_IX(to.OrderHarm, h)] = from.OrderHarm[VEXAL_IX(from.OrderHarm, h)];
   to.f1 = from.f1;
   to.LimStressResonance = from.LimStressResonance;
   to.LimStressStill = from.LimStressStill;
@@ -71,7 +74,8 @@ void show_stage(TCfgGeneralDlg& d, const std::vector<std::u16string>& t) {
   d.RgOrder->ItemIndex = t[4] == kReverse ? 1 : 0;
   d.EdKfSigma->SetText(t[5]);
   d.CbxTaho->SetText(t[6]);
-  d.UdDivisor->Position = t[7] == kSignDivisor ? 255 : std::clamp(StrToIntDef(t[7], 1), d.UdDivisor->Min, d.UdDivisor->Max);
+  d.UdDivisor->Position =
+      t[7] == kSignDivisor ? 255 : std::clamp(StrToIntDef(t[7], 1), d.UdDivisor->Min, d.UdDivisor->Max);
   d.DivTIntEdit->SetText(t[7]);
   d.EdResonance->SetText(t[8]);
 }
@@ -130,7 +134,8 @@ VEXAL_API(void) TCfgGeneralDlgCfgRead(TCfgGeneralDlg* self, TCfgZov*& Cfg) {
             FloatToStr(p.Base, fs), FloatToStr(p.TachoShift, fs), FloatToStr(p.fi, fs)})
         row.SubItems.Add(s);
       TStrings& list = *at(d.OrdBladeList, n);
-      for (int32_t k = 0; k < st.CountBlade; ++k) list.Add(IntToStr(int64_t(p.NumberBlade[VEXAL_IX(p.NumberBlade, k)]) + 1));
+      for (int32_t k = 0; k < st.CountBlade; ++k)
+        list.Add(IntToStr(int64_t(p.NumberBlade[VEXAL_IX(p.NumberBlade, k)]) + 1));
       d.CbxPairs->Items.Add(p.NamePair);
     }
   }
@@ -221,7 +226,8 @@ VEXAL_API(void) TCfgGeneralDlgCfgWrite(TCfgGeneralDlg* self, TCfgZov*& Cfg) {
       const TStrings& numbering = *at(d.OrdBladeList, k);
       for (int32_t s = 0; s < numbering.Count(); ++s)
         p.NumberBlade[VEXAL_IX(p.NumberBlade, s)] = word_of(std::max(StrToIntDef(numbering[s], 55), 1) - 1);
-      for (int32_t s = 0; s < numbering.Count(); ++s) p.Impuls[VEXAL_IX(p.Impuls, p.NumberBlade[s])] = uint16_t(s);
+      for (int32_t s = 0; s < numbering.Count(); ++s)
+        p.Impuls[VEXAL_IX(p.Impuls, p.NumberBlade[s])] = uint16_t(s);
     }
   }
 
@@ -236,8 +242,10 @@ VEXAL_API(void) TCfgGeneralDlgCfgWrite(TCfgGeneralDlg* self, TCfgZov*& Cfg) {
   show_interval_label(d);
   c.Range._From = StrToFloatDef(d.EdRangeFrom->Text(), 0, fs);
   c.Range._To = StrToFloatDef(d.EdRangeTo->Text(), 0, fs);
-  c.thNumPoint = uint16_t((StrToIntDef(d.EdThNumPoint->Text(), 0) & 0x7FFF) | (d.ChbThNumPoint->Checked ? 0x8000 : 0));
-  c.mgNumPoint = uint16_t((StrToIntDef(d.EdMgNumPoint->Text(), 0) & 0x7FFF) | (d.ChbMgNumPoint->Checked ? 0x8000 : 0));
+  c.thNumPoint =
+      uint16_t((StrToIntDef(d.EdThNumPoint->Text(), 0) & 0x7FFF) | (d.ChbThNumPoint->Checked ? 0x8000 : 0));
+  c.mgNumPoint =
+      uint16_t((StrToIntDef(d.EdMgNumPoint->Text(), 0) & 0x7FFF) | (d.ChbMgNumPoint->Checked ? 0x8000 : 0));
   c.NmMessage = d.EdMessage->Text();
   c.NmHolder = d.EdHolder->Text();
   c.NmGates = d.EdGates->Text();
@@ -277,7 +285,8 @@ VEXAL_API(int32_t) TCfgGeneralDlgGetIndexByName(TCfgGeneralDlg* self, const std:
 }
 
 VEXAL_API(int32_t)
-TCfgGeneralDlgGetCountPairs(TCfgGeneralDlg* self, const std::u16string& Name, std::vector<std::u16string>& PairsStage) {
+TCfgGeneralDlgGetCountPairs(TCfgGeneralDlg* self, const std::u16string& Name,
+                            std::vector<std::u16string>& PairsStage) {
   if (self->LVStage->Count() == 0) return 0;
   int32_t n = 0;
   for (int32_t i = 0; i < self->LVPairs->Count(); ++i)

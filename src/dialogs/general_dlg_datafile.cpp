@@ -53,7 +53,9 @@ std::vector<int64_t> header_channels(void* block, uint32_t size) {
 
 void check_data_file(TCfgGeneralDlg& d, TCfgZov& cfg) {
   if (!platform::file_exists(cfg.FileName)) {
-    if (platform::message_box(u"Искать файл?", u"Файл данных не найден", platform::kMbYesNo) != platform::kIdYes) return;
+    if (platform::message_box(u"Искать файл?", u"Файл данных не найден", platform::kMbYesNo) !=
+        platform::kIdYes)
+      return;
     if (auto name = choose_file(false, kBldFilter)) {
       cfg.FileName = *name;
       cfg.NmSource = *name;

@@ -32,8 +32,12 @@ void save_to(TCfgGeneralDlg* self, const std::u16string& name) {
 
 }  // namespace
 
-VEXAL_API(void) TCfgGeneralDlgBtnSourceClick(TCfgGeneralDlg* self, TObject*) { choose_into(self->EdSource, kBldFilter); }
-VEXAL_API(void) TCfgGeneralDlgBtnTargetClick(TCfgGeneralDlg* self, TObject*) { choose_into(self->EdTarget, kBldFilter); }
+VEXAL_API(void) TCfgGeneralDlgBtnSourceClick(TCfgGeneralDlg* self, TObject*) {
+  choose_into(self->EdSource, kBldFilter);
+}
+VEXAL_API(void) TCfgGeneralDlgBtnTargetClick(TCfgGeneralDlg* self, TObject*) {
+  choose_into(self->EdTarget, kBldFilter);
+}
 
 VEXAL_API(void) TCfgGeneralDlgBtnMessageClick(TCfgGeneralDlg* self, TObject*) {
   choose_into(self->EdMessage, u"Файл журнала (.TXT)|*.txt;*.TXT");

@@ -19,7 +19,8 @@ TButton* button(TCfgGeneralDlg* f, const char16_t* name, const std::u16string& c
   return b;
 }
 
-TEdit* edit(TCfgGeneralDlg* f, const char16_t* name, const std::u16string& text, Handler on_change = nullptr) {
+TEdit* edit(TCfgGeneralDlg* f, const char16_t* name, const std::u16string& text,
+            Handler on_change = nullptr) {
   auto* e = make<TEdit>(f, name);
   e->Width = 80;
   e->SetText(text);
@@ -76,7 +77,8 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
   UTSLabel->Name = u"UTSLabel";
 
   LVStage = list(this, u"LVStage",
-                 {u"Имя", u"Лопатки", u"Диаметр", u"Тип", u"Счет", u"К - т ", u"Тахоотметчик", u"делит.тахо", u"Резонанс"},
+                 {u"Имя", u"Лопатки", u"Диаметр", u"Тип", u"Счет", u"К - т ", u"Тахоотметчик", u"делит.тахо",
+                  u"Резонанс"},
                  TCfgGeneralDlgLVStageSelectItem);
   EdNameStage = edit(this, u"EdNameStage", u"");
   EdCountBlade = edit(this, u"EdCountBlade", u"0");
@@ -85,7 +87,8 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
   EdResonance = edit(this, u"EdResonance", u"0.0");
   EdKfSigma = edit(this, u"EdKfSigma", u"1.0");
   CbxTypeStage = combo(this, u"CbxTypeStage", csDropDownList, TCfgGeneralDlgCbxTypeStageChange);
-  for (const std::u16string& k : {kFreeKind, kShroudedKind, std::u16string(u"      ")}) CbxTypeStage->Items.Add(k);
+  for (const std::u16string& k : {kFreeKind, kShroudedKind, std::u16string(u"      ")})
+    CbxTypeStage->Items.Add(k);
   LblInlet = label(this, u"Вх. кромка  ");
   LblInlet->Name = u"LblInlet";
   RgOrder = make<TRadioGroup>(this, u"RgOrder");
@@ -100,9 +103,10 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
   BtnChangeStage = button(this, u"BtnChangeStage", u"Изме&нить", TCfgGeneralDlgBtnChangeStageClick);
   BtnKf = button(this, u"BtnKf", u"К - ты...", TCfgGeneralDlgBtnKfClick);
 
-  LVPairs = list(this, u"LVPairs",
-                 {u"Имя пары", u"Корень", u"Вершина", u"Ступень", u"Пр-ть л-к", u"База", u"Сдвиг тахо", u"Угол"},
-                 TCfgGeneralDlgLVPairsSelectItem);
+  LVPairs =
+      list(this, u"LVPairs",
+           {u"Имя пары", u"Корень", u"Вершина", u"Ступень", u"Пр-ть л-к", u"База", u"Сдвиг тахо", u"Угол"},
+           TCfgGeneralDlgLVPairsSelectItem);
   LVPairs->Checkboxes = true;
   EdNamePair = edit(this, u"EdNamePair", u"");
   CbxRoot = combo(this, u"CbxRoot", csDropDownList);
@@ -213,6 +217,7 @@ VEXAL_API(void) TCfgGeneralDlgFormClose(TCfgGeneralDlg* self, TObject*, TCloseAc
 }
 
 VEXAL_API(void)
-TCfgGeneralDlgApplicationEvents1ShowHint(TCfgGeneralDlg* self, std::u16string& HintStr, bool&, THintInfo& HintInfo) {
+TCfgGeneralDlgApplicationEvents1ShowHint(TCfgGeneralDlg* self, std::u16string& HintStr, bool&,
+                                         THintInfo& HintInfo) {
   vexal::dialogs::long_text_hint(*self, HintStr, HintInfo);
 }

@@ -27,9 +27,15 @@ std::vector<std::u16string> sensor_texts(const TCfgGeneralDlg& d) {
 
 std::vector<std::u16string> stage_texts(const TCfgGeneralDlg& d) {
   const int32_t order = d.RgOrder->ItemIndex;
-  return {d.EdNameStage->Text(), d.EdCountBlade->Text(), d.EdDiametr->Text(), d.CbxTypeStage->Text(),
-          order >= 0 ? d.RgOrder->Items[order] : kDirect, d.EdKfSigma->Text(), d.CbxTaho->Text(),
-          d.DivTIntEdit->Text(), d.EdResonance->Text()};
+  return {d.EdNameStage->Text(),
+          d.EdCountBlade->Text(),
+          d.EdDiametr->Text(),
+          d.CbxTypeStage->Text(),
+          order >= 0 ? d.RgOrder->Items[order] : kDirect,
+          d.EdKfSigma->Text(),
+          d.CbxTaho->Text(),
+          d.DivTIntEdit->Text(),
+          d.EdResonance->Text()};
 }
 
 std::vector<std::u16string> pair_texts(const TCfgGeneralDlg& d) {

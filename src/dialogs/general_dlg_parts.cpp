@@ -17,11 +17,19 @@ struct KindChoices {
 
 KindChoices choices_of(int32_t kind) {
   switch (kind) {
-    case srRoot: case srRoot_cap: return {true, false, false};
-    case srPeak: case srPeak_cap: return {false, true, false};
-    case srInEdge: case srOutEdge: return {true, true, false};
-    case srTaho: return {true, false, true};
-    default: return {false, false, false};
+    case srRoot:
+    case srRoot_cap:
+      return {true, false, false};
+    case srPeak:
+    case srPeak_cap:
+      return {false, true, false};
+    case srInEdge:
+    case srOutEdge:
+      return {true, true, false};
+    case srTaho:
+      return {true, false, true};
+    default:
+      return {false, false, false};
   }
 }
 

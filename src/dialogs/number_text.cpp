@@ -121,10 +121,14 @@ bool TryStrToInt(std::u16string_view s, int32_t& v) {
   for (; i < s.size(); ++i) {
     char16_t c = s[i];
     int dgt;
-    if (c >= u'0' && c <= u'9') dgt = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f') dgt = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F') dgt = c - u'A' + 10;
-    else return false;
+    if (c >= u'0' && c <= u'9')
+      dgt = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f')
+      dgt = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F')
+      dgt = c - u'A' + 10;
+    else
+      return false;
     acc = acc * uint64_t(base) + uint64_t(dgt);
     if (acc > 0xFFFFFFFFu) return false;
   }

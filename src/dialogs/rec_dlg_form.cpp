@@ -85,7 +85,8 @@ TCfgRecDlg::TCfgRecDlg(TComponent* AOwner) : TForm(AOwner) {
   ClientHeight = 420;
 
   PageControl1 = make<TPageControl>(this, u"PageControl1");
-  for (const char16_t* page : {u"Файлы", u"Каналы", u"Пары", u"Старт-Стор", u"Шкалы"}) PageControl1->AddPage(page);
+  for (const char16_t* page : {u"Файлы", u"Каналы", u"Пары", u"Старт-Стор", u"Шкалы"})
+    PageControl1->AddPage(page);
 
   EdFileName = file_edit(this, u"EdFileName", u"&Имя запис. файла .bld : ", u"");
   EdFileName->ReadOnly = true;
@@ -110,13 +111,15 @@ TCfgRecDlg::TCfgRecDlg(TComponent* AOwner) : TForm(AOwner) {
   for (int i = 1; i <= 40; ++i) CbxCountImpuls->Items.Add(vexal::dialogs::IntToStr(i));
   CbxCountImpuls->OnChange = [this](TObject* s) { TCfgRecDlgCbxCountImpulsChange(this, s); };
   label(this, u"Отметка : ");
-  for (int i = 0; i < 8; ++i) CbxImpuls[size_t(i)] = combo(this, vexal::dialogs::WithNumber(u"CbxImpuls", i + 1), csDropDown);
+  for (int i = 0; i < 8; ++i)
+    CbxImpuls[size_t(i)] = combo(this, vexal::dialogs::WithNumber(u"CbxImpuls", i + 1), csDropDown);
   label(this, u"Число лопаток : ");
   CbxCountBlade = combo(this, u"CbxCountBlade", csDropDown);
   CbxCountBlade->SetText(u"100");
   CbxCountBlade->OnChange = [this](TObject* s) { TCfgRecDlgCbxCountBladeChange(this, s); };
   label(this, u"Лопатка : ");
-  for (int i = 0; i < 8; ++i) CbxBlade[size_t(i)] = combo(this, vexal::dialogs::WithNumber(u"CbxBlade", i + 1), csDropDown);
+  for (int i = 0; i < 8; ++i)
+    CbxBlade[size_t(i)] = combo(this, vexal::dialogs::WithNumber(u"CbxBlade", i + 1), csDropDown);
 
   label(this, u"Размер буфера : ");
   CbxSizeBuffer = combo(this, u"CbxSizeBuffer", csDropDownList);
@@ -179,7 +182,8 @@ VEXAL_API(void) TCfgRecDlgFormCreate(TCfgRecDlg* self, TObject*) {
   self->fCfgBld = TCfgRecBladeCreate(nullptr, nullptr, "@RECBLD");
   self->fCfgBld->InitDefault();
   self->CbxSizeBuffer->Items.Clear();
-  for (const char16_t* s : {u"126", u"255", u"510", u"1023", u"2046", u"4095"}) self->CbxSizeBuffer->Items.Add(s);
+  for (const char16_t* s : {u"126", u"255", u"510", u"1023", u"2046", u"4095"})
+    self->CbxSizeBuffer->Items.Add(s);
 }
 
 VEXAL_API(void) TCfgRecDlgFormShow(TCfgRecDlg* self, TObject*) {
@@ -189,6 +193,7 @@ VEXAL_API(void) TCfgRecDlgFormShow(TCfgRecDlg* self, TObject*) {
   };
 }
 
-VEXAL_API(void) TCfgRecDlgApplicationEvents1ShowHint(TCfgRecDlg* self, std::u16string& HintStr, bool&, THintInfo& HintInfo) {
+VEXAL_API(void)
+TCfgRecDlgApplicationEvents1ShowHint(TCfgRecDlg* self, std::u16string& HintStr, bool&, THintInfo& HintInfo) {
   vexal::dialogs::long_text_hint(*self, HintStr, HintInfo);
 }

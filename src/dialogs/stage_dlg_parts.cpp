@@ -21,7 +21,8 @@ namespace {
 void stage_to_scratch(const TStage& s, int32_t i, TTmpStage& t) {
   t.OrderStage = uint16_t(i);
   t.CountHarm = s.CountHarm;
-  for (int32_t h = 0; h < s.CountHarm; ++h) t.OrderHarm[VEXAL_IX(t.OrderHarm, h)] = s.OrderHarm[VEXAL_IX(s.OrderHarm, h)];
+  for (int32_t h = 0; h < s.CountHarm; ++h)
+    t.OrderHarm[VEXAL_IX(t.OrderHarm, h)] = s.OrderHarm[VEXAL_IX(s.OrderHarm, h)];
   t.LimStressResonance = s.LimStressResonance;
   t.LimStressStill = s.LimStressStill;
   t.CfResonance = s.CfResonance;
@@ -30,7 +31,8 @@ void stage_to_scratch(const TStage& s, int32_t i, TTmpStage& t) {
 
 void scratch_to_stage(const TTmpStage& t, TStage& s) {
   s.CountHarm = t.CountHarm;
-  for (int32_t h = 0; h < t.CountHarm; ++h) s.OrderHarm[VEXAL_IX(s.OrderHarm, h)] = t.OrderHarm[VEXAL_IX(t.OrderHarm, h)];
+  for (int32_t h = 0; h < t.CountHarm; ++h)
+    s.OrderHarm[VEXAL_IX(s.OrderHarm, h)] = t.OrderHarm[VEXAL_IX(t.OrderHarm, h)];
   s.LimStressResonance = t.LimStressResonance;
   s.LimStressStill = t.LimStressStill;
 }

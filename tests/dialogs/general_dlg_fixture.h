@@ -15,7 +15,7 @@
 namespace vexal::test {
 
 class GeneralDlgTest : public ::testing::Test {
-protected:
+ protected:
   GeneralDlgTest() {
     host->InitDefault();
     host->FileName = dir.file("missing.bld");

@@ -2,8 +2,8 @@
 
 #include "general_dlg_fixture.h"
 #include "platform/fs.h"
-#include "vexal/headel.h"
 #include "vexal/errors.h"
+#include "vexal/headel.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ TEST_F(GeneralDlgTest, OperatorOpensEditsAStageAndAPairSavesAndReopens) {
     EXPECT_EQ(cfg_file, opened);
     ASSERT_EQ(dlg->LVStage->Count(), 2);
     const TStrings& st1 = dlg->LVStage->Item(1).SubItems;
-    const std::vector<std::u16string> expect1 = {u"10", u"1000", u"Свободная    ", u"Прямой", u"2", u"O", u"sign.", u"0"};
+    const std::vector<std::u16string> expect1 = {u"10", u"1000", u"Свободная    ", u"Прямой",
+                                                 u"2",  u"O",    u"sign.",         u"0"};
     for (int k = 0; k < 8; ++k) EXPECT_EQ(st1[k], expect1[size_t(k)]) << k;
     EXPECT_EQ(dlg->LVStage->Item(0).SubItems[1], u"1000.00");
     EXPECT_EQ(dlg->LVStage->Item(0).SubItems[6], u"4");
@@ -87,6 +88,7 @@ TEST_F(GeneralDlgTest, OperatorOpensEditsAStageAndAPairSavesAndReopens) {
     dlg->LVPairs->Item(2).Checked = true;
 
     dlg->BtnSaveAs->Click();
+    dlg->BtnSave->Click();  // under the host's configuration file name: the opened file
     dlg->OKBtn->Click();
   });
   EXPECT_EQ(result, mrOk);
@@ -125,6 +127,11 @@ TEST_F(GeneralDlgTest, OperatorOpensEditsAStageAndAPairSavesAndReopens) {
   EXPECT_EQ(back->f2, 1.5f);
   EXPECT_EQ(back->h5, -2.25f);
 
+  std::unique_ptr<TCfgZov> resaved(TCfgZOVCreate("@ZOV"));
+  resaved->LoadFromFile(opened);
+  EXPECT_EQ(+resaved->Stages[1].CountBlade, 12);
+  EXPECT_EQ(+resaved->Stages[1].CountPairs, 2);
+
   EXPECT_EQ(+host->Stages[1].CountPairs, 2);  // OK wrote the form into the host's object
   EXPECT_EQ(+host->Stages[1].Pairs[1].NumberBlade[0], 11);
 }
@@ -146,7 +153,8 @@ TEST_F(GeneralDlgTest, DivisorTextsAreShownAndStoredAsDivisorPlusOne) {
     const char16_t* text;
     int stored;  // -1: a range error, -2: a conversion error
   };
-  const Case cases[] = {{u"sign.", 254}, {u"4", 3}, {u"1", 0}, {u"256", 255}, {u"0", -1}, {u"257", -1}, {u"x", -2}};
+  const Case cases[] = {{u"sign.", 254}, {u"4", 3},    {u"1", 0}, {u"256", 255},
+                        {u"0", -1},      {u"257", -1}, {u"x", -2}};
   for (const Case& k : cases) {
     dlg->LVStage->ClickItem(0);
     dlg->DivTIntEdit->SetText(k.text);
@@ -267,8 +275,10 @@ TEST_F(GeneralDlgTest, IntervalGetsItsDefaults) {
     double dN;
     bool told;
   };
-  const Case cases[] = {{u"0", mdDynamic, 10.0, true}, {u"0", mdStatic, 0.0, false},
-                        {u"", mdDynamic, 1000.0, false}, {u"x", mdDynamic, 10.0, false},
+  const Case cases[] = {{u"0", mdDynamic, 10.0, true},
+                        {u"0", mdStatic, 0.0, false},
+                        {u"", mdDynamic, 1000.0, false},
+                        {u"x", mdDynamic, 10.0, false},
                         {u"2.5", mdDynamic, 2.5, false}};
   for (const Case& k : cases) {
     dlg->CfgRead(host_ptr);
@@ -369,7 +379,8 @@ TEST_F(GeneralDlgTest, GatesFilesAndHints) {
 namespace {
 
 // A recording header naming the channels, cut after `keep` bytes when keep is not 0.
-std::vector<uint8_t> recording_header(std::initializer_list<uint16_t> channels, uint16_t count, size_t keep = 0) {
+std::vector<uint8_t> recording_header(std::initializer_list<uint16_t> channels, uint16_t count,
+                                      size_t keep = 0) {
   std::unique_ptr<THeadel> h(THeadelCreate(400));
   for (char c : std::string("RecBld")) h->PokeChar(c);
   h->PokeLongWord(0);
@@ -414,7 +425,8 @@ TEST_F(GeneralDlgTest, DataFileChannelsJoinTheChannelChoice) {
     dlg->CfgRead(host_ptr);
     EXPECT_EQ(host->NmSource, host->FileName) << k.what;
     ASSERT_EQ(dlg->CbxNmChan->Items.Count(), before + int32_t(k.added.size())) << k.what;
-    for (size_t i = 0; i < k.added.size(); ++i) EXPECT_EQ(dlg->CbxNmChan->Items[before + int32_t(i)], k.added[i]);
+    for (size_t i = 0; i < k.added.size(); ++i)
+      EXPECT_EQ(dlg->CbxNmChan->Items[before + int32_t(i)], k.added[i]);
     ASSERT_EQ(sink.boxes.size(), k.added.empty() ? 0u : 1u) << k.what;
     if (!k.added.empty()) {
       EXPECT_EQ(sink.boxes[0].text, u"каналы,упомянутые в конфигурации отсутствуют в Файле");

@@ -7,14 +7,14 @@
 #include "dialogs/form_helpers.h"
 #include "dialogs/number_text.h"
 #include "dialogs/settings_ini.h"
-#include "vexal/ini_arrays.h"
-#include "platform/text.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 #include "support/recording_sink.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 #include "vexal/cfg_rec.h"
 #include "vexal/errors.h"
+#include "vexal/ini_arrays.h"
 #include "vexal/rec_dlg.h"
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 using namespace vexal::ui;
 
 class RecDlg : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     saved_channels_ = vexal::AvailableCh;
     vexal::AvailableCh = 32;
@@ -55,7 +55,7 @@ protected:
   std::unique_ptr<TCfgRecDlg> dlg;
   std::function<void(TDlgSensorName&)> on_sensor_dialog;
 
-private:
+ private:
   uint16_t saved_channels_ = 0;
 };
 
@@ -350,7 +350,8 @@ TEST_F(RecDlg, OpenTakesTheAutomationFromTheSettings) {
     c->InitDefault();
     c->SaveToFile(rbd);
   }
-  const std::string text = "[common]\r\nAstop=2\r\nIncrmodule=3\r\nAstart=4\r\n[memory]\r\nplayfile=p.bld\r\n";
+  const std::string text =
+      "[common]\r\nAstop=2\r\nIncrmodule=3\r\nAstart=4\r\n[memory]\r\nplayfile=p.bld\r\n";
   ASSERT_TRUE(vexal::platform::write_file(ini_name, std::vector<uint8_t>(text.begin(), text.end())));
   std::unique_ptr<TIniF> ini(TIniFCreate(ini_name));
   vexal::dialogs::settings_ini() = ini.get();
