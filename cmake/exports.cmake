@@ -28,7 +28,15 @@ function(vexal_write_version_script path)
       string(APPEND body "      \"${kind} vexal::${e}\";\n")
     endforeach()
   endforeach()
-  # Their out-of-line members (the destructors), which a host's inline code refers to.
-  string(APPEND body "      vexal::*;\n    };\n  local: *;\n};\n")
+  # Their out-of-line members (the destructors), which a host's inline code refers to, and
+  # the byte streams a host creates to hand to the configuration stream.
+  string(APPEND body "      vexal::*;\n")
+  foreach(c TStream TFileStream TMemoryStream)
+    string(APPEND body "      ${c}::*;\n")
+    foreach(kind "typeinfo for" "typeinfo name for" "vtable for")
+      string(APPEND body "      \"${kind} ${c}\";\n")
+    endforeach()
+  endforeach()
+  string(APPEND body "    };\n  local: *;\n};\n")
   file(CONFIGURE OUTPUT ${path} CONTENT "${body}" @ONLY)
 endfunction()

@@ -18,3 +18,5 @@
 #include "vexal/zones.h"
 #include "vexal/stress.h"
 #include "vexal/tacho.h"
+#include "vexal/cfg_stream.h"
+#include "vexal/cfg_rec.h"

@@ -48,6 +48,25 @@ int main() {
   }
   CHECK(caught);
 
+  // A configuration file through a stream the host creates.
+  {
+    TMemoryStream ms;
+    std::unique_ptr<TCfgWriter> w(TCfgWriterCreate(&ms, 64));
+    w->WriteInteger(70000);
+    w->FlushBuffer();
+    w.reset();
+    ms.SetPosition(0);
+    std::unique_ptr<TCfgReader> r(TCfgReaderCreate(&ms, 64));
+    CHECK(r->ReadInteger() == 70000);
+    caught = false;
+    try {
+      r->ReadInteger();
+    } catch (const vexal::ReadError&) {
+      caught = true;
+    }
+    CHECK(caught);
+  }
+
   std::printf("%d passed, %d failed\n", failures ? 0 : 1, failures ? 1 : 0);
   return failures ? 1 : 0;
 }

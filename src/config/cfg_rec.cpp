@@ -1,0 +1,255 @@
+#include <algorithm>
+
+#include "config/available_ch.h"
+#include "core/checked.h"
+#include "core/fp.h"
+#include "platform/fs.h"
+#include "platform/notice.h"
+#include "platform/text.h"
+#include "vexal/cfg_rec.h"
+
+namespace vexal {
+uint16_t AvailableCh = 0;
+}
+
+using namespace vexal;
+
+namespace {
+
+constexpr char16_t kCaption[] = u"ошибка ввода конфигурации";
+
+uint16_t& at(uint16_t (&a)[32], int32_t i) {
+  chk::index(i, 0, 31);
+  return a[i];
+}
+uint16_t& at(uint16_t (&a)[100], int32_t i) {
+  chk::index(i, 0, 99);
+  return a[i];
+}
+
+uint16_t word(int32_t v) { return chk::narrow<uint16_t>(v); }
+
+std::string ansi(const std::u16string& s) { return platform::to_cp1251(s); }
+std::u16string wide(const std::string& s) { return platform::from_cp1251(s); }
+
+void reader_error(void* data, TCfgReader* reader, const std::string& message, bool& handled) {
+  TCfgRecBladeRError(static_cast<TCfgRecBlade*>(data), reader, message, handled);
+}
+
+// An integer of a width the row accepts; otherwise the operator is told and reading ends.
+struct Tested {
+  TCfgReader& r;
+  bool stopped = false;
+  bool get(uint16_t& out, bool int8_ok, const char16_t* text) {
+    if (stopped) return false;
+    TValueType t = r.NextValue();
+    if (!(t == vaInt16 || (int8_ok && t == vaInt8))) {
+      platform::message_box(text, kCaption, platform::kMbOk);
+      stopped = true;
+      return false;
+    }
+    out = word(r.ReadInteger());
+    return true;
+  }
+  // Rows that pack the two pairs' values: low byte for the main pair, high byte for the other.
+  bool pair(uint16_t& p1, uint16_t& p2, bool int8_ok, const char16_t* text) {
+    uint16_t v;
+    if (!get(v, int8_ok, text)) return false;
+    p1 = v & 0xFF;
+    p2 = v >> 8;
+    return true;
+  }
+};
+
+}  // namespace
+
+TCfgRecBlade::TCfgRecBlade(TAngleGates* Gts, std::u16string* GtFileName, const std::string& Sign)
+    : TConfig(Sign), fGates(Gts), GateFileName(GtFileName), CountChannel(0), Channels{}, Plate(0), Pair1{},
+      Pair2{}, CountBlade(0), CountImpuls(0), Impuls{}, OrderBlade{}, CompLevel{}, TypeSensor{}, AxisX(false),
+      SizeBuf(0), Astop(0), Incrmodule(0), Astart(0), Trace(0), aFreq(0) {}
+
+TCfgRecBlade::~TCfgRecBlade() = default;
+
+VEXAL_API(TCfgRecBlade*) TCfgRecBladeCreate(TAngleGates* Gts, std::u16string* GtFileName, const std::string& Sign) {
+  return new TCfgRecBlade(Gts, GtFileName, Sign);
+}
+
+VEXAL_API(void) TCfgRecBladeInitDefault(TCfgRecBlade* c) {
+  c->FileName = platform::app_dir() + u"TEST.BLD";
+  c->CountChannel = uint16_t((c->CountChannel & 0xFF00) | 16);
+  for (int i = 0; i < 16; ++i) c->Channels[i] = uint16_t(i + 1);
+  c->CountBlade = 100;
+  c->CountImpuls = 100;
+  for (TPair4rec* p : {&c->Pair1, &c->Pair2}) {
+    p->Root = 1;
+    p->Peak = 2;
+    p->Skip = 0;
+    p->OrderChanTacho = 0;
+    p->divisorTacho = 1;
+    p->Diametr = 1000.0;
+  }
+  for (int32_t i = 0; i < c->CountImpuls; ++i) at(c->Impuls, i) = uint16_t(i + 1);
+  for (int32_t i = 0; i < c->CountBlade; ++i) at(c->OrderBlade, i) = uint16_t(i + 1);
+  for (int i = 0; i < 32; ++i) {
+    c->CompLevel[i] = TCompLevel{9, 0};
+    std::u16string name = u"D";
+    for (char ch : std::to_string(i + 1)) name.push_back(char16_t(ch));
+    c->SensorName[i] = name;
+    c->TypeSensor[i] = 0;
+  }
+  c->AxisX = true;
+  c->SizeBuf = 3;
+  c->Astop = 0;
+  c->Incrmodule = 0;
+  c->Astart = 0;
+  c->Trace = 6;
+}
+
+VEXAL_API(void) TCfgRecBladeWriteData(TCfgRecBlade* c) {
+  TCfgWriter& w = *c->Writer;
+  w.WriteSignature(c->Signature);
+  w.WriteString(ansi(c->FileName));
+  int32_t n = c->CountChannel & 0xFF;
+  w.WriteInteger(AvailableCh * 256 + n);
+  for (int32_t i = 0; i < n; ++i) w.WriteInteger(at(c->Channels, i));
+  auto both = [&](uint16_t p2, uint16_t p1) { w.WriteInteger(int32_t(p2) * 256 + p1); };
+  both(c->Pair2.OrderChanTacho, c->Pair1.OrderChanTacho);
+  both(c->Pair2.divisorTacho, c->Pair1.divisorTacho);
+  both(c->Pair2.Root, c->Pair1.Root);
+  both(c->Pair2.Peak, c->Pair1.Peak);
+  both(c->Pair2.Skip, c->Pair1.Skip);
+  w.WriteInteger(c->CountBlade);
+  w.WriteInteger(c->CountImpuls);
+  for (int32_t i = 0; i < c->CountBlade; ++i) w.WriteInteger(at(c->OrderBlade, i));
+  for (int32_t i = 0; i < c->CountImpuls; ++i) w.WriteInteger(at(c->Impuls, i));
+  w.WriteBoolean(c->Pair2.AutoScaleY);
+  w.WriteSingle(fp::to_single(c->Pair1.Diametr));
+  w.WriteSingle(fp::to_single(c->Pair2.Diametr));
+  for (int i = 0; i < 32; ++i) {
+    w.WriteInteger(c->CompLevel[i].KU | (c->CompLevel[i].KD << 8));
+    w.WriteString(ansi(c->SensorName[i]));
+    w.WriteInteger(c->TypeSensor[i]);
+  }
+  w.WriteBoolean(c->Pair1.AutoScaleY);
+  w.WriteBoolean(true);
+  w.WriteSingle(c->Pair1.MinY);
+  w.WriteSingle(c->Pair2.MinY);
+  w.WriteBoolean(true);
+  w.WriteSingle(c->Pair1.MaxY);
+  w.WriteSingle(c->Pair2.MaxY);
+  w.WriteString(ansi(c->Comm));
+  w.WriteBoolean(c->AxisX);
+  w.WriteInteger(c->SizeBuf);
+  w.WriteSingle(c->Pair1.ShiftTacho);
+  w.WriteSingle(c->Pair2.ShiftTacho);
+}
+
+VEXAL_API(void) TCfgRecBladeReadData(TCfgRecBlade* c) {
+  TCfgReader& r = *c->Reader;
+  r.FOnError = TCfgReaderError{reader_error, c};
+  r.ReadSignature(c->Signature);
+  c->FileName = wide(r.ReadString());
+  c->CountChannel = word(r.ReadInteger());
+  for (int32_t i = 0; i < (c->CountChannel & 0xFF); ++i) at(c->Channels, i) = word(r.ReadInteger());
+
+  Tested t{r};
+  if (!t.pair(c->Pair1.OrderChanTacho, c->Pair2.OrderChanTacho, true, u"ввод тахоканала")) return;
+  if (!t.pair(c->Pair1.divisorTacho, c->Pair2.divisorTacho, false, u"ввод делителя тахо")) return;
+  if (!t.pair(c->Pair1.Root, c->Pair2.Root, true, u"ввод корневых датчиков")) return;
+  if (!t.pair(c->Pair1.Peak, c->Pair2.Peak, true, u"ввод перифер. датчиков")) return;
+  if (!t.pair(c->Pair1.Skip, c->Pair2.Skip, true, u"ввод пропускаемых лопаток")) return;
+  if (!t.get(c->CountBlade, true, u"ввод числа лопаток")) return;
+  if (!t.get(c->CountImpuls, true, u"ввод числа импульсов")) return;
+  for (int32_t i = 0; i < c->CountBlade; ++i)
+    if (!t.get(at(c->OrderBlade, i), true, u"ввод номера лопатки")) return;
+  for (int32_t i = 0; i < c->CountImpuls; ++i)
+    if (!t.get(at(c->Impuls, i), true, u"ввод номера импульса")) return;
+
+  // Older files hold a single extended diameter here.
+  if (r.NextValue() == vaExtended) {
+    c->Pair1.Diametr = r.ReadFloat();
+  } else {
+    c->Pair2.AutoScaleY = r.ReadBoolean();
+    c->Pair1.Diametr = r.ReadSingle();
+    c->Pair2.Diametr = r.ReadSingle();
+  }
+  for (int i = 0; i < 32; ++i) {
+    uint16_t level = uint16_t(r.ReadInteger());
+    c->CompLevel[i] = TCompLevel{uint8_t(level & 0xFF), uint8_t(level >> 8)};
+    c->SensorName[i] = wide(r.ReadString());
+    c->TypeSensor[i] = uint8_t(r.ReadInteger());
+  }
+  c->Pair1.AutoScaleY = r.ReadBoolean();
+
+  // Scale limits: an older file holds one extended value for the main pair only.
+  auto limits = [&](float& p1, float& p2) {
+    if (r.NextValue() == vaExtended) {
+      p1 = fp::to_single(r.ReadFloat());
+    } else {
+      r.ReadBoolean();
+      p1 = r.ReadSingle();
+      p2 = r.ReadSingle();
+    }
+  };
+  if (r.Position() >= c->FileLength) return;
+  limits(c->Pair1.MinY, c->Pair2.MinY);
+  if (r.Position() >= c->FileLength) return;
+  limits(c->Pair1.MaxY, c->Pair2.MaxY);
+
+  c->Comm = wide(r.ReadString());
+  c->AxisX = r.ReadBoolean();
+  int32_t sb = r.ReadInteger();
+  if (sb < 0) throw RangeError();
+  c->SizeBuf = uint16_t(std::min(sb, 6));
+  for (float* shift : {&c->Pair1.ShiftTacho, &c->Pair2.ShiftTacho})
+    if (r.Position() < c->FileLength && r.NextValue() == vaSingle) *shift = r.ReadSingle();
+}
+
+VEXAL_API(void) TCfgRecBladeRError(TCfgRecBlade*, TCfgReader*, const std::string&, bool&) {
+  platform::message_box(u"ошибка чтения файла", kCaption, platform::kMbOk);
+}
+
+VEXAL_API(void) CopyCfg(TCfgRecBlade* s, TCfgRecBlade* d) {
+  d->Signature = s->Signature;
+  d->FileName = s->FileName;
+  d->GateFileName = s->GateFileName;
+  d->PlayFileName = s->PlayFileName;
+  d->CountChannel = s->CountChannel;
+  for (int32_t i = 0; i < (s->CountChannel & 0xFF); ++i) at(d->Channels, i) = at(s->Channels, i);
+  d->Pair1 = s->Pair1;
+  d->Pair2 = s->Pair2;
+  d->CountBlade = s->CountBlade;
+  d->CountImpuls = s->CountImpuls;
+  for (int32_t i = 0; i < s->CountBlade; ++i) at(d->OrderBlade, i) = at(s->OrderBlade, i);
+  for (int32_t i = 0; i < s->CountImpuls; ++i) at(d->Impuls, i) = at(s->Impuls, i);
+  for (int i = 0; i < 32; ++i) {
+    d->CompLevel[i] = s->CompLevel[i];
+    d->SensorName[i] = s->SensorName[i];
+    d->TypeSensor[i] = s->TypeSensor[i];
+  }
+  d->AxisX = s->AxisX;
+  d->SizeBuf = s->SizeBuf;
+  d->Astop = s->Astop;
+  d->Incrmodule = s->Incrmodule;
+  d->Astart = s->Astart;
+  d->Trace = s->Trace;
+  d->aFreq = s->aFreq;
+  d->Comm = s->Comm;
+}
+
+VEXAL_API(bool) IsSEVNeed_andCreate(TCfgRecBlade* cfg, int32_t& chSEV, int32_t& chIRIG, TUnTimeAutomat*& Automat) {
+  bool found = false;
+  for (int i = 0; i < 32; ++i) {
+    uint16_t kind = cfg->TypeSensor[i];
+    if (kind != srUTS && kind != srIRIG_B) continue;
+    found = true;
+    if (!Automat) Automat = TUnTimeAutomatCreate();
+    if (kind == srUTS) {
+      chSEV = int32_t(cfg->Channels[i]) - 1;
+    } else {
+      chIRIG = int32_t(cfg->Channels[i]) - 1;
+      Automat->FTypeOfTime = IRIG;
+    }
+  }
+  return found;
+}

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "config/available_ch.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+#include "vexal/errors.h"
+#include "support/recording_sink.h"
+#include "support/temp_dir.h"
+#include "vexal/cfg_rec.h"
+
+namespace {
+
+struct RecCfg {
+  std::u16string gate_name = u"gates.gts";
+  std::unique_ptr<TCfgRecBlade> c{TCfgRecBladeCreate(nullptr, &gate_name, "@RECBLD")};
+};
+
+// A configuration far from the defaults in every stored field.
+void fill(TCfgRecBlade& c) {
+  c.InitDefault();
+  c.FileName = u"C:\\rec\\Запись.bld";
+  c.CountChannel = 5;
+  for (int i = 0; i < 5; ++i) c.Channels[i] = uint16_t(3 * i + 2);
+  c.Pair1 = TPair4rec{3, 4, 1, 2, 5, 812.5, true, -1.5f, 60.25f, 12.5f};
+  c.Pair2 = TPair4rec{7, 9, 2, 1, 3, 640.0, false, -2.0f, 30.0f, 7.25f};
+  c.CountBlade = 57;
+  c.CountImpuls = 3;
+  for (int i = 0; i < 57; ++i) c.OrderBlade[i] = uint16_t(57 - i);
+  for (int i = 0; i < 3; ++i) c.Impuls[i] = uint16_t(10 + i);
+  c.CompLevel[4] = TCompLevel{12, 200};
+  c.SensorName[4] = u"Корень 5";
+  c.TypeSensor[4] = srIRIG_B;
+  c.Comm = u"проверка";
+  c.AxisX = false;
+  c.SizeBuf = 5;
+}
+
+void expect_stored_equal(const TCfgRecBlade& a, const TCfgRecBlade& b) {
+  EXPECT_EQ(a.FileName, b.FileName);
+  EXPECT_EQ(a.CountChannel & 0xFF, b.CountChannel & 0xFF);
+  for (int i = 0; i < (a.CountChannel & 0xFF); ++i) EXPECT_EQ(a.Channels[i], b.Channels[i]);
+  for (auto [p, q] : {std::pair{&a.Pair1, &b.Pair1}, std::pair{&a.Pair2, &b.Pair2}}) {
+    EXPECT_EQ(p->Root, q->Root);
+    EXPECT_EQ(p->Peak, q->Peak);
+    EXPECT_EQ(p->Skip, q->Skip);
+    EXPECT_EQ(p->OrderChanTacho, q->OrderChanTacho);
+    EXPECT_EQ(p->divisorTacho, q->divisorTacho);
+    EXPECT_EQ(p->Diametr, q->Diametr);
+    EXPECT_EQ(p->AutoScaleY, q->AutoScaleY);
+    EXPECT_EQ(p->MinY, q->MinY);
+    EXPECT_EQ(p->MaxY, q->MaxY);
+    EXPECT_EQ(p->ShiftTacho, q->ShiftTacho);
+  }
+  EXPECT_EQ(a.CountBlade, b.CountBlade);
+  EXPECT_EQ(a.CountImpuls, b.CountImpuls);
+  for (int i = 0; i < a.CountBlade; ++i) EXPECT_EQ(a.OrderBlade[i], b.OrderBlade[i]);
+  for (int i = 0; i < a.CountImpuls; ++i) EXPECT_EQ(a.Impuls[i], b.Impuls[i]);
+  for (int i = 0; i < 32; ++i) {
+    EXPECT_EQ(a.CompLevel[i].KU, b.CompLevel[i].KU);
+    EXPECT_EQ(a.CompLevel[i].KD, b.CompLevel[i].KD);
+    EXPECT_EQ(a.SensorName[i], b.SensorName[i]);
+    EXPECT_EQ(a.TypeSensor[i], b.TypeSensor[i]);
+  }
+  EXPECT_EQ(a.Comm, b.Comm);
+  EXPECT_EQ(a.AxisX, b.AxisX);
+  EXPECT_EQ(a.SizeBuf, b.SizeBuf);
+}
+
+std::vector<uint8_t> bytes_of(const std::u16string& f) { return *vexal::platform::read_file(f); }
+
+
+TEST(RecordingConfig, InitDefault) {
+  RecCfg r;
+  r.c->CountChannel = 0x0300;
+  r.c->InitDefault();
+  TCfgRecBlade& c = *r.c;
+  EXPECT_EQ(c.FileName, vexal::platform::app_dir() + u"TEST.BLD");
+  EXPECT_EQ(c.CountChannel, 0x0310);  // the high byte stays
+  EXPECT_EQ(c.Channels[15], 16);
+  EXPECT_EQ(c.Channels[16], 0);
+  EXPECT_EQ(c.Pair2.Peak, 2);
+  EXPECT_EQ(c.Pair2.divisorTacho, 1);
+  EXPECT_EQ(c.Pair1.Diametr, 1000.0);
+  EXPECT_EQ(c.Impuls[99], 100);
+  EXPECT_EQ(c.OrderBlade[0], 1);
+  EXPECT_EQ(c.SensorName[31], u"D32");
+  EXPECT_EQ(c.CompLevel[7].KU, 9);
+  EXPECT_TRUE(c.AxisX);
+  EXPECT_EQ(c.SizeBuf, 3);
+  EXPECT_EQ(c.Trace, 6);
+}
+
+TEST(RecordingConfig, RoundTripRestoresEveryStoredField) {
+  vexal::test::TempDir dir;
+  vexal::test::RecordingSink sink;
+  for (bool defaults : {true, false}) {
+    RecCfg a, b;
+    if (defaults)
+      a.c->InitDefault();
+    else
+      fill(*a.c);
+    a.c->SaveToFile(dir.file("a.rbd"));
+    b.c->LoadFromFile(dir.file("a.rbd"));
+    expect_stored_equal(*a.c, *b.c);
+    EXPECT_TRUE(sink.boxes.empty());
+  }
+  // Row 5 of the defaults (both tacho channels 0) is the shortest integer form.
+  RecCfg d;
+  d.c->InitDefault();
+  d.c->FileName = u"x";
+  d.c->SaveToFile(dir.file("d.rbd"));
+  auto f = bytes_of(dir.file("d.rbd"));
+  size_t row5 = 7 + 3 + 2 + 16 * 2;  // signature, "x", the count and 16 channels as vaInt8
+  EXPECT_EQ(f[row5], vaInt8);
+  EXPECT_EQ(f[row5 + 1], 0);
+  EXPECT_EQ(f[row5 + 2], vaInt16);  // row 6: 257
+}
+
+TEST(RecordingConfig, AvailableChannelsGoIntoTheStoredCount) {
+  vexal::test::TempDir dir;
+  RecCfg a, b;
+  a.c->InitDefault();
+  vexal::AvailableCh = 24;
+  a.c->SaveToFile(dir.file("a.rbd"));
+  vexal::AvailableCh = 0;
+  b.c->LoadFromFile(dir.file("a.rbd"));
+  EXPECT_EQ(b.c->CountChannel, 24 * 256 + 16);
+}
+
+TEST(RecordingConfig, TestedIntegersOfAnotherWidthStopTheReading) {
+  struct Case {
+    void (*edit)(TCfgRecBlade&);
+    const char16_t* text;
+  } cases[] = {
+      {[](TCfgRecBlade& c) { c.Pair1.divisorTacho = c.Pair2.divisorTacho = 0; }, u"ввод делителя тахо"},
+      {[](TCfgRecBlade& c) { c.Pair2.Root = 200; }, u"ввод корневых датчиков"},
+      {[](TCfgRecBlade& c) { c.OrderBlade[3] = 40000; }, u"ввод номера лопатки"},
+  };
+  vexal::test::TempDir dir;
+  for (auto cs : cases) {
+    vexal::test::RecordingSink sink;
+    RecCfg a, b;
+    a.c->InitDefault();
+    cs.edit(*a.c);
+    a.c->SaveToFile(dir.file("a.rbd"));
+    b.c->CountBlade = 7;
+    b.c->Comm = u"untouched";
+    b.c->LoadFromFile(dir.file("a.rbd"));
+    ASSERT_EQ(sink.boxes.size(), 1u) << vexal::platform::to_utf8(cs.text);
+    EXPECT_EQ(sink.boxes[0].text, cs.text);
+    EXPECT_EQ(sink.boxes[0].caption, u"ошибка ввода конфигурации");
+    EXPECT_EQ(b.c->Comm, u"untouched");
+    EXPECT_EQ(b.c->Channels[15], 16);  // what came before the row is read
+  }
+}
+
+TEST(RecordingConfig, ShortAndOlderFiles) {
+  vexal::test::TempDir dir;
+  vexal::test::RecordingSink sink;
+  RecCfg a;
+  fill(*a.c);
+  a.c->Comm.clear();
+  a.c->SaveToFile(dir.file("a.rbd"));
+  auto f = bytes_of(dir.file("a.rbd"));
+  // Rows 19 to 26 of a file with an empty comment take 37 bytes: cut them off.
+  f.resize(f.size() - 37);
+  ASSERT_TRUE(vexal::platform::write_file(dir.file("short.rbd"), f));
+  RecCfg b;
+  b.c->Pair1.MinY = 111;
+  b.c->Pair2.MaxY = 222;
+  b.c->Comm = u"keep";
+  b.c->SizeBuf = 2;
+  b.c->Pair2.ShiftTacho = 3;
+  b.c->LoadFromFile(dir.file("short.rbd"));
+  EXPECT_EQ(b.c->Pair1.AutoScaleY, true);  // row 18 is read
+  EXPECT_EQ(b.c->Pair1.MinY, 111);
+  EXPECT_EQ(b.c->Pair2.MaxY, 222);
+  EXPECT_EQ(b.c->Comm, u"keep");
+  EXPECT_EQ(b.c->SizeBuf, 2);
+  EXPECT_EQ(b.c->Pair2.ShiftTacho, 3);
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
+TEST(RecordingConfig, BufferSizeIsClampedAndCountsAreBounded) {
+  vexal::test::TempDir dir;
+  RecCfg a, b;
+  a.c->InitDefault();
+  a.c->SizeBuf = 9;
+  a.c->SaveToFile(dir.file("a.rbd"));
+  b.c->LoadFromFile(dir.file("a.rbd"));
+  EXPECT_EQ(b.c->SizeBuf, 6);
+
+  a.c->CountBlade = 101;
+  EXPECT_THROW(a.c->SaveToFile(dir.file("b.rbd")), vexal::RangeError);
+  EXPECT_THROW(CopyCfg(a.c.get(), b.c.get()), vexal::RangeError);
+  a.c->CountBlade = 100;
+  a.c->CountChannel = 33;
+  EXPECT_THROW(CopyCfg(a.c.get(), b.c.get()), vexal::RangeError);
+}
+
+TEST(RecordingConfig, CopyCfgLeavesGatesAndPlateAlone) {
+  RecCfg a, b;
+  fill(*a.c);
+  a.c->PlayFileName = u"play.bld";
+  a.c->Astart = 3;
+  a.c->Trace = 9;
+  a.c->aFreq = 5000;
+  a.c->Plate = 4;
+  b.c->Plate = 8;
+  b.c->OrderBlade[80] = 77;
+  CopyCfg(a.c.get(), b.c.get());
+  expect_stored_equal(*a.c, *b.c);
+  EXPECT_EQ(b.c->PlayFileName, u"play.bld");
+  EXPECT_EQ(b.c->GateFileName, &a.gate_name);
+  EXPECT_EQ(b.c->Astart, 3);
+  EXPECT_EQ(b.c->Trace, 9);
+  EXPECT_EQ(b.c->aFreq, 5000);
+  EXPECT_EQ(b.c->Plate, 8);
+  EXPECT_EQ(b.c->OrderBlade[80], 77);  // beyond the count
+}
+
+TEST(RecordingConfig, ReaderErrorCallbackTellsTheOperator) {
+  vexal::test::RecordingSink sink;
+  RecCfg a;
+  bool handled = false;
+  a.c->RError(nullptr, "x", handled);
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, u"ошибка чтения файла");
+  EXPECT_EQ(sink.boxes[0].caption, u"ошибка ввода конфигурации");
+  EXPECT_FALSE(handled);
+}
+
+TEST(RecordingConfig, TimeCodeChannelsCreateTheDecoder) {
+  RecCfg a;
+  a.c->InitDefault();
+  int32_t sev = -7, irig = -7;
+  TUnTimeAutomat* automat = nullptr;
+  EXPECT_FALSE(IsSEVNeed_andCreate(a.c.get(), sev, irig, automat));
+  EXPECT_EQ(automat, nullptr);
+  EXPECT_EQ(sev, -7);
+  a.c->TypeSensor[3] = srUTS;
+  a.c->Channels[3] = 12;
+  a.c->TypeSensor[5] = srIRIG_B;
+  a.c->Channels[5] = 14;
+  EXPECT_TRUE(IsSEVNeed_andCreate(a.c.get(), sev, irig, automat));
+  std::unique_ptr<TUnTimeAutomat> owned(automat);
+  ASSERT_NE(automat, nullptr);
+  EXPECT_EQ(sev, 11);
+  EXPECT_EQ(irig, 13);
+  EXPECT_EQ(automat->FTypeOfTime, IRIG);
+  TUnTimeAutomat* again = automat;
+  IsSEVNeed_andCreate(a.c.get(), sev, irig, again);
+  EXPECT_EQ(again, automat);  // an existing decoder is kept
+}
+
+}  // namespace
