@@ -20,3 +20,4 @@
 #include "vexal/tacho.h"
 #include "vexal/cfg_stream.h"
 #include "vexal/cfg_rec.h"
+#include "vexal/stage.h"
