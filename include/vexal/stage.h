@@ -29,7 +29,6 @@
 #pragma once
 #include <cstdint>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "vexal/cfg_zov.h"
 #include "vexal/export.h"
@@ -74,12 +73,18 @@ namespace vexal {
 // Releases the result arrays a stage analysis stored in the pair and sets their addresses to
 // null. Only for arrays the analysis allocated (or null): see the ownership rule above.
 inline void ReleasePairResults(TPair& pair) {
+  // Member by member: the fields of a packed record may be misaligned for a pointer to them.
   for (int j = 0; j < 255; ++j) {
-    for (float** a : {&pair.MiddleLine[j], &pair.Velocity[j], &pair.Stress[j], &pair.ResonanceCurve[j],
-                      &pair.StallingOscill[j]}) {
-      std::free(*a);
-      *a = nullptr;
-    }
+    std::free(pair.MiddleLine[j]);
+    pair.MiddleLine[j] = nullptr;
+    std::free(pair.Velocity[j]);
+    pair.Velocity[j] = nullptr;
+    std::free(pair.Stress[j]);
+    pair.Stress[j] = nullptr;
+    std::free(pair.ResonanceCurve[j]);
+    pair.ResonanceCurve[j] = nullptr;
+    std::free(pair.StallingOscill[j]);
+    pair.StallingOscill[j] = nullptr;
     std::free(pair.CmprssResnceCurve[j]);
     pair.CmprssResnceCurve[j] = nullptr;
   }

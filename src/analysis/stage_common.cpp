@@ -42,12 +42,12 @@ void steady_values(TPair& pair, int32_t j, uint32_t n, double beta, const TStage
 
 void pair_mean_and_deviation(TPair& pair, uint16_t blades) {
   chk::index(int64_t(blades) - 1, -1, kBladeStats - 1);
-  const BladeStats mean = load(pair.Mean);
-  BladeStats deviation = load(pair.Deviation);
+  const BladeStats mean = load(&pair.Mean);
+  BladeStats deviation = load(&pair.Deviation);
   const float m = mean_of(mean.v, blades);
   pair.MeanPair = m;
   RunDeviation(mean.v, blades, m, deviation.v);
-  store(pair.Deviation, deviation);
+  store(&pair.Deviation, deviation);
 }
 
 void split_zones(TPair& pair, int32_t j, uint32_t n, double dN, uint16_t method) {
@@ -81,7 +81,7 @@ void compare_pairs(TStage& st, float tolerance) {
   // The profiles compared are the pairs' Deviation arrays.
   chk::index(int64_t(nb) - 1, -1, kBladeStats - 1);
   std::vector<BladeStats> deviation;
-  for (int32_t p = 0; p < st.CountPairs; ++p) deviation.push_back(load(at(st.Pairs, p).Deviation));
+  for (int32_t p = 0; p < st.CountPairs; ++p) deviation.push_back(load(&at(st.Pairs, p).Deviation));
   std::vector<float> d(nb);
   for (int32_t p = 0; p < st.CountPairs; ++p) {
     for (int32_t q = 0; q <= p; ++q) {

@@ -29,11 +29,8 @@ T& at(T (&a)[N], int64_t i) {
   return a[i];
 }
 
-// Blade j of a pair's per-blade series, checked.
-inline int32_t blade_slot(int32_t j) {
-  chk::index(j, 0, kBladeSlots - 1);
-  return j;
-}
+// Blade j must have a slot in a pair's per-blade series.
+inline void check_blade(int32_t j) { chk::index(j, 0, kBladeSlots - 1); }
 
 inline bool switched_on(uint16_t word) { return (word & 0x8000) != 0; }
 
@@ -51,16 +48,16 @@ struct ScratchZones {
   ~ScratchZones() { std::free(list); }
 };
 
-// A pair's per-blade statistics in aligned storage.
+// A pair's per-blade statistics in aligned storage; `packed` is the address of the field.
 struct BladeStats {
   float v[kBladeStats];
 };
-inline BladeStats load(const float (&packed)[kBladeStats]) {
+inline BladeStats load(const void* packed) {
   BladeStats s;
   std::memcpy(s.v, packed, sizeof s.v);
   return s;
 }
-inline void store(float (&packed)[kBladeStats], const BladeStats& s) { std::memcpy(packed, s.v, sizeof s.v); }
+inline void store(void* packed, const BladeStats& s) { std::memcpy(packed, s.v, sizeof s.v); }
 
 // The stage's checked pairs in order.
 template <class Fn>

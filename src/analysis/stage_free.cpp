@@ -20,7 +20,8 @@ VEXAL_API(void) StageFreeBlade(TCfgZov* cfg, int32_t s, TStageProgress progress)
   for_each_checked_pair(st, [&](TPair& pair) {
     const uint32_t n = samples(pair);
     for_each_blade(st, [&](int32_t j) {
-      pair.MiddleLine[blade_slot(j)] = new_series(n);
+      check_blade(j);
+      pair.MiddleLine[j] = new_series(n);
       pair.Velocity[j] = new_series(n);
       pair.Stress[j] = new_series(n);
       pair.StallingOscill[j] = new_series(n);
@@ -32,7 +33,8 @@ VEXAL_API(void) StageFreeBlade(TCfgZov* cfg, int32_t s, TStageProgress progress)
     for_each_checked_pair(st, [&](TPair& pair) {
       const uint32_t n = samples(pair);
       for_each_blade(st, [&](int32_t j) {
-        pair.ResonanceCurve[blade_slot(j)] = new_series(n);
+        check_blade(j);
+        pair.ResonanceCurve[j] = new_series(n);
         pair.CmprssResnceCurve[j] = new_breakpoints();
         burst_filter(pair.Freq, n, cfg->thNumPoint, cfg->LoTaho, cfg->HiTaho);
         RejectMeanData(pair.Freq, pair.Ampl[j], pair.MiddleLine[j], n);
@@ -50,7 +52,8 @@ VEXAL_API(void) StageFreeBlade(TCfgZov* cfg, int32_t s, TStageProgress progress)
     for_each_blade(st, [&](int32_t j) {
       burst_filter(pair.Freq, n, cfg->thNumPoint, cfg->LoTaho, cfg->HiTaho);
       // The pair's own Checked is the flag the symmetry test sets.
-      steady_values(pair, blade_slot(j), n, st.BIn, st, cfg->b1, pair.Checked);
+      check_blade(j);
+      steady_values(pair, j, n, st.BIn, st, cfg->b1, pair.Checked);
       RejectMeanData(pair.Time, pair.Ampl[j], pair.MiddleLine[j], n);
       RunStressByVelocity(pair.Ampl[j], pair.Velocity[j], pair.Stress[j], pair.Freq, pair.MiddleLine[j], n,
                           st.BIn, st.Diametr, st.KfSigma);

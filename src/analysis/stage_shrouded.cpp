@@ -39,7 +39,7 @@ void run_regime(TCfgZov& cfg, TStage& st, TStageProgress progress) {
       Multipl_by_const(pair.Ampl[j], pair.Stress[j], n, st.KfSigma);
       split_zones(pair, j, n, cfg.dN, cfg.Method);
       // Later blades still hold their means from before, as the pair mean has always taken them.
-      const BladeStats mean = load(pair.Mean);
+      const BladeStats mean = load(&pair.Mean);
       pair.MeanPair = mean_of(mean.v, st.CountBlade);
       pair.RMS[j] = deviation_of(pair.Ampl[j], n);
       report(progress, j);
@@ -76,7 +76,10 @@ void steady_regime(TCfgZov& cfg, TStage& st, TStageProgress progress) {
   for_each_checked_pair(st, [&](TPair& pair) { for_each_blade(st, [&](int32_t j) { pair.stStallingOscill[j] = 0; }); });
   for (int32_t h = 0; h < st.CountHarm; ++h) {
     vexal::chk::index(h, 0, int64_t(sizeof st.HarmStage / sizeof st.HarmStage[0]) - 1);
-    for_each_blade(st, [&](int32_t j) { st.Harm[h][blade_slot(j)] = THarm{0, 0}; });
+    for_each_blade(st, [&](int32_t j) {
+      check_blade(j);
+      st.Harm[h][j] = THarm{0, 0};
+    });
     st.HarmStage[h] = THarmStage{0, 0, 0};
   }
   for_each_checked_pair(st, [&](TPair& pair) {
@@ -97,7 +100,8 @@ VEXAL_API(void) StageShroudedBlades(TCfgZov* cfg, int32_t s, TStageProgress prog
   for_each_checked_pair(st, [&](TPair& pair) {
     const uint32_t n = samples(pair);
     for_each_blade(st, [&](int32_t j) {
-      pair.MiddleLine[blade_slot(j)] = new_series(n);
+      check_blade(j);
+      pair.MiddleLine[j] = new_series(n);
       pair.Velocity[j] = new_series(n);
       pair.Stress[j] = new_series(n);
       pair.ResonanceCurve[j] = new_series(n);

@@ -154,6 +154,13 @@ struct ProgressLog {
   }
 };
 
+// A field of a packed record by value: the checks would bind references to it, which may be
+// misaligned.
+template <class T>
+T val(T v) {
+  return v;
+}
+
 // A copy of the first n values behind an address.
 inline Samples copy(const float* p, int32_t n) { return Samples(p, p + n); }
 

@@ -75,11 +75,11 @@ TEST_P(FreeRunUp, SplitsMeanLineVibrationAndResonance) {
     EXPECT_EQ(table[pair.CountInterval - 1], uint32_t(n - 1));
   }
   // Twenty bands of 100 rpm and the closing one at the top speed.
-  EXPECT_EQ(pair.CountInterval, 43);
+  EXPECT_EQ(val(pair.CountInterval), 43);
   // The steady-state results are not touched in a run.
-  EXPECT_EQ(pair.Mean[0], 0.0f);
-  EXPECT_EQ(pair.MeanPair, 0.0f);
-  EXPECT_EQ(st.dDeviation[0], 0.0f);
+  EXPECT_EQ(val(pair.Mean[0]), 0.0f);
+  EXPECT_EQ(val(pair.MeanPair), 0.0f);
+  EXPECT_EQ(val(st.dDeviation[0]), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, FreeRunUp, ::testing::Values(FilterCase{true}, FilterCase{false}));
@@ -97,10 +97,10 @@ TEST(FreeSteadyState, PairsThatAgreeLeaveNoDeviationDifference) {
   StageFreeBlade(&host.cfg(), 0, ProgressLog::record);
 
   EXPECT_EQ(ProgressLog::calls(), ProgressLog::expected({kSteadyBlades, kSteadyBlades, kSteadyBlades, kSteadyBlades}));
-  for (int k = 0; k < kSteadyBlades; ++k) EXPECT_EQ(st.dDeviation[k], 0.0f) << k;
+  for (int k = 0; k < kSteadyBlades; ++k) EXPECT_EQ(val(st.dDeviation[k]), 0.0f) << k;
   for (int p = 0; p < kPairs; ++p)
     for (int q = 0; q <= p; ++q) EXPECT_NEAR(st.Correlation[p][q], 1.0, 1e-6) << p << ' ' << q;
-  EXPECT_EQ(st.Correlation[0][1], 0.0);  // only q <= p is written
+  EXPECT_EQ(val(st.Correlation[0][1]), 0.0);  // only q <= p is written
 
   const TPair& pair = st.Pairs[2];
   const int32_t n = pair.Size;
@@ -129,7 +129,7 @@ TEST(FreeSteadyState, PairsThatAgreeLeaveNoDeviationDifference) {
     EXPECT_NEAR(pair.MiddleLine[j][n / 3], fit[size_t(n / 3)], 1e-6);
     EXPECT_NEAR(pair.Ampl[j][n / 3], y[size_t(n / 3)], 1e-6);
     expect_zeros(pair.StallingOscill[j], n);
-    EXPECT_EQ(pair.ResonanceCurve[j], nullptr);
+    EXPECT_EQ(val(pair.ResonanceCurve[j]), nullptr);
   }
   EXPECT_NEAR(pair.MeanPair, sum / kSteadyBlades, 1e-6);
   for (int j = 0; j < kSteadyBlades; ++j) EXPECT_FLOAT_EQ(pair.Deviation[j], pair.Mean[j] - pair.MeanPair);
@@ -143,12 +143,12 @@ TEST(FreeSteadyState, UncheckedPairTakesPartInTheComparison) {
   TPair& measured = host.attach(0, 0, steady(3));
   TPair& idle = host.attach(0, 1, steady(3), /*checked=*/false);
   const float idle_deviation[3] = {0.5f, -0.25f, 0.0f};
-  std::copy(idle_deviation, idle_deviation + 3, idle.Deviation);
+  for (int k = 0; k < 3; ++k) idle.Deviation[k] = idle_deviation[k];
 
   StageFreeBlade(&host.cfg(), 0, nullptr);
 
-  EXPECT_EQ(idle.MiddleLine[0], nullptr);
-  EXPECT_EQ(idle.Mean[0], 0.0f);
+  EXPECT_EQ(val(idle.MiddleLine[0]), nullptr);
+  EXPECT_EQ(val(idle.Mean[0]), 0.0f);
   double ab = 0, aa = 0, bb = 0;
   for (int k = 0; k < 3; ++k) {
     EXPECT_FLOAT_EQ(st.dDeviation[k], std::fabs(measured.Deviation[k] - idle_deviation[k])) << k;
@@ -178,7 +178,7 @@ TEST(FreeSecondRun, StartsFromTheResiduals) {
     StageFreeBlade(&host.cfg(), 0, nullptr);
 
     // The residual has no parabola left in it, so the second mean line is flat at 0.
-    EXPECT_NE(pair.MiddleLine[1], first->MiddleLine[1]);
+    EXPECT_NE(val(pair.MiddleLine[1]), val(first->MiddleLine[1]));
     for (int i = 0; i < n; i += 97) {
       ASSERT_NEAR(pair.MiddleLine[1][i], 0, 1e-5);
       ASSERT_NEAR(pair.Ampl[1][i], residual[size_t(i)], 1e-5);
