@@ -14,4 +14,22 @@ for preset in debug asan win32; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+# Every fuzz target for a few seconds on its seed corpus (new inputs go to the build tree).
+echo "=== fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+mkdir -p build/fuzz/artifacts
+for target in build/fuzz/bin/fuzz_*; do
+  name=${target##*/fuzz_}
+  work=build/fuzz/work/$name
+  mkdir -p "$work"
+  seeds=()
+  [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  if "$target" "$work" "${seeds[@]}" -max_total_time="${VEXAL_FUZZ_SECONDS:-5}" -rss_limit_mb=1024 -timeout=10 \
+      -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1 >"build/fuzz/$name.log" 2>&1; then
+    echo "fuzz $name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build/fuzz/$name.log" | grep -o '[0-9]*$') runs, clean"
+  else
+    echo "fuzz $name: FAILED"; tail -30 "build/fuzz/$name.log"; status=1
+  fi
+done
 exit $status

@@ -4,8 +4,9 @@
 // fields in place, so their order and widths are an interface: the records are packed, the
 // object itself keeps the natural alignment of each field.
 //
-// The object is large (several hundred kilobytes per stage): make it with TCfgZOVCreate or
-// new, never on the stack.
+// Fields of the packed records may lie misaligned: read and assign them directly, and copy a
+// value before binding a reference or a pointer to it. The object is large (several hundred
+// kilobytes per stage): make it with TCfgZOVCreate or new, never on the stack.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -21,3 +21,4 @@
 #include "vexal/cfg_stream.h"
 #include "vexal/cfg_rec.h"
 #include "vexal/stage.h"
+#include "vexal/cfg_zov.h"

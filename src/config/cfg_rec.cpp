@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "config/available_ch.h"
 #include "core/checked.h"
@@ -37,26 +39,16 @@ void reader_error(void* data, TCfgReader* reader, const std::string& message, bo
 }
 
 // An integer of a width the row accepts; otherwise the operator is told and reading ends.
+// (The pair records are packed, so values travel by copy, never by reference.)
 struct Tested {
   TCfgReader& r;
-  bool stopped = false;
   bool get(uint16_t& out, bool int8_ok, const char16_t* text) {
-    if (stopped) return false;
     TValueType t = r.NextValue();
     if (!(t == vaInt16 || (int8_ok && t == vaInt8))) {
       platform::message_box(text, kCaption, platform::kMbOk);
-      stopped = true;
       return false;
     }
     out = word(r.ReadInteger());
-    return true;
-  }
-  // Rows that pack the two pairs' values: low byte for the main pair, high byte for the other.
-  bool pair(uint16_t& p1, uint16_t& p2, bool int8_ok, const char16_t* text) {
-    uint16_t v;
-    if (!get(v, int8_ok, text)) return false;
-    p1 = v & 0xFF;
-    p2 = v >> 8;
     return true;
   }
 };
@@ -153,11 +145,18 @@ VEXAL_API(void) TCfgRecBladeReadData(TCfgRecBlade* c) {
   for (int32_t i = 0; i < (c->CountChannel & 0xFF); ++i) at(c->Channels, i) = word(r.ReadInteger());
 
   Tested t{r};
-  if (!t.pair(c->Pair1.OrderChanTacho, c->Pair2.OrderChanTacho, true, u"ввод тахоканала")) return;
-  if (!t.pair(c->Pair1.divisorTacho, c->Pair2.divisorTacho, false, u"ввод делителя тахо")) return;
-  if (!t.pair(c->Pair1.Root, c->Pair2.Root, true, u"ввод корневых датчиков")) return;
-  if (!t.pair(c->Pair1.Peak, c->Pair2.Peak, true, u"ввод перифер. датчиков")) return;
-  if (!t.pair(c->Pair1.Skip, c->Pair2.Skip, true, u"ввод пропускаемых лопаток")) return;
+  uint16_t v;
+  // Rows that pack both pairs' values: low byte for the main pair, high byte for the other.
+  if (!t.get(v, true, u"ввод тахоканала")) return;
+  c->Pair1.OrderChanTacho = v & 0xFF, c->Pair2.OrderChanTacho = v >> 8;
+  if (!t.get(v, false, u"ввод делителя тахо")) return;
+  c->Pair1.divisorTacho = v & 0xFF, c->Pair2.divisorTacho = v >> 8;
+  if (!t.get(v, true, u"ввод корневых датчиков")) return;
+  c->Pair1.Root = v & 0xFF, c->Pair2.Root = v >> 8;
+  if (!t.get(v, true, u"ввод перифер. датчиков")) return;
+  c->Pair1.Peak = v & 0xFF, c->Pair2.Peak = v >> 8;
+  if (!t.get(v, true, u"ввод пропускаемых лопаток")) return;
+  c->Pair1.Skip = v & 0xFF, c->Pair2.Skip = v >> 8;
   if (!t.get(c->CountBlade, true, u"ввод числа лопаток")) return;
   if (!t.get(c->CountImpuls, true, u"ввод числа импульсов")) return;
   for (int32_t i = 0; i < c->CountBlade; ++i)
@@ -182,27 +181,29 @@ VEXAL_API(void) TCfgRecBladeReadData(TCfgRecBlade* c) {
   c->Pair1.AutoScaleY = r.ReadBoolean();
 
   // Scale limits: an older file holds one extended value for the main pair only.
-  auto limits = [&](float& p1, float& p2) {
-    if (r.NextValue() == vaExtended) {
-      p1 = fp::to_single(r.ReadFloat());
-    } else {
-      r.ReadBoolean();
-      p1 = r.ReadSingle();
-      p2 = r.ReadSingle();
-    }
+  // The pair's two values, or the main pair's alone from an older file.
+  auto limits = [&]() -> std::pair<float, std::optional<float>> {
+    if (r.NextValue() == vaExtended) return {fp::to_single(r.ReadFloat()), std::nullopt};
+    r.ReadBoolean();
+    float p1 = r.ReadSingle();
+    return {p1, r.ReadSingle()};
   };
   if (r.Position() >= c->FileLength) return;
-  limits(c->Pair1.MinY, c->Pair2.MinY);
+  auto [min1, min2] = limits();
+  c->Pair1.MinY = min1;
+  if (min2) c->Pair2.MinY = *min2;
   if (r.Position() >= c->FileLength) return;
-  limits(c->Pair1.MaxY, c->Pair2.MaxY);
+  auto [max1, max2] = limits();
+  c->Pair1.MaxY = max1;
+  if (max2) c->Pair2.MaxY = *max2;
 
   c->Comm = wide(r.ReadString());
   c->AxisX = r.ReadBoolean();
   int32_t sb = r.ReadInteger();
   if (sb < 0) throw RangeError();
   c->SizeBuf = uint16_t(std::min(sb, 6));
-  for (float* shift : {&c->Pair1.ShiftTacho, &c->Pair2.ShiftTacho})
-    if (r.Position() < c->FileLength && r.NextValue() == vaSingle) *shift = r.ReadSingle();
+  for (TPair4rec* p : {&c->Pair1, &c->Pair2})
+    if (r.Position() < c->FileLength && r.NextValue() == vaSingle) p->ShiftTacho = r.ReadSingle();
 }
 
 VEXAL_API(void) TCfgRecBladeRError(TCfgRecBlade*, TCfgReader*, const std::string&, bool&) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "config/available_ch.h"
+#include "config/extended.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "vexal/errors.h"
@@ -41,17 +44,18 @@ void expect_stored_equal(const TCfgRecBlade& a, const TCfgRecBlade& b) {
   EXPECT_EQ(a.FileName, b.FileName);
   EXPECT_EQ(a.CountChannel & 0xFF, b.CountChannel & 0xFF);
   for (int i = 0; i < (a.CountChannel & 0xFF); ++i) EXPECT_EQ(a.Channels[i], b.Channels[i]);
+  // The pair records are packed: compare copies of their fields, not references.
   for (auto [p, q] : {std::pair{&a.Pair1, &b.Pair1}, std::pair{&a.Pair2, &b.Pair2}}) {
-    EXPECT_EQ(p->Root, q->Root);
-    EXPECT_EQ(p->Peak, q->Peak);
-    EXPECT_EQ(p->Skip, q->Skip);
-    EXPECT_EQ(p->OrderChanTacho, q->OrderChanTacho);
-    EXPECT_EQ(p->divisorTacho, q->divisorTacho);
-    EXPECT_EQ(p->Diametr, q->Diametr);
-    EXPECT_EQ(p->AutoScaleY, q->AutoScaleY);
-    EXPECT_EQ(p->MinY, q->MinY);
-    EXPECT_EQ(p->MaxY, q->MaxY);
-    EXPECT_EQ(p->ShiftTacho, q->ShiftTacho);
+    EXPECT_EQ(+p->Root, +q->Root);
+    EXPECT_EQ(+p->Peak, +q->Peak);
+    EXPECT_EQ(+p->Skip, +q->Skip);
+    EXPECT_EQ(+p->OrderChanTacho, +q->OrderChanTacho);
+    EXPECT_EQ(+p->divisorTacho, +q->divisorTacho);
+    EXPECT_EQ(+p->Diametr, +q->Diametr);
+    EXPECT_EQ(+p->AutoScaleY, +q->AutoScaleY);
+    EXPECT_EQ(+p->MinY, +q->MinY);
+    EXPECT_EQ(+p->MaxY, +q->MaxY);
+    EXPECT_EQ(+p->ShiftTacho, +q->ShiftTacho);
   }
   EXPECT_EQ(a.CountBlade, b.CountBlade);
   EXPECT_EQ(a.CountImpuls, b.CountImpuls);
@@ -80,9 +84,9 @@ TEST(RecordingConfig, InitDefault) {
   EXPECT_EQ(c.CountChannel, 0x0310);  // the high byte stays
   EXPECT_EQ(c.Channels[15], 16);
   EXPECT_EQ(c.Channels[16], 0);
-  EXPECT_EQ(c.Pair2.Peak, 2);
-  EXPECT_EQ(c.Pair2.divisorTacho, 1);
-  EXPECT_EQ(c.Pair1.Diametr, 1000.0);
+  EXPECT_EQ(+c.Pair2.Peak, 2);
+  EXPECT_EQ(+c.Pair2.divisorTacho, 1);
+  EXPECT_EQ(+c.Pair1.Diametr, 1000.0);
   EXPECT_EQ(c.Impuls[99], 100);
   EXPECT_EQ(c.OrderBlade[0], 1);
   EXPECT_EQ(c.SensorName[31], u"D32");
@@ -174,13 +178,67 @@ TEST(RecordingConfig, ShortAndOlderFiles) {
   b.c->SizeBuf = 2;
   b.c->Pair2.ShiftTacho = 3;
   b.c->LoadFromFile(dir.file("short.rbd"));
-  EXPECT_EQ(b.c->Pair1.AutoScaleY, true);  // row 18 is read
-  EXPECT_EQ(b.c->Pair1.MinY, 111);
-  EXPECT_EQ(b.c->Pair2.MaxY, 222);
+  EXPECT_EQ(+b.c->Pair1.AutoScaleY, true);  // row 18 is read
+  EXPECT_EQ(+b.c->Pair1.MinY, 111);
+  EXPECT_EQ(+b.c->Pair2.MaxY, 222);
   EXPECT_EQ(b.c->Comm, u"keep");
   EXPECT_EQ(b.c->SizeBuf, 2);
-  EXPECT_EQ(b.c->Pair2.ShiftTacho, 3);
+  EXPECT_EQ(+b.c->Pair2.ShiftTacho, 3);
   EXPECT_TRUE(sink.boxes.empty());
+}
+
+// Replaces the first run of bytes equal to `from` with `to` (same length).
+void patch(std::vector<uint8_t>& f, const std::vector<uint8_t>& from, const std::vector<uint8_t>& to) {
+  auto at = std::search(f.begin(), f.end(), from.begin(), from.end());
+  ASSERT_NE(at, f.end());
+  std::copy(to.begin(), to.end(), at);
+}
+
+// A flag byte followed by two tagged Singles: the new form of the rows.
+std::vector<uint8_t> flag_and_singles(uint8_t flag, float a, float b) {
+  std::vector<uint8_t> out(11);
+  out[0] = flag;
+  out[1] = out[6] = vaSingle;
+  std::memcpy(&out[2], &a, 4);
+  std::memcpy(&out[7], &b, 4);
+  return out;
+}
+
+std::vector<uint8_t> extended(double v) {
+  auto e = vexal::cfg::extended_from_double(v);
+  std::vector<uint8_t> out(11);
+  out[0] = vaExtended;
+  std::copy(e.begin(), e.end(), out.begin() + 1);
+  return out;
+}
+
+TEST(RecordingConfig, OlderFormsWithSingleExtendedValues) {
+  vexal::test::TempDir dir;
+  RecCfg a;
+  a.c->InitDefault();
+  a.c->Pair1.Diametr = 1000.0;
+  a.c->Pair2.Diametr = 2000.0;
+  a.c->Pair1.MinY = 1.0f;
+  a.c->Pair2.MinY = 2.0f;
+  a.c->SaveToFile(dir.file("new.rbd"));
+  auto f = bytes_of(dir.file("new.rbd"));
+  // Rows 14 to 16 (flag and two diameters) and rows 19 and 20 (flag and two minima) take
+  // 11 bytes each, as one extended value does.
+  patch(f, flag_and_singles(vaFalse, 1000.0f, 2000.0f), extended(812.5));
+  patch(f, flag_and_singles(vaTrue, 1.0f, 2.0f), extended(-7.5));
+  ASSERT_TRUE(vexal::platform::write_file(dir.file("old.rbd"), f));
+
+  RecCfg b;
+  b.c->Pair2.Diametr = 33;
+  b.c->Pair2.AutoScaleY = true;
+  b.c->Pair2.MinY = 44;
+  b.c->LoadFromFile(dir.file("old.rbd"));
+  EXPECT_EQ(+b.c->Pair1.Diametr, 812.5);
+  EXPECT_EQ(+b.c->Pair2.Diametr, 33);  // an older file has no second diameter
+  EXPECT_EQ(+b.c->Pair2.AutoScaleY, true);
+  EXPECT_EQ(+b.c->Pair1.MinY, -7.5f);
+  EXPECT_EQ(+b.c->Pair2.MinY, 44);
+  EXPECT_EQ(b.c->SizeBuf, 3);  // and the rest is read as usual
 }
 
 TEST(RecordingConfig, BufferSizeIsClampedAndCountsAreBounded) {
