@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/checked.h"
 #include "vexal/cfg_zov.h"
@@ -58,6 +59,28 @@ inline BladeStats load(const void* packed) {
   return s;
 }
 inline void store(void* packed, const BladeStats& s) { std::memcpy(packed, s.v, sizeof s.v); }
+
+// The speed filter, which runs again for every blade of a pair. A pass that changes nothing has
+// reached a fixed point of the filter: while the series still holds exactly that content, the
+// next pass would change nothing either, and it is left out.
+class RepeatedFilter {
+ public:
+  template <class Filter>
+  void operator()(float* d, uint32_t n, Filter filter) {
+    if (n == 0 || n > kSeriesLength) return filter();
+    const size_t bytes = size_t(n) * sizeof(float);
+    if (settled_ && fixed_.size() == n && std::memcmp(d, fixed_.data(), bytes) == 0) return;
+    before_.assign(d, d + n);
+    filter();
+    settled_ = std::memcmp(d, before_.data(), bytes) == 0;
+    if (settled_) fixed_.swap(before_);
+  }
+
+ private:
+  static constexpr uint32_t kSeriesLength = 1000001;  // beyond it the filter raises
+  std::vector<float> fixed_, before_;
+  bool settled_ = false;
+};
 
 // The stage's checked pairs in order.
 template <class Fn>

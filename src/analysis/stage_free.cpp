@@ -12,6 +12,11 @@ void burst_filter(float* d, uint32_t n, uint16_t word, double low, double thresh
   if (switched_on(word)) RejectOutlyingData(d, n, word, low, threshold);
 }
 
+void filter_speed(RepeatedFilter& filter, TPair& pair, uint32_t n, const TCfgZov& cfg) {
+  if (switched_on(cfg.thNumPoint))
+    filter(pair.Freq, n, [&] { RejectOutlyingData(pair.Freq, n, cfg.thNumPoint, cfg.LoTaho, cfg.HiTaho); });
+}
+
 }  // namespace
 
 VEXAL_API(void) StageFreeBlade(TCfgZov* cfg, int32_t s, TStageProgress progress) {
@@ -32,11 +37,12 @@ VEXAL_API(void) StageFreeBlade(TCfgZov* cfg, int32_t s, TStageProgress progress)
   if (cfg->Mode == mdDynamic) {
     for_each_checked_pair(st, [&](TPair& pair) {
       const uint32_t n = samples(pair);
+      RepeatedFilter speed_filter;
       for_each_blade(st, [&](int32_t j) {
         check_blade(j);
         pair.ResonanceCurve[j] = new_series(n);
         pair.CmprssResnceCurve[j] = new_breakpoints();
-        burst_filter(pair.Freq, n, cfg->thNumPoint, cfg->LoTaho, cfg->HiTaho);
+        filter_speed(speed_filter, pair, n, *cfg);
         RejectMeanData(pair.Freq, pair.Ampl[j], pair.MiddleLine[j], n);
         RunStressByVelocity(pair.Ampl[j], pair.Velocity[j], pair.Stress[j], pair.Freq, pair.MiddleLine[j], n,
                             st.BIn, st.Diametr, st.KfSigma);
@@ -49,8 +55,9 @@ VEXAL_API(void) StageFreeBlade(TCfgZov* cfg, int32_t s, TStageProgress progress)
 
   for_each_checked_pair(st, [&](TPair& pair) {
     const uint32_t n = samples(pair);
+    RepeatedFilter speed_filter;
     for_each_blade(st, [&](int32_t j) {
-      burst_filter(pair.Freq, n, cfg->thNumPoint, cfg->LoTaho, cfg->HiTaho);
+      filter_speed(speed_filter, pair, n, *cfg);
       // The pair's own Checked is the flag the symmetry test sets.
       check_blade(j);
       steady_values(pair, j, n, st.BIn, st, cfg->b1, pair.Checked);

@@ -18,6 +18,11 @@ void spike_filter(float* d, uint32_t n, uint16_t word, double low, double high) 
   RejectOutlyingDataExt(d, n, word, low, high, zones.list, zones.count);
 }
 
+void filter_speed(RepeatedFilter& filter, TPair& pair, uint32_t n, const TCfgZov& cfg) {
+  if (switched_on(cfg.thNumPoint))
+    filter(pair.Freq, n, [&] { spike_filter(pair.Freq, n, cfg.thNumPoint, cfg.LoTaho, cfg.HiTaho); });
+}
+
 float deviation_of(const float* d, uint32_t n) {
   float mn, mx, mean;
   int32_t i0, i1;
@@ -27,9 +32,10 @@ float deviation_of(const float* d, uint32_t n) {
 void run_regime(TCfgZov& cfg, TStage& st, TStageProgress progress) {
   for_each_checked_pair(st, [&](TPair& pair) {
     const uint32_t n = samples(pair);
+    RepeatedFilter speed_filter;
     for_each_blade(st, [&](int32_t j) {
       bool scratch = false;
-      spike_filter(pair.Freq, n, cfg.thNumPoint, cfg.LoTaho, cfg.HiTaho);
+      filter_speed(speed_filter, pair, n, cfg);
       steady_values(pair, j, n, kNoInletAngle, st, cfg.b1, scratch);
       RejectMeanData(pair.Freq, pair.Ampl[j], pair.MiddleLine[j], n);
       RunStressByVelocity(pair.Ampl[j], pair.Velocity[j], pair.Stress[j], pair.Freq, pair.MiddleLine[j], n,
@@ -50,9 +56,10 @@ void run_regime(TCfgZov& cfg, TStage& st, TStageProgress progress) {
 void steady_regime(TCfgZov& cfg, TStage& st, TStageProgress progress) {
   for_each_checked_pair(st, [&](TPair& pair) {
     const uint32_t n = samples(pair);
+    RepeatedFilter speed_filter;
     for_each_blade(st, [&](int32_t j) {
       bool scratch = false;
-      spike_filter(pair.Freq, n, cfg.thNumPoint, cfg.LoTaho, cfg.HiTaho);
+      filter_speed(speed_filter, pair, n, cfg);
       steady_values(pair, j, n, kNoInletAngle, st, cfg.b1, scratch);
       float mn, mx, mean;
       int32_t i0, i1;
@@ -73,7 +80,8 @@ void steady_regime(TCfgZov& cfg, TStage& st, TStageProgress progress) {
   st.DangerNumbrs->resize(blades);
   st.DamageNumbrs->resize(blades);
   st.DngPairs->resize(blades);
-  for_each_checked_pair(st, [&](TPair& pair) { for_each_blade(st, [&](int32_t j) { pair.stStallingOscill[j] = 0; }); });
+  for_each_checked_pair(
+      st, [&](TPair& pair) { for_each_blade(st, [&](int32_t j) { pair.stStallingOscill[j] = 0; }); });
   for (int32_t h = 0; h < st.CountHarm; ++h) {
     vexal::chk::index(h, 0, int64_t(sizeof st.HarmStage / sizeof st.HarmStage[0]) - 1);
     for_each_blade(st, [&](int32_t j) {

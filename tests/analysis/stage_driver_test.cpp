@@ -81,7 +81,8 @@ TEST(StageBlades, CountsBeyondTheModelRaiseRangeErrors) {
        [](TCfgZov* c) { StageBlades(c, nullptr); }},
       {"negative size", [](StageHost& h) { h->Stages[0].Pairs[0].Size = -1; },
        [](TCfgZov* c) { StageBlades(c, nullptr); }},
-      {"harmonic count", [](StageHost& h) {
+      {"harmonic count",
+       [](StageHost& h) {
          h->Mode = mdStatic;
          h->Stages[0].CountHarm = 33;
        },

@@ -24,14 +24,14 @@ struct PairSeries {
 
 // Deterministic scatter in [-0.5, 0.5).
 class Scatter {
-public:
+ public:
   explicit Scatter(uint32_t seed) : s_(seed) {}
   double operator()() {
     s_ = s_ * 1664525u + 1013904223u;
     return double(s_ >> 8) / double(1u << 24) - 0.5;
   }
 
-private:
+ private:
   uint32_t s_;
 };
 
@@ -86,7 +86,7 @@ inline PairSeries steady(int blades, int n = 1000, uint32_t seed = 11) {
 // The configuration object and the series it points to. Results are released at the end, as a
 // host that keeps none of them would.
 class StageHost {
-public:
+ public:
   StageHost() : cfg_(std::make_unique<TCfgZov>("@ZOV")) {
     TCfgZov& c = *cfg_;
     c.Mode = mdDynamic;
@@ -133,7 +133,7 @@ public:
     return pair;
   }
 
-private:
+ private:
   std::unique_ptr<TCfgZov> cfg_;
   std::deque<PairSeries> held_;
 };

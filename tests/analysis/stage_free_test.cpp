@@ -84,6 +84,29 @@ TEST_P(FreeRunUp, SplitsMeanLineVibrationAndResonance) {
 
 INSTANTIATE_TEST_SUITE_P(Filters, FreeRunUp, ::testing::Values(FilterCase{true}, FilterCase{false}));
 
+// The speed series is filtered again for every blade, each pass on what the last one left: on this
+// series every pass changes something.
+TEST(FreeSpeedFilter, RunsOncePerBlade) {
+  const Samples speed = {1, 2, 1, 2, 1, 3, 0, 3};
+  for (TMode mode : {mdDynamic, mdStatic}) {
+    SCOPED_TRACE(int(mode));
+    StageHost host;
+    host->Mode = mode;
+    host->thNumPoint = 0x8000 | 2;
+    host->LoTaho = 0;
+    host->HiTaho = 1;
+    constexpr int kFourBlades = 4;
+    host.stage(0, tsFree, kFourBlades, 1);
+    PairSeries series{
+        speed, {0, 1, 2, 3, 4, 5, 6, 7}, std::vector<Samples>(kFourBlades, Samples{1, 2, 3, 4, 5, 4, 3, 2})};
+    TPair& pair = host.attach(0, 0, series);
+    Samples expected = speed;
+    for (int pass = 0; pass < kFourBlades; ++pass) RejectOutlyingData(expected.data(), 8, 2, 0, 1);
+    StageFreeBlade(&host.cfg(), 0, nullptr);
+    EXPECT_EQ(copy(pair.Freq, 8), expected);
+  }
+}
+
 // All pairs see the same blade deviations: the pairs agree everywhere.
 TEST(FreeSteadyState, PairsThatAgreeLeaveNoDeviationDifference) {
   StageHost host;
@@ -96,7 +119,8 @@ TEST(FreeSteadyState, PairsThatAgreeLeaveNoDeviationDifference) {
 
   StageFreeBlade(&host.cfg(), 0, ProgressLog::record);
 
-  EXPECT_EQ(ProgressLog::calls(), ProgressLog::expected({kSteadyBlades, kSteadyBlades, kSteadyBlades, kSteadyBlades}));
+  EXPECT_EQ(ProgressLog::calls(),
+            ProgressLog::expected({kSteadyBlades, kSteadyBlades, kSteadyBlades, kSteadyBlades}));
   for (int k = 0; k < kSteadyBlades; ++k) EXPECT_EQ(val(st.dDeviation[k]), 0.0f) << k;
   for (int p = 0; p < kPairs; ++p)
     for (int q = 0; q <= p; ++q) EXPECT_NEAR(st.Correlation[p][q], 1.0, 1e-6) << p << ' ' << q;

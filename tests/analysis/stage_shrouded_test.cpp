@@ -112,9 +112,9 @@ TEST(ShroudedSteadyState, PairsAgreeAndStageResultsAreReset) {
     EXPECT_EQ(val(pair.stStallingOscill[j]), 0.0f);
     EXPECT_FLOAT_EQ(pair.Deviation[j], pair.Mean[j] - pair.MeanPair);
     // Symmetric, so the steady stress is set (with the inlet angle of 0).
-    const double vel = kPi * mean_of(raw.freq) * (*std::max_element(a.begin(), a.end()) -
-                                                  *std::min_element(a.begin(), a.end())) * 1000 /
-                       (120 * mean_of(a));
+    const double vel = kPi * mean_of(raw.freq) *
+                       (*std::max_element(a.begin(), a.end()) - *std::min_element(a.begin(), a.end())) *
+                       1000 / (120 * mean_of(a));
     EXPECT_NEAR(pair.stStress[j], 2.5 * vel, 1e-4 * 2.5 * vel);
     // The mean line is over time, the stress the scaled residual, the run arrays all zeros.
     Samples y = a;
