@@ -16,16 +16,16 @@
 //
 // Ownership of the result arrays. Every run stores newly allocated arrays, for every analysed
 // pair and blade j below CountBlade, in MiddleLine[j], Velocity[j], Stress[j], ResonanceCurve[j],
-// StallingOscill[j] (Size Singles each) and CmprssResnceCurve[j] (1,024 Cardinals, or more when
-// the band walk grew it). They are blocks of the C runtime heap, zero-filled when allocated, so a
-// regime that allocates an array without writing it (the stall oscillation of the steady state,
-// the resonance curve and breakpoint table of a shrouded stage in the steady state) leaves zeros.
-// A run overwrites the six addresses without looking at them and never releases anything: the
-// arrays belong to the host from then on, which may keep any of them for as long as it likes.
-// To run the analysis repeatedly without leaking, the host releases what it no longer holds,
-// either with vexal::ReleaseResults (all of an object), vexal::ReleaseStageResults or
-// vexal::ReleasePairResults before the next run (each sets the addresses it released to null),
-// or array by array with std::free. Addresses the host has set to null are simply replaced.
+// StallingOscill[j] (Size Singles each, one for an empty series) and CmprssResnceCurve[j] (1,024 Cardinals,
+// or more when the band walk grew it). They are blocks of the C runtime heap, zero-filled when allocated, so
+// a regime that allocates an array without writing it (the stall oscillation of the steady state, the
+// resonance curve and breakpoint table of a shrouded stage in the steady state) leaves zeros. A run
+// overwrites the six addresses without looking at them and never releases anything: the arrays belong to the
+// host from then on, which may keep any of them for as long as it likes. To run the analysis repeatedly
+// without leaking, the host releases what it no longer holds, either with vexal::ReleaseResults (all of an
+// object), vexal::ReleaseStageResults or vexal::ReleasePairResults before the next run (each sets the
+// addresses it released to null), or array by array with std::free. Addresses the host has set to null are
+// simply replaced.
 #pragma once
 #include <cstdint>
 #include <cstdlib>

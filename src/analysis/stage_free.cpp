@@ -57,9 +57,9 @@ VEXAL_API(void) StageFreeBlade(TCfgZov* cfg, int32_t s, TStageProgress progress)
     const uint32_t n = samples(pair);
     RepeatedFilter speed_filter;
     for_each_blade(st, [&](int32_t j) {
+      check_blade(j);
       filter_speed(speed_filter, pair, n, *cfg);
       // The pair's own Checked is the flag the symmetry test sets.
-      check_blade(j);
       steady_values(pair, j, n, st.BIn, st, cfg->b1, pair.Checked);
       RejectMeanData(pair.Time, pair.Ampl[j], pair.MiddleLine[j], n);
       RunStressByVelocity(pair.Ampl[j], pair.Velocity[j], pair.Stress[j], pair.Freq, pair.MiddleLine[j], n,
