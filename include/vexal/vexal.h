@@ -26,7 +26,7 @@
 #include "vexal/tacho.h"
 #include "vexal/cfg_stream.h"
 #include "vexal/cfg_rec.h"
-#include "vexal/stage.h"
 #include "vexal/cfg_zov.h"
 #include "vexal/blade_stream.h"
 #include "vexal/ini_arrays.h"
+#include "vexal/stage.h"
