@@ -32,3 +32,4 @@
 #include "vexal/stage_dlgs.h"
 #include "vexal/blade_stream.h"
 #include "vexal/ini_arrays.h"
+#include "vexal/stage.h"
