@@ -138,12 +138,13 @@ VEXAL_API(void) TUSMLFileGet2buffer(TUSMLFile* self, int32_t Channum, int32_t& N
 VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr, const TPassp* Pssp) {
   const TPassp& s = *Pssp;
   // Everything that can fail is settled before the file or the tables change.
+  // In the order the passport is made: the count, the interval, the length.
+  uint16_t nchan = chk::add<uint16_t>(self->Title.Nchan, 1);
   if (s.Freq == 0) throw ZeroDivide();
   if (std::isnan(s.Freq)) throw InvalidOp();
   long double inv = 1.0L / (long double)s.Freq;
   float step = float(inv);
   if (std::isinf(step) && !std::isinf(inv)) throw Overflow();
-  uint16_t nchan = chk::add<uint16_t>(self->Title.Nchan, 1);
   if (s.Length < 0 || N < 0) throw RangeError();
   check_region(self);
 

@@ -45,7 +45,7 @@ std::u16string float_to_text(double v, int digits, char16_t sep) {
   std::u16string out;
   if (neg) out.push_back(u'-');
   if (ds == "0") return u"0";
-  if (exp10 >= -5 && exp10 < digits) {
+  if (exp10 >= -4 && exp10 < digits) {
     if (exp10 < 0) {
       out.append(u"0");
       out.push_back(sep);

@@ -9,7 +9,7 @@
 
 namespace vexal::platform {
 
-// General format: fixed notation when the value is at least 1E-5 in magnitude and has at
+// General format: fixed notation when the value is at least 1E-4 in magnitude and has at
 // most `digits` digits before the separator, else d.dddE[-]x; trailing zeros dropped;
 // "INF", "-INF", "NAN" for the special values. `sep` 0 means the process separator.
 std::u16string float_to_text(double v, int digits = 15, char16_t sep = 0);

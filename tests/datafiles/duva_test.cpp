@@ -212,6 +212,8 @@ TEST(DuvaFile, AddBufferRefusalsChangeNothing) {
   u->Title.Nchan = 65535;
   u->PasspU.resize(65535);
   EXPECT_THROW(u->AddBuffer(2, v, &p), vexal::IntOverflow);
+  TPassp z = passport("Z", 2, 0, 0, -1);  // the channel count is checked first
+  EXPECT_THROW(u->AddBuffer(2, v, &z), vexal::IntOverflow);
 }
 
 TEST(DuvaFile, FormatNames) {
