@@ -176,6 +176,9 @@ VEXAL_API(void) TTOLMFileAddBuffer(TTOLMFile* self, int32_t N, const void* Pntr,
   std::u16string dir = dir_of(self);
   std::u16string dat = datafiles::channel_file(dir, sec, u".dat");
   if (N < 0) throw RangeError();
+  // Values promised but not given: refused before the descriptor changes.
+  if (N > 0 && (!Pntr || (p.FormatX >= 1 && p.FormatX <= 127 && !PntrX)))
+    throw InOutError("No values to write for \"" + platform::to_utf8(sec) + "\"");
   platform::IniDocument& d = *self->Ini;
   d.write_float(sec, u"Freq", double(p.Freq));
   d.write_string(sec, u"XUnits", from_cp1251(p.XUnits));

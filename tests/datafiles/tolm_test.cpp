@@ -128,6 +128,12 @@ TEST(TolmFile, AddBufferRefusesNamesThatLeaveTheDirectoryAndReportsWriteFailures
   fs::create_directory(rec / "Busy.dat");  // a value file that cannot be created
   TPassp p = passport("Busy", 2);
   EXPECT_THROW(t->AddBuffer(2, v, nullptr, &p), vexal::InOutError);
+  // Values or X values promised by the passport but not given.
+  before = text_of(rec / "r.tolm");
+  TPassp y = passport("NoY", 2), x = passport("NoX", 2, 4);
+  EXPECT_THROW(t->AddBuffer(2, nullptr, nullptr, &y), vexal::InOutError);
+  EXPECT_THROW(t->AddBuffer(2, v, nullptr, &x), vexal::InOutError);
+  EXPECT_EQ(text_of(rec / "r.tolm"), before);
 }
 
 TEST(TolmFile, Get2bufferHandsOutBothFiles) {
