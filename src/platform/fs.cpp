@@ -48,11 +48,36 @@ std::optional<std::vector<uint8_t>> read_file(std::u16string_view p) {
 }
 
 bool write_file(std::u16string_view p, std::span<const uint8_t> bytes) {
-  std::ofstream f(native_path(p), std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  f.flush();
-  return bool(f);
+  // The bytes go to a file beside the old one, which is replaced only once all of them were
+  // written: a full disk or a failed write leaves the old file as it was.
+  const std::filesystem::path target = native_path(p);
+  std::filesystem::path tmp = target;
+  tmp += ".~wr";
+  std::error_code ec;
+  const bool replacing = std::filesystem::exists(target, ec);
+  if (replacing) {
+    // A file that could not be rewritten in place is not replaced either.
+    std::fstream probe(target, std::ios::in | std::ios::out | std::ios::binary);
+    if (!probe) return false;
+  }
+  bool ok;
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    f.close();
+    ok = !f.fail();
+  }
+  if (ok && replacing) {
+    const auto perms = std::filesystem::status(target, ec).permissions();
+    if (!ec) std::filesystem::permissions(tmp, perms, ec);
+  }
+  if (ok) {
+    std::filesystem::rename(tmp, target, ec);
+    ok = !ec;
+  }
+  if (!ok) std::filesystem::remove(tmp, ec);
+  return ok;
 }
 
 namespace {
