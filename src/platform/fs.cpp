@@ -80,6 +80,27 @@ bool write_file(std::u16string_view p, std::span<const uint8_t> bytes) {
   return ok;
 }
 
+std::optional<uint64_t> file_size(std::u16string_view p) {
+  std::error_code ec;
+  auto n = std::filesystem::file_size(native_path(p), ec);
+  if (ec) return std::nullopt;
+  return uint64_t(n);
+}
+
+bool delete_file(std::u16string_view p) {
+  std::error_code ec;
+  auto np = native_path(p);
+  if (!std::filesystem::is_regular_file(np, ec)) return false;
+  return std::filesystem::remove(np, ec);
+}
+
+bool create_dir(std::u16string_view p) {
+  std::error_code ec;
+  auto np = native_path(p);
+  std::filesystem::create_directory(np, ec);
+  return std::filesystem::is_directory(np, ec);
+}
+
 namespace {
 bool is_sep(char16_t c) {
 #if defined(_WIN32)

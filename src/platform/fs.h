@@ -29,6 +29,13 @@ std::optional<std::vector<uint8_t>> read_file(std::u16string_view p);
 // that name is left as it was.
 bool write_file(std::u16string_view p, std::span<const uint8_t> bytes);
 
+// The size of a file, or nothing when it cannot be determined.
+std::optional<uint64_t> file_size(std::u16string_view p);
+// Deletes a file; false when there was none or it could not be deleted.
+bool delete_file(std::u16string_view p);
+// Creates one directory level; true when the directory exists afterwards.
+bool create_dir(std::u16string_view p);
+
 // The directory part of a path including its final separator ("" when there is none).
 std::u16string extract_file_path(std::u16string_view p);
 // The name part of a path after the last separator.

@@ -77,6 +77,8 @@ std::u16string from_cp1251(std::string_view bytes) { return decode(bytes, kCp125
 std::string to_cp1251(std::u16string_view s) { return encode(s, kCp1251); }
 std::u16string from_cp866(std::string_view bytes) { return decode(bytes, kCp866); }
 std::string to_cp866(std::u16string_view s) { return encode(s, kCp866); }
+std::string ansi_to_oem(std::string_view bytes) { return to_cp866(from_cp1251(bytes)); }
+std::string oem_to_ansi(std::string_view bytes) { return to_cp1251(from_cp866(bytes)); }
 
 std::u16string ascii16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 

@@ -14,6 +14,9 @@ std::u16string from_cp1251(std::string_view bytes);
 std::string to_cp1251(std::u16string_view s);
 std::u16string from_cp866(std::string_view bytes);
 std::string to_cp866(std::u16string_view s);
+// ANSI (1251) bytes to OEM (866) bytes and back; characters the other page lacks become '?'.
+std::string ansi_to_oem(std::string_view bytes);
+std::string oem_to_ansi(std::string_view bytes);
 
 // ASCII-only helper for literals in the library's own code.
 std::u16string ascii16(std::string_view s);

@@ -108,6 +108,17 @@ public:
   void SetPosition(int32_t p);
 };
 
+// Readers of long data set its maximum and move its position; OnChange follows every change.
+class TProgressBar : public TControl {
+public:
+  using TControl::TControl;
+  int32_t Min = 0, Max = 100, Position = 0;
+  TNotifyEvent OnChange;
+  void SetMax(int32_t v);
+  // Moves the position within Min..Max.
+  void SetPosition(int32_t p);
+};
+
 class TMemo : public TControl {
 public:
   using TControl::TControl;

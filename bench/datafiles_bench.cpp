@@ -1,0 +1,129 @@
+// Writing and reading channels through the data-file facade, in MB/s of raw values.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/fs.h"
+#include "vexal/datafile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    dir = fs::temp_directory_path() / ("vexal-bench-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+constexpr int32_t kPoints = 1000000;
+
+std::vector<float> samples(size_t n) {
+  std::vector<float> v(n);
+  std::mt19937 g(1);
+  std::normal_distribution<float> d(0, 100);
+  for (float& x : v) x = d(g);
+  return v;
+}
+
+std::u16string name_for(const Scratch& s, bool duva) {
+  return vexal::platform::host_path(s.dir / (duva ? "b.usm" : "rec"));
+}
+
+void add_channel(TDataF& d, const void* data, int32_t n, const std::u16string& fmt) {
+  d.AddBuffer(n, fmt, u"uniform", data, nullptr, u"Y", u"", u"", u"", 1000, 0, 0, 1, nullptr);
+}
+
+void BM_WriteFloatChannel(benchmark::State& state) {
+  bool duva = state.range(0) != 0;
+  Scratch s;
+  auto v = samples(kPoints);
+  for (auto _ : state) {
+    fs::remove_all(s.dir / "rec");
+    fs::remove(s.dir / "b.usm");
+    std::unique_ptr<TDataF> d(TDataFCreateNew(name_for(s, duva), u"", u"", duva ? ftUsm : ftTolm, 0, 0, 0));
+    add_channel(*d, v.data(), kPoints, u"single");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kPoints * 4);
+  state.SetLabel(duva ? "DUVA" : "TOLM");
+}
+BENCHMARK(BM_WriteFloatChannel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFloatChannel(benchmark::State& state) {
+  bool duva = state.range(0) != 0;
+  Scratch s;
+  auto v = samples(kPoints);
+  {
+    std::unique_ptr<TDataF> d(TDataFCreateNew(name_for(s, duva), u"", u"", duva ? ftUsm : ftTolm, 0, 0, 0));
+    add_channel(*d, v.data(), kPoints, u"single");
+  }
+  std::unique_ptr<TDataF> d(TDataFCreate(duva ? name_for(s, true) : vexal::platform::host_path(s.dir / "rec" / "rec.tolm"), 0));
+  for (auto _ : state) {
+    float* y = nullptr;
+    double* x = nullptr;
+    benchmark::DoNotOptimize(d->Get2ForeignSnglBuff(0, y, x, nullptr));
+    delete[] y;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kPoints * 4);
+  state.SetLabel(duva ? "DUVA" : "TOLM");
+}
+BENCHMARK(BM_ReadFloatChannel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A 100 MB channel of 16-bit values, and a plain read of the same file for comparison.
+constexpr int32_t kBigPoints = 50 * 1000 * 1000;
+
+struct BigChannel {
+  Scratch s;
+  fs::path dat;
+  BigChannel() {
+    std::vector<int16_t> v(kBigPoints);
+    for (int32_t i = 0; i < kBigPoints; ++i) v[size_t(i)] = int16_t(i * 7);
+    std::unique_ptr<TDataF> d(TDataFCreateNew(vexal::platform::host_path(s.dir / "big"), u"", u"", ftTolm, 0, 0, 0));
+    d->AddBuffer(kBigPoints, u"int", u"uniform", v.data(), nullptr, u"Y", u"", u"", u"", 1000, 0, 0.5f, 0.001f,
+                 nullptr);
+    dat = s.dir / "big" / "Y.dat";
+  }
+};
+
+BigChannel& big() {
+  static BigChannel b;
+  return b;
+}
+
+void BM_Read100MBInt16Channel(benchmark::State& state) {
+  std::unique_ptr<TDataF> d(TDataFCreate(vexal::platform::host_path(big().s.dir / "big" / "big.tolm"), 0));
+  for (auto _ : state) {
+    float* y = nullptr;
+    double* x = nullptr;
+    benchmark::DoNotOptimize(d->Get2ForeignSnglBuff(0, y, x, nullptr));
+    delete[] y;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kBigPoints * 2);
+}
+BENCHMARK(BM_Read100MBInt16Channel)->Unit(benchmark::kMillisecond);
+
+void BM_PlainRead100MBFile(benchmark::State& state) {
+  const fs::path& p = big().dat;
+  size_t n = size_t(fs::file_size(p));
+  for (auto _ : state) {
+    std::unique_ptr<char[]> buf(new char[n]);
+    std::FILE* f = std::fopen(p.string().c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(buf.get(), 1, n, f));
+    std::fclose(f);
+    benchmark::DoNotOptimize(buf.get());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_PlainRead100MBFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The DUVA file: title, passport table and data region in one file kept open.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/checked.h"
+#include "core/fp.h"
+#include "datafiles/channel_files.h"
+#include "platform/date_time.h"
+#include "platform/file_stream.h"
+#include "platform/fs.h"
+#include "platform/ini_file.h"
+#include "platform/text.h"
+#include "vexal/duva.h"
+#include "vexal/errors.h"
+
+using namespace vexal;
+
+namespace {
+
+constexpr uint8_t kSignature[4] = {0x93, 0x91, 0x8C, 0x8B};
+constexpr uint64_t kTitleSize = sizeof(TTitle), kPasspSize = sizeof(TPasspU);
+
+// Cut to the field, zero-padded.
+template <size_t N>
+void put_text(char (&field)[N], std::string_view bytes) {
+  std::memset(field, 0, N);
+  std::memcpy(field, bytes.data(), std::min(N, bytes.size()));
+}
+
+uint64_t data_size(const TPasspU& p) { return uint64_t(p.Length) * p.Format + 2; }
+
+// Bytes of the data region of the channels [from, to).
+uint64_t region(const TUSMLFile* self, size_t from, size_t to) {
+  uint64_t s = 0;
+  for (size_t i = from; i < to; ++i) s += data_size(self->PasspU[i]);
+  return s;
+}
+
+uint64_t data_start(const TUSMLFile* self) { return kTitleSize + kPasspSize * self->PasspU.size(); }
+
+// A file that lies about its channels is refused before anything moves.
+void check_region(const TUSMLFile* self) {
+  if (data_start(self) + region(self, 0, self->PasspU.size()) > self->Stream->size())
+    throw ReadError("The data of the channels extends beyond the end of the file");
+}
+
+void check_channel(const TUSMLFile* self, int32_t i) {
+  if (i < 0 || size_t(i) >= self->PasspU.size()) throw RangeError();
+}
+
+// Moves n bytes from src to dst within the file, in pieces, whichever way they overlap.
+void move_bytes(platform::FileStream& f, uint64_t src, uint64_t dst, uint64_t n) {
+  constexpr uint64_t kPiece = 1 << 20;
+  std::vector<uint8_t> buf(size_t(std::min(n, kPiece)));
+  for (uint64_t done = 0; done < n;) {
+    uint64_t k = std::min(kPiece, n - done);
+    uint64_t off = dst > src ? n - done - k : done;
+    f.seek(src + off);
+    size_t got = f.read(buf.data(), size_t(k));
+    if (got < k) std::memset(buf.data() + got, 0, size_t(k - got));
+    f.seek(dst + off);
+    f.write(buf.data(), size_t(k));
+    done += k;
+  }
+}
+
+void write_head(TUSMLFile* self) {
+  platform::FileStream& f = *self->Stream;
+  f.seek(0);
+  f.write(&self->Title, kTitleSize);
+  if (!self->PasspU.empty()) f.write(self->PasspU.data(), size_t(kPasspSize * self->PasspU.size()));
+}
+
+}  // namespace
+
+TUSMLFile::~TUSMLFile() { delete Stream; }
+
+VEXAL_API(TUSMLFile*) TUSMLFileCreate(const std::u16string& FileName, uint16_t Modef) {
+  auto self = std::make_unique<TUSMLFile>();
+  self->Stream = platform::FileStream::open(FileName, Modef).release();
+  self->FileName = FileName;
+  TUSMLFileReadTitle(self.get());
+  return self.release();
+}
+
+VEXAL_API(TUSMLFile*) TUSMLFileCreateNew(const std::u16string& FileName, const char16_t* InterpName,
+                                         const char16_t* TestName, uint16_t, int32_t, float) {
+  std::u16string name = FileName;
+  size_t dot = name.rfind(u'.');
+  size_t base = platform::extract_file_path(name).size();
+  if (dot != std::u16string::npos && dot >= base) name.resize(dot);
+  name += u".usm";
+  auto self = std::make_unique<TUSMLFile>();
+  self->DUVA = platform::to_cp1251(name);
+  self->Stream = platform::FileStream::open(name, platform::kModeCreate).release();
+  self->FileName = name;
+  TTitle& t = self->Title;
+  std::memcpy(t.DUVARec, kSignature, 4);
+  put_text(t.ProdName, platform::to_cp866(InterpName ? InterpName : u""));
+  put_text(t.TestName, platform::to_cp866(TestName ? TestName : u""));
+  put_text(t.Date, platform::to_cp1251(platform::date_time_to_text(platform::now())));
+  t.Nchan = 0;
+  t.Reserv = 0;
+  write_head(self.get());
+  return self.release();
+}
+
+VEXAL_API(void) TUSMLFileReadTitle(TUSMLFile* self) {
+  platform::FileStream& f = *self->Stream;
+  self->Title = TTitle{};
+  f.read(&self->Title, kTitleSize);
+  self->PasspU.assign(self->Title.Nchan, TPasspU{});
+  // One read for the whole table: what the file lacks stays zero, as with reads one by one.
+  if (!self->PasspU.empty()) f.read(self->PasspU.data(), size_t(kPasspSize * self->PasspU.size()));
+}
+
+namespace vexal::datafiles {
+RawReader duva_reader(TUSMLFile* self, int32_t Channum) {
+  check_channel(self, Channum);
+  const TPasspU& p = self->PasspU[size_t(Channum)];
+  int32_t n = chk::narrow<int32_t>(uint64_t(p.Length) * p.Format);
+  if (uint64_t(n) > self->Stream->size())
+    throw ReadError("Channel " + std::to_string(Channum) + " claims more bytes than the file holds");
+  return RawReader(self->Stream, data_start(self) + region(self, 0, size_t(Channum)), uint64_t(n));
+}
+}  // namespace vexal::datafiles
+
+VEXAL_API(void) TUSMLFileGet2buffer(TUSMLFile* self, int32_t Channum, int32_t& Nlock, TTwoPChar& tempbuff) {
+  datafiles::RawReader r = datafiles::duva_reader(self, Channum);
+  tempbuff[0] = r.read_block();
+  tempbuff[1] = nullptr;
+  Nlock = int32_t(r.size());
+}
+
+VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr, const TPassp* Pssp) {
+  const TPassp& s = *Pssp;
+  // Everything that can fail is settled before the file or the tables change.
+  if (s.Freq == 0) throw ZeroDivide();
+  if (std::isnan(s.Freq)) throw InvalidOp();
+  long double inv = 1.0L / (long double)s.Freq;
+  float step = float(inv);
+  if (std::isinf(step) && !std::isinf(inv)) throw Overflow();
+  uint16_t nchan = chk::add<uint16_t>(self->Title.Nchan, 1);
+  if (s.Length < 0 || N < 0) throw RangeError();
+  check_region(self);
+
+  TPasspU e{};
+  put_text(e.ParName, platform::ansi_to_oem(s.ParName));
+  put_text(e.CharName, platform::ansi_to_oem(s.CharName));
+  put_text(e.Units, platform::ansi_to_oem(s.YUnits));
+  e.K0 = s.K0;
+  e.K1 = s.K1;
+  e.Format = s.FormatY;
+  e.Step = step;
+  e.Length = uint32_t(s.Length);
+  e.Tn = s.Tn;
+  e.Tk = 0;
+  e.Reserv = 0;
+
+  uint64_t p = data_start(self);
+  uint64_t old = region(self, 0, self->PasspU.size());
+  self->Title.Nchan = nchan;
+  self->PasspU.push_back(e);
+  platform::FileStream& f = *self->Stream;
+  move_bytes(f, p, p + kPasspSize, old);
+  write_head(self);
+  // The new values go right after the old data region.
+  f.seek(p + kPasspSize + old);
+  f.write(Pntr, size_t(uint64_t(s.FormatY) * uint64_t(N)));
+  const uint8_t term[2] = {0xFF, 0xFF};
+  f.write(term, 2);
+  f.set_size(f.position());
+}
+
+VEXAL_API(void) TUSMLFileDeletePar(TUSMLFile* self, int32_t NPar) {
+  check_channel(self, NPar);
+  check_region(self);
+  size_t n = self->PasspU.size(), k = size_t(NPar);
+  platform::FileStream& f = *self->Stream;
+  uint64_t start = data_start(self) + region(self, 0, k);
+  uint64_t gap = data_size(self->PasspU[k]);
+  uint64_t rest = region(self, k + 1, n);
+  move_bytes(f, start + gap, start, rest);
+  f.set_size(start + rest);
+  uint64_t p = kTitleSize + kPasspSize * (n - 1);
+  move_bytes(f, p + kPasspSize, p, start + rest - p - kPasspSize);
+  f.set_size(start + rest - kPasspSize);
+  self->PasspU.erase(self->PasspU.begin() + ptrdiff_t(k));
+  self->Title.Nchan = uint16_t(n - 1);
+  write_head(self);
+}
+
+VEXAL_API(int32_t) TUSMLFileFormat(TUSMLFile*, const std::string& str) {
+  std::u16string f = platform::fold_case(platform::from_cp1251(str));
+  if (f == u"uniform") return 0;
+  if (f == u"int" || f == u"i2") return 2;
+  if (f == u"double" || f == u"r8") return 8;
+  if (f == u"single" || f == u"r4") return 4;
+  if (f == u"byte") return 1;
+  return 128;
+}

@@ -1,0 +1,7 @@
+#include "platform/memory.h"
+
+namespace vexal::platform {
+
+void prefer_large_pages(void*, size_t) {}
+
+}  // namespace vexal::platform

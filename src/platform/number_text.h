@@ -1,0 +1,24 @@
+// Numbers as text the way the host's platform writes and reads them: reals in general
+// notation with up to 15 significant digits and the process decimal separator, integers in
+// decimal. Readers report failure instead of raising, so that callers choose the default.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexal::platform {
+
+// General format: fixed notation when the value is at least 1E-5 in magnitude and has at
+// most `digits` digits before the separator, else d.dddE[-]x; trailing zeros dropped;
+// "INF", "-INF", "NAN" for the special values. `sep` 0 means the process separator.
+std::u16string float_to_text(double v, int digits = 15, char16_t sep = 0);
+// Optional blanks, sign, digits with at most one separator, optional exponent E[+|-]digits.
+// Only `sep` (0: the process separator) is accepted as the separator.
+std::optional<double> text_to_float(std::u16string_view s, char16_t sep = 0);
+
+std::u16string int_to_text(int64_t v);
+// Decimal with optional sign, or hexadecimal after "$" or "0x"; blanks around are allowed.
+std::optional<int32_t> text_to_int(std::u16string_view s);
+
+}  // namespace vexal::platform

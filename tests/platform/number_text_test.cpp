@@ -1,0 +1,61 @@
+#include "platform/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/date_time.h"
+#include "support/format_guard.h"
+#include "vexal/errors.h"
+
+namespace {
+
+using namespace vexal::platform;
+
+TEST(NumberText, GeneralFormatWithFifteenDigits) {
+  struct Case {
+    double v;
+    const char16_t* text;
+  } cases[] = {
+      {0, u"0"},          {2.5, u"2.5"},          {-1000, u"-1000"},         {0.1, u"0.1"},
+      {1.0 / 3, u"0.333333333333333"},            {0.00001, u"0.00001"},     {1.5e-7, u"1.5E-7"},
+      {123456789012345.0, u"123456789012345"},    {1e15, u"1E15"},           {2.5e300, u"2.5E300"},
+      {double(0.1f), u"0.100000001490116"},       {INFINITY, u"INF"},        {NAN, u"NAN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(float_to_text(c.v, 15, u'.'), c.text) << c.v;
+  EXPECT_EQ(float_to_text(-2.5, 15, u','), u"-2,5");
+}
+
+TEST(NumberText, ReadsOnlyTheGivenSeparator) {
+  struct Case {
+    const char16_t* text;
+    char16_t sep;
+    std::optional<double> v;
+  } cases[] = {
+      {u" 2.5 ", u'.', 2.5}, {u"2,5", u',', 2.5},   {u"2,5", u'.', std::nullopt}, {u"-1E3", u'.', -1000.0},
+      {u"1e-2", u'.', 0.01}, {u".5", u'.', 0.5},    {u"5.", u'.', 5.0},           {u"", u'.', std::nullopt},
+      {u"1.2.3", u'.', std::nullopt},               {u"1e", u'.', std::nullopt},  {u"1e999", u'.', std::nullopt},
+      {u"abc", u'.', std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text_to_float(c.text, c.sep), c.v) << std::string(c.text, c.text + 3);
+}
+
+TEST(DateTimeText, PatternsAndTimes) {
+  FormatSettings s;
+  s.date_separator = u'.';
+  vexal::test::FormatGuard g(s);
+  double dt = encode_date_time({2026, 3, 7, 14, 5, 9, 250});
+  EXPECT_EQ(format_date_time(u"dd/mm/yyyy hh:nn:ss.zzz", dt), u"07.03.2026 14:05:09.250");
+  EXPECT_EQ(format_date_time(u"d/m/yy h:mm 'at' ampm", dt), u"7.3.26 2:05 at PM");
+  EXPECT_EQ(time_to_text(0.5), u"12:00:00");
+  EXPECT_EQ(date_time_to_text(std::trunc(dt)), u"07.03.2026");
+
+  EXPECT_DOUBLE_EQ(text_to_time(u"12:30:05") * 86400, 45005);
+  EXPECT_DOUBLE_EQ(text_to_time(u"00:00:0.0"), 0);
+  EXPECT_DOUBLE_EQ(text_to_time(u"1:30 pm") * 1440, 13 * 60 + 30);
+  EXPECT_DOUBLE_EQ(text_to_time(u"0:0:1.5") * 86400, 1.5);
+  for (const char16_t* bad : {u"", u"12", u"25:00", u"12:61", u"12:00:00x", u"13:00 pm", u"1:2:3."})
+    EXPECT_THROW(text_to_time(bad), vexal::ConvertError);
+}
+
+}  // namespace
