@@ -7,7 +7,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,41 +31,12 @@ namespace fs = std::filesystem;
 namespace pf = vexal::platform;
 using Bytes = std::vector<char>;
 
+// A writer makes a good state in a directory, then writes into it as a host would.
 struct Writer {
-  const char* name;  // the file it writes
-  std::function<void(const std::u16string&)> write;
+  const char* name;
+  std::function<void(const fs::path&)> prepare;
+  std::function<void(const fs::path&)> write;
 };
-
-// Every writer puts more than a hundred bytes, so a small size limit stops each of them.
-std::vector<Writer> writers() {
-  return {
-      {"a.lfm",
-       [](const std::u16string& p) {
-         std::unique_ptr<TCfgZov> c(TCfgZOVCreate("@ZOV"));
-         c->SaveToFile(p);
-       }},
-      {"a.rbd",
-       [](const std::u16string& p) {
-         std::u16string gate_name;
-         std::unique_ptr<TCfgRecBlade> c(TCfgRecBladeCreate(nullptr, &gate_name, "@RECBLD"));
-         c->SaveToFile(p);
-       }},
-      {"a.gts",
-       [](const std::u16string& p) {
-         std::unique_ptr<TAngleGates> g(TAngleGates::Create(u""));
-         for (int k = 0; k < 40; ++k) {
-           TAngleGate gt{};
-           gt.Chan = uint8_t(k % 20);
-           g->AddGt(gt);
-         }
-         g->Gates2File(p, u"blades", u"text");
-       }},
-      {"a.bin",
-       [](const std::u16string& p) {
-         if (!pf::write_file(p, std::vector<uint8_t>(512, 0x5a))) throw vexal::InOutError("write");
-       }},
-  };
-}
 
 const Bytes kGood = {'g', 'o', 'o', 'd', ' ', 'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
 
@@ -77,15 +50,100 @@ Bytes bytes_of(const fs::path& p) {
   return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-size_t entries(const fs::path& dir) {
+// Every file under dir with its bytes.
+std::map<std::string, Bytes> snapshot(const fs::path& dir) {
+  std::map<std::string, Bytes> m;
   std::error_code ec;
-  return size_t(std::distance(fs::directory_iterator(dir, ec), fs::directory_iterator()));
+  for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+    if (e.is_regular_file()) m[fs::relative(e.path(), dir).generic_string()] = bytes_of(e.path());
+  return m;
+}
+
+TPassp channel(const char* name, uint8_t fy, int32_t length) {
+  TPassp p{};
+  p.ParName = name;
+  p.FormatY = fy;
+  p.Length = length;
+  p.Freq = 1000;
+  p.K1 = 1;
+  return p;
+}
+
+const std::vector<int16_t> kValues(64, 7);
+constexpr uint16_t kShareAll = 0x40;
+
+std::vector<Writer> writers() {
+  const auto good = [](const char* name) { return [name](const fs::path& d) { put(d / name, kGood); }; };
+  const auto duva = [](const fs::path& d) { return pf::host_path(d / "a.usm"); };
+  const auto tolm = [](const fs::path& d) { return pf::host_path(d / "r" / "r.tolm"); };
+  return {
+      {"configuration", good("a.lfm"),
+       [](const fs::path& d) {
+         std::unique_ptr<TCfgZov> c(TCfgZOVCreate("@ZOV"));
+         c->SaveToFile(pf::host_path(d / "a.lfm"));
+       }},
+      {"recording configuration", good("a.rbd"),
+       [](const fs::path& d) {
+         std::u16string gate_name;
+         std::unique_ptr<TCfgRecBlade> c(TCfgRecBladeCreate(nullptr, &gate_name, "@RECBLD"));
+         c->SaveToFile(pf::host_path(d / "a.rbd"));
+       }},
+      {"gates", good("a.gts"),
+       [](const fs::path& d) {
+         std::unique_ptr<TAngleGates> g(TAngleGates::Create(u""));
+         for (int k = 0; k < 40; ++k) {
+           TAngleGate gt{};
+           gt.Chan = uint8_t(k % 20);
+           g->AddGt(gt);
+         }
+         g->Gates2File(pf::host_path(d / "a.gts"), u"blades", u"text");
+       }},
+      {"plain file", good("a.bin"),
+       [](const fs::path& d) {
+         if (!pf::write_file(pf::host_path(d / "a.bin"), std::vector<uint8_t>(512, 0x5a)))
+           throw vexal::InOutError("write");
+       }},
+      {"DUVA channel",
+       [=](const fs::path& d) {
+         std::unique_ptr<TUSMLFile> u(TUSMLFileCreateNew(duva(d), u"", u"", 0, 0, 0));
+         const TPassp p = channel("A", 2, 4);
+         u->AddBuffer(4, kValues.data(), &p);
+       },
+       [=](const fs::path& d) {
+         std::unique_ptr<TUSMLFile> u(TUSMLFileCreate(duva(d), kShareAll | 2));
+         const TPassp p = channel("B", 2, int32_t(kValues.size()));
+         u->AddBuffer(int32_t(kValues.size()), kValues.data(), &p);
+       }},
+      {"TOLM channel",
+       [=](const fs::path& d) {
+         std::unique_ptr<TTOLMFile> t(TTOLMFileCreateNew(pf::host_path(d / "r"), u"", u"", 0, 0, 0));
+         const TPassp p = channel("A", 2, 4);
+         t->AddBuffer(4, kValues.data(), nullptr, &p);
+       },
+       [=](const fs::path& d) {
+         std::unique_ptr<TTOLMFile> t(TTOLMFileCreate(tolm(d), 0));
+         const TPassp p = channel("B", 2, int32_t(kValues.size()));
+         t->AddBuffer(int32_t(kValues.size()), kValues.data(), nullptr, &p);
+       }},
+      {"TOLM point",
+       [=](const fs::path& d) {
+         std::unique_ptr<TTOLMFile> t(TTOLMFileCreateNew(pf::host_path(d / "r"), u"", u"", 0, 0, 0));
+         const TPassp p = channel("A", 8, 1);
+         t->AddBuffer(1, kValues.data(), nullptr, &p);
+       },
+       [=](const fs::path& d) {
+         std::unique_ptr<TTOLMFile> t(TTOLMFileCreate(tolm(d), 0));
+         const TPassp p = channel("A", 8, 1);
+         const TVarNumber y = 2.5, x = int64_t(0);
+         t->AddPoint(&y, &x, &p);
+       }},
+  };
 }
 
 // 1 when the write completed, 0 when it raised a library error, 2 for anything else.
-int outcome(const Writer& w, const std::u16string& p) {
+int outcome(const Writer& w, const fs::path& dir) {
   try {
-    w.write(p);
+    w.write(dir);
     return 1;
   } catch (const vexal::Error&) {
     return 0;
@@ -99,10 +157,9 @@ TEST(DiskFaults, WritesIntoAMissingDirectoryRaise) {
     vexal::test::TempDir dir;
     put(dir.path() / "plain", kGood);
     for (const char* sub : {"missing", "plain"}) {  // no directory, or a file where it should be
-      EXPECT_EQ(outcome(w, pf::host_path(dir.path() / sub / w.name)), 0) << w.name << " in " << sub;
+      EXPECT_EQ(outcome(w, dir.path() / sub), 0) << w.name << " in " << sub;
     }
-    EXPECT_EQ(bytes_of(dir.path() / "plain"), kGood);
-    EXPECT_EQ(entries(dir.path()), 1u) << w.name;
+    EXPECT_EQ(snapshot(dir.path()), (std::map<std::string, Bytes>{{"plain", kGood}})) << w.name;
   }
 }
 
@@ -153,56 +210,75 @@ int in_child(const std::function<bool()>& setup, const std::function<int()>& f) 
   return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
 }
 
-TEST(DiskFaults, AFullDiskRaisesAndKeepsTheOldFile) {
+TEST(DiskFaults, AFullDiskRaisesOrCompletesAndKeepsTheOldFiles) {
   for (const Writer& w : writers()) {
     vexal::test::TempDir dir;
-    const fs::path p = dir.path() / w.name;
-    put(p, kGood);
-    // No file may grow past 100 bytes; a write beyond that fails instead of killing the process.
-    const auto limit = [] {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit r{100, 100};
-      return setrlimit(RLIMIT_FSIZE, &r) == 0;
-    };
-    EXPECT_EQ(in_child(limit, [&] { return outcome(w, pf::host_path(p)); }), 0) << w.name;
-    EXPECT_EQ(bytes_of(p), kGood) << w.name;
-    EXPECT_EQ(entries(dir.path()), 1u) << w.name;
+    const fs::path good = dir.path() / "good", done = dir.path() / "done";
+    fs::create_directory(good);
+    w.prepare(good);
+    const auto before = snapshot(good);
+    fs::copy(good, done, fs::copy_options::recursive);
+    EXPECT_EQ(outcome(w, done), 1) << w.name;
+    const auto after = snapshot(done);
+    ASSERT_NE(after, before) << w.name;
 
-    // With room enough the same write completes.
-    EXPECT_EQ(outcome(w, pf::host_path(p)), 1) << w.name;
-    EXPECT_NE(bytes_of(p), kGood) << w.name;
-    EXPECT_EQ(entries(dir.path()), 1u) << w.name;
+    // No file may grow past the limit: a write beyond it fails instead of killing the process.
+    // The smallest limit stops every writer at once, the larger ones part of the way.
+    size_t smallest = SIZE_MAX, largest = 0;
+    for (const auto& [name, b] : before) {
+      smallest = std::min(smallest, b.size());
+      largest = std::max(largest, b.size());
+    }
+    for (const size_t room : std::set<size_t>{smallest + 3, largest + 3, largest + 64, largest + 200}) {
+      const fs::path p = dir.path() / ("room" + std::to_string(room));
+      fs::copy(good, p, fs::copy_options::recursive);
+      const auto limit = [room] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{rlim_t(room), rlim_t(room)};
+        return setrlimit(RLIMIT_FSIZE, &r) == 0;
+      };
+      const int got = in_child(limit, [&] { return outcome(w, p); });
+      if (room == smallest + 3) {
+        EXPECT_EQ(got, 0) << w.name;
+      }
+      EXPECT_EQ(snapshot(p), got == 1 ? after : before) << w.name << ", room " << room << ", outcome " << got;
+    }
   }
 }
 
-TEST(DiskFaults, AReadOnlyDirectoryRaisesAndKeepsTheOldFile) {
-  // A read-only file in a read-only directory. Root passes every permission check, so a child gives up its rights first.
+TEST(DiskFaults, AReadOnlyDirectoryRaisesAndKeepsTheOldFiles) {
+  // Read-only files in read-only directories. Root passes every permission check, so a child
+  // gives up its rights first.
   const bool root = geteuid() == 0;
   const uid_t nobody = 65534;
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const auto open_dir = read_only | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   for (const Writer& w : writers()) {
     vexal::test::TempDir dir;
     const fs::path ro = dir.path() / "ro";
     fs::create_directory(ro);
-    const fs::path p = ro / w.name;
-    put(p, kGood);
+    w.prepare(ro);
+    const auto before = snapshot(ro);
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    fs::permissions(p, read_only);
-    fs::permissions(ro, read_only | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    std::vector<fs::path> dirs{ro};
+    for (const auto& e : fs::recursive_directory_iterator(ro)) {
+      if (e.is_directory()) dirs.push_back(e.path());
+      else fs::permissions(e.path(), read_only);
+    }
+    for (const auto& d : dirs) fs::permissions(d, open_dir);
     const auto drop = [&] { return !root || (setgid(nobody) == 0 && setuid(nobody) == 0); };
-    const int got = in_child(drop, [&] { return outcome(w, pf::host_path(p)); });
-    fs::permissions(ro, fs::perms::owner_all);
+    const int got = in_child(drop, [&] { return outcome(w, ro); });
+    for (const auto& d : dirs) fs::permissions(d, fs::perms::owner_all);
     if (got == 4) GTEST_SKIP() << "cannot give up root rights here";
     EXPECT_EQ(got, 0) << w.name;
-    EXPECT_EQ(bytes_of(p), kGood) << w.name;
-    EXPECT_EQ(entries(ro), 1u) << w.name;
+    EXPECT_EQ(snapshot(ro), before) << w.name;
   }
 }
 
 #else
 
-TEST(DiskFaults, AFullDiskRaisesAndKeepsTheOldFile) { GTEST_SKIP() << "no file-size limit on this platform"; }
-TEST(DiskFaults, AReadOnlyDirectoryRaisesAndKeepsTheOldFile) {
+TEST(DiskFaults, AFullDiskRaisesOrCompletesAndKeepsTheOldFiles) { GTEST_SKIP() << "no file-size limit on this platform"; }
+TEST(DiskFaults, AReadOnlyDirectoryRaisesAndKeepsTheOldFiles) {
   GTEST_SKIP() << "a read-only directory does not stop file creation on this platform";
 }
 
