@@ -98,10 +98,24 @@ std::vector<Writer> writers() {
          }
          g->Gates2File(pf::host_path(d / "a.gts"), u"blades", u"text");
        }},
-      {"plain file", good("a.bin"),
+      {"binary block", good("a.bin"),
        [](const fs::path& d) {
-         if (!pf::write_file(pf::host_path(d / "a.bin"), std::vector<uint8_t>(512, 0x5a)))
+         std::vector<uint8_t> block(512, 0x5a);
+         if (!WriteBinFile(pf::host_path(d / "a.bin"), int32_t(block.size()), block.data()))
            throw vexal::InOutError("write");
+       }},
+      {"ini arrays", good("a.ini"),
+       [](const fs::path& d) {
+         std::unique_ptr<TIniF> f(TIniFCreate(pf::host_path(d / "a.ini")));
+         int32_t v[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+         f->WriteIntArr(u"Section", u"Value", v, 8);
+       }},
+      {"recent-files log", [](const fs::path& d) { put(d / "recentfiles.log", {'/', 'a', '.', 'u', 's', 'm', '\r', '\n'}); },
+       [](const fs::path& d) {
+         vexal::ui::TComponent form;
+         auto* menu = new vexal::ui::TMenuItem(&form);
+         std::unique_ptr<TRecentList> r(TRecentListCreate(pf::host_path(d), menu, nullptr));
+         r->UpdateProc({u"/data/a long name of a recording file.usm"});
        }},
       {"DUVA channel",
        [=](const fs::path& d) {
@@ -273,6 +287,25 @@ TEST(DiskFaults, AReadOnlyDirectoryRaisesAndKeepsTheOldFiles) {
     EXPECT_EQ(got, 0) << w.name;
     EXPECT_EQ(snapshot(ro), before) << w.name;
   }
+}
+
+TEST(DiskFaults, AWritableFileInAReadOnlyDirectoryIsRewrittenInPlace) {
+  const bool root = geteuid() == 0;
+  const uid_t nobody = 65534;
+  vexal::test::TempDir dir;
+  const fs::path ro = dir.path() / "ro";
+  fs::create_directory(ro);
+  put(ro / "a.bin", kGood);
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(ro / "a.bin", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec);
+  const auto drop = [&] { return !root || (setgid(nobody) == 0 && setuid(nobody) == 0); };
+  const int got = in_child(drop, [&] { return pf::write_file(pf::host_path(ro / "a.bin"), std::vector<uint8_t>{1, 2}) ? 1 : 0; });
+  fs::permissions(ro, fs::perms::owner_all);
+  if (got == 4) GTEST_SKIP() << "cannot give up root rights here";
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(snapshot(ro), (std::map<std::string, Bytes>{{"a.bin", {1, 2}}}));
 }
 
 #else
