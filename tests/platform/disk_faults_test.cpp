@@ -3,6 +3,7 @@
 // and a good file that was there before is never destroyed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -210,6 +211,33 @@ TEST(DiskFaults, AFileThatShrinksAfterOpeningFailsOnReading) {
     if (got == 3) GTEST_SKIP() << "an open file cannot be cut here";
     EXPECT_EQ(got, 0);
   }
+}
+
+TEST(DiskFaults, ADataFileThatShrinksWhileOpenRefusesChanges) {
+  vexal::test::TempDir dir;
+  const auto all = writers();
+  const Writer& duva = *std::find_if(all.begin(), all.end(), [](const Writer& w) { return std::string(w.name) == "DUVA channel"; });
+  duva.prepare(dir.path());
+  duva.write(dir.path());
+  const std::u16string p = pf::host_path(dir.path() / "a.usm");
+  std::unique_ptr<TUSMLFile> u(TUSMLFileCreate(p, kShareAll | 2));
+  ASSERT_EQ(u->PasspU.size(), 2u);
+  std::error_code ec;
+  fs::resize_file(dir.path() / "a.usm", 150, ec);  // into the first channel's values
+  if (ec) GTEST_SKIP() << "an open file cannot be cut here";
+  const auto cut = bytes_of(dir.path() / "a.usm");
+  int32_t n = 0;
+  TTwoPChar b{};
+  try {
+    u->Get2buffer(1, n, b);  // reading may give zeros for what is gone, or refuse
+    delete[] b[0];
+  } catch (const vexal::ReadError&) {
+  }
+  const TPassp more = channel("C", 2, 4);
+  EXPECT_THROW(u->AddBuffer(4, kValues.data(), &more), vexal::ReadError);
+  EXPECT_THROW(u->DeletePar(0), vexal::ReadError);
+  EXPECT_EQ(u->PasspU.size(), 2u);
+  EXPECT_EQ(bytes_of(dir.path() / "a.usm"), cut);
 }
 
 #if !defined(_WIN32)
