@@ -21,13 +21,13 @@ constexpr int32_t kN = 4;
 
 // Reads every array form from the first keys of the first sections.
 template <class Ini>
-void read_arrays(Ini& ini, pf::IniDocument& doc) {
+void read_arrays(Ini& ini, pf::IniDocument& doc, int first) {
   int sections = 0;
   for (const std::u16string& sec : doc.sections()) {
-    if (++sections > 8) break;
+    if (++sections > first) break;
     int keys = 0;
     for (std::u16string key : doc.keys(sec)) {
-      if (++keys > 8) break;
+      if (++keys > first) break;
       // The base of a numbered key names its array.
       while (!key.empty() && key.back() >= u'0' && key.back() <= u'9') key.pop_back();
       float f[kN];
@@ -76,12 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string name = pf::host_path(file);
   {
     std::unique_ptr<TMemIniF> m(TMemIniFCreate(name));
-    read_arrays(*m, doc);
+    read_arrays(*m, doc, 8);
     write_and_read_back(*m);
   }
   {
     std::unique_ptr<TIniF> f(TIniFCreate(name));
-    read_arrays(*f, doc);
+    // The file store loads its file for every array: a few arrays show the same code.
+    read_arrays(*f, doc, 2);
     write_and_read_back(*f);
   }
   // What the file took, memory finds there too.
