@@ -114,7 +114,11 @@ VEXAL_API(void) ReadKfFromFile(TCfgZov& cfg, bool Verbose) {
       last_n = cfg.n;
     });
     ++line;
-    if (line > 1 && line % 2 == 1) ++cfg.m;
+    if (line > 1 && line % 2 == 1) {
+      // Pairs of empty lines store nothing, yet count: m may never pass the table.
+      index(cfg.m, 0, 31);
+      ++cfg.m;
+    }
   });
   cfg.n = last_n;
   if (Verbose) {

@@ -1,5 +1,6 @@
 #include "core/checked.h"
 #include "platform/file_handle.h"
+#include "platform/fs.h"
 #include "vexal/utils.h"
 
 using vexal::platform::FileHandle;
@@ -7,8 +8,8 @@ using vexal::platform::OpenMode;
 
 VEXAL_API(bool) WriteBinFile(const std::u16string& FileName, const int32_t Count, void* Block) {
   if (Count < 0) throw vexal::RangeError();
-  FileHandle f(FileName, OpenMode::WriteReplace);
-  return f && vexal::platform::write_some(f.get(), Block, size_t(Count)) == size_t(Count);
+  // Replaced only once every byte was written: a failed write keeps the old file.
+  return vexal::platform::write_file(FileName, std::span(static_cast<const uint8_t*>(Block), size_t(Count)));
 }
 
 VEXAL_API(bool) ReadBinFile(const std::u16string& FileName, const int32_t Count, void* Block) {

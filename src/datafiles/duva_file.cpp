@@ -163,17 +163,31 @@ VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr,
 
   uint64_t p = data_start(self);
   uint64_t old = region(self, 0, self->PasspU.size());
+  platform::FileStream& f = *self->Stream;
+  // The file grows to its new size behind the old data first: should the disk be full, it is
+  // cut back and the channels already there stay as they were.
+  const uint64_t old_size = f.size();
+  try {
+    const std::vector<uint8_t> room(size_t(kPasspSize), 0);
+    f.seek(p + old);
+    f.write(room.data(), room.size());
+    // The new values go right after the old data region.
+    f.write(Pntr, size_t(uint64_t(s.FormatY) * uint64_t(N)));
+    const uint8_t term[2] = {0xFF, 0xFF};
+    f.write(term, 2);
+  } catch (const Error&) {
+    try {
+      f.set_size(old_size);
+    } catch (const Error&) {
+    }
+    throw;
+  }
+  const uint64_t end = f.position();
   self->Title.Nchan = nchan;
   self->PasspU.push_back(e);
-  platform::FileStream& f = *self->Stream;
   move_bytes(f, p, p + kPasspSize, old);
   write_head(self);
-  // The new values go right after the old data region.
-  f.seek(p + kPasspSize + old);
-  f.write(Pntr, size_t(uint64_t(s.FormatY) * uint64_t(N)));
-  const uint8_t term[2] = {0xFF, 0xFF};
-  f.write(term, 2);
-  f.set_size(f.position());
+  f.set_size(end);
 }
 
 VEXAL_API(void) TUSMLFileDeletePar(TUSMLFile* self, int32_t NPar) {

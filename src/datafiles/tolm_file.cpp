@@ -54,7 +54,21 @@ void write_file_or_raise(const std::u16string& path, const void* p, uint64_t n) 
 void append_value(const std::u16string& path, uint8_t width, const TVarNumber& v) {
   auto f = platform::FileStream::try_open(path, platform::kModeWrite);
   if (!f) throw InOutError("Cannot open file \"" + platform::to_utf8(path) + "\"");
-  f->seek(f->size());
+  const uint64_t old_size = f->size();
+  f->seek(old_size);
+  // A value cut short by a full disk is taken back: the file keeps whole values only.
+  struct CutBack {
+    platform::FileStream& f;
+    uint64_t size;
+    bool done = false;
+    ~CutBack() {
+      if (done) return;
+      try {
+        f.set_size(size);
+      } catch (const Error&) {
+      }
+    }
+  } cut{*f, old_size};
   switch (width) {
     case 1: {
       int8_t b = int8_t(uint8_t(uint32_t(datafiles::var_to_int32(v)) & 0xFF));
@@ -78,6 +92,7 @@ void append_value(const std::u16string& path, uint8_t width, const TVarNumber& v
     }
     default: break;  // no value of an unknown width
   }
+  cut.done = true;
 }
 
 size_t find_name(const std::vector<std::u16string>& names, std::u16string_view name) {

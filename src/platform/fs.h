@@ -28,7 +28,8 @@ std::optional<std::vector<uint8_t>> read_file(std::u16string_view p);
 // The whole file, or nothing when it cannot be opened; a file that opens but cannot be read
 // raises vexal::InOutError.
 std::optional<std::vector<uint8_t>> read_existing_file(std::u16string_view p);
-// Replaces the file; false when it cannot be created or written.
+// Replaces the file; false when it cannot be created or written, and then an old file of
+// that name is left as it was.
 bool write_file(std::u16string_view p, std::span<const uint8_t> bytes);
 
 // The size of a file, or nothing when it cannot be determined.

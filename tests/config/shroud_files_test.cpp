@@ -145,6 +145,14 @@ TEST(ShroudFiles, TablesBeyondTheirBoundsRaise) {
     EXPECT_EQ(c->m, 32);
     EXPECT_EQ(c->Xt[31][0], 2.0);
   }
+  {
+    // Pairs of empty lines store nothing but count as pairs all the same.
+    vexal::test::TempDir dir;
+    Cfg c = shrouded(dir);
+    put(c->NmPopravk, "10.2b0\r1 ]" + std::string(69, '\n') + std::string("\r\0 ", 3));
+    EXPECT_THROW(ReadKfFromFile(*c, false), vexal::RangeError);
+    EXPECT_EQ(c->m, 32);
+  }
 }
 
 TEST(ShroudFiles, MissingCorrectionFileIsSilentAndChangesNothing) {
