@@ -12,6 +12,11 @@ for preset in debug asan win32; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  if [ "$preset" = win32 ]; then
+    # Create the Wine prefix once, before parallel tests race to create it.
+    wineboot --init >/dev/null 2>&1 || true
+    wineserver -w || true
+  fi
   ctest --preset "$preset" -j "$jobs" || status=1
 done
 # Every fuzz target for a few seconds on its seed corpus (new inputs go to the build tree).

@@ -76,17 +76,25 @@ bool create_dir(std::u16string_view p) {
   return std::filesystem::is_directory(np, ec);
 }
 
-namespace {
-bool is_sep(char16_t c) {
+bool is_path_sep(char16_t c) {
 #if defined(_WIN32)
   return c == u'\\' || c == u'/' || c == u':';
 #else
   return c == u'/';
 #endif
 }
+
+std::u16string extract_file_dir(std::u16string_view name) {
+  std::u16string dir = extract_file_path(name);
+  const size_t n = dir.size();
+  if (n > 1 && dir[n - 1] != u':' && is_path_sep(dir[n - 1]) && !is_path_sep(dir[n - 2])) dir.pop_back();
+  return dir;
+}
+
+namespace {
 size_t name_start(std::u16string_view p) {
   size_t i = p.size();
-  while (i > 0 && !is_sep(p[i - 1])) --i;
+  while (i > 0 && !is_path_sep(p[i - 1])) --i;
   return i;
 }
 }  // namespace

@@ -37,6 +37,11 @@ bool create_dir(std::u16string_view p);
 
 // The directory part of a path including its final separator ("" when there is none).
 std::u16string extract_file_path(std::u16string_view p);
+// The directory part without its final separator, except where that separator is the root
+// itself ("D:\", "/").
+std::u16string extract_file_dir(std::u16string_view p);
+// A character that separates the parts of a path on this platform (":" too on Windows).
+bool is_path_sep(char16_t c);
 // The name part of a path after the last separator.
 std::u16string extract_file_name(std::u16string_view p);
 

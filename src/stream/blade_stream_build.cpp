@@ -17,23 +17,6 @@ constexpr int32_t kTurnsPerStage = 4;
 constexpr int32_t kMarksPerStage = 5;
 constexpr int32_t kPulsesPerStage = 1024;
 
-bool is_sep(char16_t c) {
-#if defined(_WIN32)
-  return c == u'\\' || c == u'/' || c == u':';
-#else
-  return c == u'/';
-#endif
-}
-
-// The directory part of a file name without its final separator, except where that
-// separator is the root itself ("D:\", "/").
-std::u16string directory_of(const std::u16string& name) {
-  std::u16string dir = pf::extract_file_path(name);
-  const size_t n = dir.size();
-  if (n > 1 && dir[n - 1] != u':' && is_sep(dir[n - 1]) && !is_sep(dir[n - 2])) dir.pop_back();
-  return dir;
-}
-
 std::u16string signature_file(const TBLDStream& s, uint16_t chan) {
   const std::string digits = std::to_string(chan);
   return s.fCfgPath + u"signatureCh" + std::u16string(digits.begin(), digits.end());
@@ -136,7 +119,7 @@ void build(TBLDStream& s) {
 
 TBLDStream::TBLDStream(TCfgZov* cfg, double BsTm, TurnProc NewTurnProc, void* owner, void* fpoin)
     : fBaseTime(BsTm), fOwner(owner), fPoint1(fpoin), fdc(cfg) {
-  fCfgPath = directory_of(cfg->FileName);
+  fCfgPath = pf::extract_file_dir(cfg->FileName);
   try {
     build(*this);
   } catch (...) {

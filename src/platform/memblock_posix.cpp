@@ -1,0 +1,9 @@
+#include <malloc.h>
+
+#include "platform/memblock.h"
+
+namespace vexal::platform {
+
+size_t block_size(const void* block) { return malloc_usable_size(const_cast<void*>(block)); }
+
+}  // namespace vexal::platform
