@@ -29,3 +29,4 @@
 #include "vexal/cfg_zov.h"
 #include "vexal/blade_stream.h"
 #include "vexal/ini_arrays.h"
+#include "vexal/stage.h"

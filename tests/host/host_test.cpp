@@ -67,6 +67,35 @@ int main() {
     CHECK(caught);
   }
 
+  // A stage analysis: the library allocates the result arrays, the host releases them.
+  {
+    std::unique_ptr<TCfgZov> cfg(TCfgZOVCreate("@ZOV"));
+    cfg->CountStage = 1;
+    TStage& st = cfg->Stages[0];
+    st.TypeStage = tsFree;
+    st.CountBlade = 2;
+    st.CountPairs = 1;
+    st.Diametr = 1000;
+    float freq[5] = {1000, 1100, 1200, 1300, 1400}, time[5] = {0, 1, 2, 3, 4};
+    float ampl[2][5] = {{1, 2, 1, 2, 1}, {2, 1, 2, 1, 2}};
+    TPair& pair = st.Pairs[0];
+    pair.Checked = true;
+    pair.Size = 5;
+    pair.Freq = freq;
+    pair.Time = time;
+    pair.Ampl[0] = ampl[0];
+    pair.Ampl[1] = ampl[1];
+    static int blades = 0;
+    for (int run = 0; run < 3; ++run) {
+      StageBlades(cfg.get(), [](uint16_t, uint16_t) { ++blades; });
+      float* line = pair.MiddleLine[1];
+      CHECK(line != nullptr);
+      vexal::ReleaseResults(*cfg);
+      CHECK(pair.MiddleLine[1] == nullptr);
+    }
+    CHECK(blades == 6);
+  }
+
   std::printf("%d passed, %d failed\n", failures ? 0 : 1, failures ? 1 : 0);
   return failures ? 1 : 0;
 }
