@@ -5,9 +5,11 @@
 #include <memory>
 #include <ostream>
 
+#include "analysis.h"
 #include "data_files.h"
 #include "demo_setup.h"
 #include "progress.h"
+#include "report.h"
 #include "series.h"
 #include "simulator.h"
 #include "text.h"
@@ -26,15 +28,21 @@ bool on_new_turn(void* ctx, TTurnFIFO*& ring, void*, void*, void*) {
 
 std::string two(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
 
-std::vector<Channel> series_channels(const TCfgZov& cfg, std::vector<StageSeries>& stages) {
+// Per pair: speed, time, and per blade the measured amplitude ("S1P1B01") and the stress the
+// analysis derived from it ("S1P1B01s").
+std::vector<Channel> series_channels(const std::vector<StageSeries>& stages, const Analysis& a) {
   std::vector<Channel> out;
   for (size_t s = 0; s < stages.size(); ++s)
     for (size_t j = 0; j < stages[s].pairs.size(); ++j) {
-      PairSeries& p = stages[s].pairs[j];
+      const PairSeries& p = stages[s].pairs[j];
+      const AnalysedPair& w = a.pairs[s][j];
       const std::string pre = "S" + std::to_string(s + 1) + "P" + std::to_string(j + 1);
       out.push_back({pre + "rpm", "rpm", &p.rpm});
       out.push_back({pre + "time", "s", &p.time});
-      for (int b = 0; b < cfg.Stages[s].CountBlade; ++b) out.push_back({pre + "B" + two(b + 1), "mm", &p.ampl[size_t(b)]});
+      for (size_t b = 0; b < p.ampl.size(); ++b) {
+        out.push_back({pre + "B" + two(int(b) + 1), "mm", &p.ampl[b]});
+        out.push_back({pre + "B" + two(int(b) + 1) + "s", "MPa", &w.stress[b]});
+      }
     }
   return out;
 }
@@ -68,13 +76,21 @@ int run_demo(const std::string& out_dir, bool progress, std::ostream& out, std::
           [&](uint64_t done, uint64_t all) { bar.update(done, all); });
     }
     write_pulse_recording(*cfg, pulses, paths);
-    out << "simulated " << pulses.size() << " pulses\n";
+    out << "run-up " << model.rpm_from << " to " << model.rpm_to << " rpm in " << model.seconds << " s: "
+        << pulses.size() << " pulses\n";
     for (size_t s = 0; s < host.stages().size(); ++s)
       for (size_t j = 0; j < host.stages()[s].pairs.size(); ++j)
-        out << "stage " << s + 1 << " pair " << j + 1 << ": " << host.stages()[s].pairs[j].rpm.size()
-            << " revolutions, " << host.stages()[s].pairs[j].bad_turns << " bad\n";
+        out << "  stage " << utf8(cfg->Stages[s].NameStage.get()) << ", pair " << j + 1 << ": "
+            << host.stages()[s].pairs[j].rpm.size() << " revolutions, " << host.stages()[s].pairs[j].bad_turns
+            << " dropped (a sensor saw too few or too many pulses)\n";
 
-    const auto channels = series_channels(*cfg, host.stages());
+    stream.reset();
+    Analysis analysis;
+    {
+      ProgressBar bar(err, "analysis ", progress);
+      analysis = analyse(*cfg, host.stages(), [&](uint64_t d, uint64_t a) { bar.update(d, a); });
+    }
+    const auto channels = series_channels(host.stages(), analysis);
     {
       ProgressBar bar(err, "TOLM file", progress);
       write_data_file(paths.tolm, false, channels, "demo rotor", "run-up",
@@ -84,6 +100,12 @@ int run_demo(const std::string& out_dir, bool progress, std::ostream& out, std::
       ProgressBar bar(err, "DUVA file", progress);
       write_data_file(paths.usm, true, channels, "demo", "run-up", [&](uint64_t d, uint64_t a) { bar.update(d, a); });
     }
+    write_plot(analysis, paths.svg);
+    print_table(analysis, out);
+    out << "\nfiles in " << paths.dir.string() << ":\n";
+    for (const fs::path& p : {paths.lfm, paths.gts, paths.rbd, paths.popravk, paths.bld, paths.tolm, paths.usm,
+                              paths.svg})
+      out << "  " << p.filename().string() << "\n";
     return 0;
   } catch (const std::exception& e) {
     err << "vexal: demo: " << e.what() << "\n";

@@ -1,5 +1,9 @@
 #include "inspect.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -226,6 +230,57 @@ json correction_table(const std::filesystem::path& p) {
   return d;
 }
 
+// The header block of a recording file, peeked in the order its writer poked it.
+json recording_header(const std::filesystem::path& p) {
+  const uint64_t size = std::filesystem::file_size(p);
+  const uint32_t n = uint32_t(std::min<uint64_t>(size, 1u << 20));
+  std::unique_ptr<THeadel> h(THeadelCreate(n));
+  {
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd < 0) throw std::runtime_error("cannot open the file");
+    uint32_t handle = uint32_t(fd);
+    THeadelReadFile(h.get(), handle);
+    ::close(fd);
+  }
+  std::string ident;
+  for (int i = 0; i < 6; ++i) {
+    char c = 0;
+    THeadelPeekChar(h.get(), c);
+    ident += c;
+  }
+  uint32_t length = 0;
+  uint16_t word = 0, count = 0;
+  THeadelPeekLongWord(h.get(), length);
+  THeadelPeekWord(h.get(), word);
+  THeadelPeekWord(h.get(), count);
+  if (length > size) throw std::runtime_error("header length " + std::to_string(length) + " beyond the file's end");
+  json channels = json::array();
+  for (int i = 0; i < count; ++i) {
+    if (h->Cur >= length) throw std::runtime_error("channel entries run past the header length");
+    uint16_t chan = 0, tail = 0;
+    uint8_t kind = 0;
+    std::string name;
+    THeadelPeekWord(h.get(), chan);
+    THeadelPeekByte(h.get(), kind);
+    THeadelPeekString(h.get(), name);
+    THeadelPeekWord(h.get(), tail);
+    channels.push_back({{"channel", chan}, {"byte", kind}, {"name", from_cp1251(name)}, {"word", tail}});
+  }
+  double value = 0;
+  uint16_t last = 0;
+  THeadelPeekDouble(h.get(), value);
+  THeadelPeekWord(h.get(), last);
+  if (h->Cur > length) throw std::runtime_error("header entries run past the header length");
+  json d;
+  d["header_length"] = length;
+  d["word"] = word;
+  d["channels"] = channels;
+  d["double"] = value;
+  d["last_word"] = last;
+  d["bytes_after_header"] = size - length;
+  return d;
+}
+
 json blade_table(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -253,10 +308,8 @@ nlohmann::ordered_json describe(const std::filesystem::path& p) {
     case FileKind::SignatureFile: d = signature_file(p); break;
     case FileKind::CorrectionTable: d = correction_table(p); break;
     case FileKind::BladeTable: d = blade_table(p); break;
-    case FileKind::RecordingHeader:
-    case FileKind::Unknown:
-      throw std::runtime_error(k == FileKind::Unknown ? "not a file of the system"
-                                                      : "recording headers cannot be read yet");
+    case FileKind::RecordingHeader: d = recording_header(p); break;
+    case FileKind::Unknown: throw std::runtime_error("not a file of the system");
   }
   } catch (const std::exception& e) {
     if (k == FileKind::Unknown) throw;
