@@ -44,12 +44,12 @@ RotorModel default_rotor() {
   Random r(7);
   StageModel shrouded{"St№1", true, 1000.0, 6, 0.015, 0.3, 0, 0, 0, 0.02, {}, {}};
   for (int b = 0; b < 20; ++b)
-    shrouded.blades.push_back({3600.0 / 60 * 6, 0.40 + 0.02 * (b % 6), (r.uniform() - 0.5) * 0.002});
+    shrouded.blades.push_back({3600.0 / 60 * 6, 0.40 + 0.05 * (b % 6), (r.uniform() - 0.5) * 0.002});
   shrouded.pairs = {{1, 2, 0, 50.0}, {3, 4, 5, 50.0}};
 
   StageModel free{"St№2", false, 800.0, 8, 0.015, 0.2, 5300, 6000, 0.12, 0.0, {}, {}};
   for (int b = 0; b < 24; ++b)
-    free.blades.push_back({4500.0 / 60 * 8, 0.60 + 0.025 * (b % 5), (r.uniform() - 0.5) * 0.002});
+    free.blades.push_back({4500.0 / 60 * 8, 0.60 + 0.06 * (b % 5), (r.uniform() - 0.5) * 0.002});
   free.blades[17].natural_hz *= 0.96;
   free.blades[17].amplitude_mm = 0.9;
   free.pairs = {{5, 6, 0, 40.0}, {7, 8, 9, 40.0}};
