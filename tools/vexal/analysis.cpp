@@ -110,7 +110,7 @@ Analysis analyse(TCfgZov& cfg, const std::vector<StageSeries>& series,
       p.Size = 0;
       p.Freq = nullptr;
       p.Time = nullptr;
-      for (float*& x : p.Ampl) x = nullptr;
+      for (int b = 0; b < 255; ++b) p.Ampl[b] = nullptr;
     }
   return a;
 }

@@ -29,6 +29,8 @@ const char* stage_kind(int t) {
   return t == tsFree ? "free-standing" : t == tsBandag ? "shrouded" : t == tsLink ? "linked" : "unknown";
 }
 
+// Fields of the packed records reach the JSON as copies (T(x)): its constructors bind
+// references, which a misaligned field cannot take.
 json measurement_config(const std::filesystem::path& p) {
   std::unique_ptr<TCfgZov> cfg(TCfgZOVCreate("@ZOV"));
   TConfigLoadFromFile(cfg.get(), u16path(p));
@@ -41,7 +43,7 @@ json measurement_config(const std::filesystem::path& p) {
                        {"on", (cfg->thNumPoint & 0x8000) != 0}};
   d["amplitude_filter"] = {{"low", cfg->LoAmpl}, {"high", cfg->HiAmpl}, {"points", cfg->mgNumPoint & 0x7FFF},
                            {"on", (cfg->mgNumPoint & 0x8000) != 0}};
-  d["range_s"] = {cfg->Range._From, cfg->Range._To};
+  d["range_s"] = {double(cfg->Range._From), double(cfg->Range._To)};
   json sensors = json::array();
   for (int i = 0; i < cfg->CountSensors && i < 96; ++i) {
     const TSensor& s = cfg->Sensors[i];
@@ -54,7 +56,7 @@ json measurement_config(const std::filesystem::path& p) {
     const TStage& st = cfg->Stages[i];
     const TTachoComb tacho = st.TachoComb;
     json stage = {{"name", utf8(st.NameStage.get())}, {"type", stage_kind(st.TypeStage)},
-                  {"diameter_mm", double(st.Diametr)}, {"blades", st.CountBlade},
+                  {"diameter_mm", double(st.Diametr)}, {"blades", uint16_t(st.CountBlade)},
                   {"tacho_sensor", tacho.sensNumber},
                   {"tacho", tacho.divisor == 254 ? std::string("signature")
                                                  : "every " + std::to_string(tacho.divisor + 1) + " pulse(s)"},
@@ -184,7 +186,7 @@ json duva_file(const std::filesystem::path& p) {
   d["product"] = from_cp866(fixed_text(f->Title.ProdName, 8));
   d["test"] = from_cp866(fixed_text(f->Title.TestName, 8));
   d["date"] = from_cp1251(fixed_text(f->Title.Date, 8));
-  d["channel_count"] = f->Title.Nchan;
+  d["channel_count"] = uint16_t(f->Title.Nchan);
   json channels = json::array();
   for (const TPasspU& ps : f->PasspU) {
     const float step = ps.Step;
