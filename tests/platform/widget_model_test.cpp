@@ -49,6 +49,53 @@ TEST(WidgetModel, FileDialogsAskTheDriver) {
   EXPECT_FALSE(d.Execute());
   ASSERT_EQ(ui.dialogs.size(), 2u);
   EXPECT_EQ(ui.dialogs[0].filter, u"Gate files (*.gts)|*.gts");
+
+  TSaveDialog s(nullptr);  // a name typed without an extension gets the default one
+  s.DefaultExt = u"lfm";
+  ui.files = {u"/tmp/x.y/cfg", u"/tmp/b.LFM"};
+  EXPECT_TRUE(s.Execute());
+  EXPECT_EQ(s.FileName, u"/tmp/x.y/cfg.lfm");
+  EXPECT_TRUE(s.Execute());
+  EXPECT_EQ(s.FileName, u"/tmp/b.LFM");
+}
+
+TEST(WidgetModel, OperatorInputFiresEventsAndDisabledButtonsStayStill) {
+  int changes = 0, clicks = 0;
+  TComboBox c(nullptr);
+  c.OnChange = [&](TObject*) { ++changes; };
+  c.SetText(u"12");  // set by the program: no event
+  c.TypeText(u"13");
+  EXPECT_EQ(c.Text(), u"13");
+  EXPECT_EQ(changes, 1);
+
+  TForm form(nullptr);
+  auto* b = new TButton(&form);
+  b->ModalResult = mrOk;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  b->Enabled = false;
+  b->Click();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(form.ModalResult, mrNone);
+
+  TMemo m(nullptr);
+  m.SetText(u"a\r\n\r\nb\r\n");
+  EXPECT_EQ(m.Lines.Count(), 4);
+  EXPECT_EQ(m.Text(), u"a\r\n\r\nb\r\n");
+}
+
+TEST(WidgetModel, HintHandlerMayChangeTheHint) {
+  TApplicationEvents events(nullptr);
+  TEdit e(nullptr);
+  e.Hint = u"own";
+  std::u16string hint;
+  EXPECT_TRUE(events.ShowHint(&e, hint));
+  EXPECT_EQ(hint, u"own");
+  events.OnShowHint = [](std::u16string& h, bool& show, THintInfo& info) {
+    h = info.HintStr + u"!";
+    show = false;
+  };
+  EXPECT_FALSE(events.ShowHint(&e, hint));
+  EXPECT_EQ(hint, u"own!");
 }
 
 TEST(WidgetModel, ListsAndChoices) {

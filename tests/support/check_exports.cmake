@@ -76,6 +76,12 @@ if(EXISTS ${FIXED})
   endforeach()
 endif()
 
+# Every subsystem is built: the table is the whole interface of 380 functions.
+list(LENGTH expected nbuilt)
+if(NOT nall EQUAL 380 OR NOT nbuilt EQUAL 380)
+  string(APPEND errors "the export table must hold exactly 380 built names (list ${nall}, built ${nbuilt})\n")
+endif()
+
 if(errors)
   message(FATAL_ERROR "${errors}")
 endif()

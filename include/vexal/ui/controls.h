@@ -28,6 +28,11 @@ public:
   using TControl::TControl;
 };
 
+class TGroupBox : public TControl {
+public:
+  using TControl::TControl;
+};
+
 class TImage : public TControl {
 public:
   using TControl::TControl;
@@ -42,6 +47,7 @@ public:
   bool Default = false;
   bool Cancel = false;
   // Runs the click handler, then closes the owning form when the button has a modal result.
+  // A disabled button does nothing.
   void Click();
 };
 
@@ -53,9 +59,18 @@ public:
   const std::u16string& Text() const { return text_; }
   // Setting the text fires OnChange, as typing does.
   void SetText(const std::u16string& t);
+  // The width left for the text inside the edit's border.
+  int32_t ClientWidth() const { return Width > 4 ? Width - 4 : 0; }
 
 private:
   std::u16string text_;
+};
+
+// An edit with its own caption label.
+class TLabeledEdit : public TEdit {
+public:
+  explicit TLabeledEdit(TComponent* AOwner = nullptr) : TEdit(AOwner), EditLabel(new TLabel(this)) {}
+  TLabel* EditLabel;
 };
 
 class TCheckBox : public TControl {
@@ -83,8 +98,9 @@ public:
   const std::u16string& Text() const { return text_; }
   // Free text for a drop-down; a list only takes the text of one of its entries.
   void SetText(const std::u16string& t);
-  // What the operator does: choose an entry and fire OnChange.
+  // What the operator does: choose an entry, or type into a drop-down; both fire OnChange.
   void Choose(int32_t i);
+  void TypeText(const std::u16string& t);
 
 private:
   int32_t index_ = -1;
@@ -125,6 +141,9 @@ public:
   TStrings Lines;
   bool ReadOnly = false;
   bool VerticalScrollBar = false;
+  // The whole text, lines joined by CR LF; setting it keeps every line, an empty last one too.
+  std::u16string Text() const;
+  void SetText(const std::u16string& t);
 };
 
 class TListItem {

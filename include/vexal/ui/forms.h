@@ -1,6 +1,8 @@
 // Forms, the application object, file dialogs, timers, menus and actions of the widget model,
 // and the driver that stands in for the operator while a form is modal or a dialog runs.
 #pragma once
+#include <string_view>
+
 #include "vexal/ui/controls.h"
 
 namespace vexal::ui {
@@ -10,11 +12,19 @@ enum TFormBorderStyle : uint8_t { bsNone = 0, bsSingle = 1, bsSizeable = 2, bsDi
 enum TPosition : uint8_t { poDesigned = 0, poScreenCenter = 1 };
 enum TFormStyle : uint8_t { fsNormal = 0, fsStayOnTop = 1 };
 
+// The headless model measures text with one fixed average character width per font size.
+struct TFont {
+  std::u16string Name = u"MS Sans Serif";
+  int32_t Size = 8;
+  int32_t TextWidth(std::u16string_view s) const;
+};
+
 class TForm : public TControl {
 public:
   using TControl::TControl;
   ~TForm() override;
 
+  TFont Font;
   int32_t ModalResult = mrNone;
   TFormBorderStyle BorderStyle = bsSizeable;
   TPosition Position = poDesigned;
@@ -36,6 +46,22 @@ private:
   bool modal_ = false;
 };
 
+// What a hint is about to show; a hint handler may change it.
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  int32_t HintMaxWidth = 0;
+  std::u16string HintStr;
+};
+
+// Application-wide events a form can subscribe to while it is shown.
+class TApplicationEvents : public TComponent {
+public:
+  using TComponent::TComponent;
+  std::function<void(std::u16string& HintStr, bool& CanShow, THintInfo& HintInfo)> OnShowHint;
+  // The mouse rests on control: returns whether a hint shows, and its text in hint.
+  bool ShowHint(TControl* control, std::u16string& hint);
+};
+
 // The host's application object: owner of the main form.
 class TApplication : public TComponent {
 public:
@@ -48,7 +74,8 @@ class TFileDialog : public TComponent {
 public:
   using TComponent::TComponent;
   std::u16string Filter, DefaultExt, FileName, InitialDir, Title;
-  // Asks the driver for a file; false when the operator cancels.
+  // Asks the driver for a file; false when the operator cancels. A chosen name without an
+  // extension gets DefaultExt.
   bool Execute();
   virtual bool IsSave() const = 0;
 };

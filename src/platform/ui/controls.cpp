@@ -8,6 +8,7 @@
 namespace vexal::ui {
 
 void TButton::Click() {
+  if (!Enabled) return;  // nobody can press a disabled button
   if (OnClick) OnClick(this);
   if (ModalResult == mrNone) return;
   for (TComponent* c = Owner(); c; c = c->Owner())
@@ -44,6 +45,37 @@ void TComboBox::SetText(const std::u16string& t) {
 void TComboBox::Choose(int32_t i) {
   SetItemIndex(i);
   if (OnChange) OnChange(this);
+}
+
+void TComboBox::TypeText(const std::u16string& t) {
+  SetText(t);
+  if (OnChange) OnChange(this);
+}
+
+std::u16string TMemo::Text() const {
+  std::u16string out;
+  for (int32_t i = 0; i < Lines.Count(); ++i) {
+    if (i) out += u"\r\n";
+    out += Lines[i];
+  }
+  return out;
+}
+
+void TMemo::SetText(const std::u16string& t) {
+  Lines.Clear();
+  if (t.empty()) return;
+  std::u16string line;
+  for (size_t i = 0; i < t.size(); ++i) {
+    char16_t c = t[i];
+    if (c == u'\r' || c == u'\n') {
+      Lines.Add(line);
+      line.clear();
+      if (c == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') ++i;
+    } else {
+      line.push_back(c);
+    }
+  }
+  Lines.Add(line);
 }
 
 void TUpDown::SetPosition(int32_t p) {

@@ -28,7 +28,19 @@ UiDriver* set_ui_driver(UiDriver* d) {
   return old;
 }
 
+int32_t TFont::TextWidth(std::u16string_view s) const { return int32_t(s.size()) * (Size * 3 / 4); }
+
 TForm::~TForm() = default;
+
+bool TApplicationEvents::ShowHint(TControl* control, std::u16string& hint) {
+  THintInfo info;
+  info.HintControl = control;
+  info.HintStr = control ? control->Hint : std::u16string();
+  hint = info.HintStr;
+  bool can_show = true;
+  if (OnShowHint) OnShowHint(hint, can_show, info);
+  return can_show;
+}
 
 int32_t TForm::ShowModal() {
   ModalResult = mrNone;
@@ -61,7 +73,15 @@ void TForm::Close() {
   if (action == caFree) delete this;
 }
 
-bool TFileDialog::Execute() { return driver().run_file_dialog(*this); }
+bool TFileDialog::Execute() {
+  if (!driver().run_file_dialog(*this)) return false;
+  // As the system dialog does: a name typed without an extension gets the default one.
+  size_t name = FileName.find_last_of(u"/\\");
+  name = name == std::u16string::npos ? 0 : name + 1;
+  if (!DefaultExt.empty() && !FileName.empty() && FileName.find(u'.', name) == std::u16string::npos)
+    FileName += u"." + DefaultExt;
+  return true;
+}
 
 TMenuItem::~TMenuItem() {
   for (TMenuItem* it : items_) it->parent_ = nullptr;

@@ -1,0 +1,179 @@
+// The shrouded stage dialog.
+#include "dialogs/form_helpers.h"
+#include "dialogs/number_text.h"
+#include "dialogs/stage_dlg_parts.h"
+#include "platform/text.h"
+#include "vexal/errors.h"
+#include "vexal/stage_dlgs.h"
+
+using namespace vexal::ui;
+using namespace vexal::dialogs;
+
+namespace {
+
+constexpr float TCfgZov::*kCoeffs[11] = {&TCfgZov::f2, &TCfgZov::f3, &TCfgZov::f4, &TCfgZov::g1,
+                                         &TCfgZov::g2, &TCfgZov::g3, &TCfgZov::g4, &TCfgZov::g5,
+                                         &TCfgZov::h1, &TCfgZov::h4, &TCfgZov::h5};
+const char16_t* const kCoeffNames[11] = {u"f2", u"f3", u"f4", u"g1", u"g2", u"g3",
+                                         u"g4", u"g5", u"h1", u"h4", u"h5"};
+
+TEdit* labelled(TCfgBandagDlg* f, const std::u16string& name, const std::u16string& caption) {
+  label(f, caption);
+  auto* e = new TEdit(f);
+  e->Name = name;
+  e->Width = 120;
+  return e;
+}
+
+TButton* file_button(TCfgBandagDlg* f, const char16_t* name,
+                     void(VEXAL_STDCALL* h)(TCfgBandagDlg*, TObject*)) {
+  auto* b = make<TButton>(f, name);
+  b->Caption = u"...";
+  b->OnClick = [f, h](TObject* s) { h(f, s); };
+  return b;
+}
+
+void keep_current(TCfgBandagDlg& d) {
+  if (d.fCurStage < 0) return;
+  TTmpStage t = d.TmpStages[size_t(d.fCurStage)];
+  read_harmonics(d.EdOrderHarm->Text(), t);
+  t.LimStressResonance = read_single(d.EdLimStressResonance->Text(), d.FS);
+  t.LimStressStill = read_single(d.EdLimStressStill->Text(), d.FS);
+  const float f1 = read_single(d.EdF1->Text(), d.FS);
+  d.TmpStages[size_t(d.fCurStage)] = t;
+  d.TmpF1[size_t(d.fCurStage)] = f1;
+}
+
+void show_stage(TCfgBandagDlg& d, int32_t i) {
+  d.fCurStage = i;
+  const TTmpStage& t = at(d.TmpStages, i);
+  d.EdF1->SetText(FloatToStr(d.TmpF1[size_t(i)], d.FS));
+  d.EdOrderHarm->SetText(harmonics_text(t));
+  d.EdLimStressResonance->SetText(FloatToStr(t.LimStressResonance, d.FS));
+  d.EdLimStressStill->SetText(FloatToStr(t.LimStressStill, d.FS));
+}
+
+void choose_file_into(TEdit* edit) {
+  if (auto name = choose_file(false, u"Файлы коэффициентов (*.dat)|*.dat")) edit->SetText(*name);
+}
+
+}  // namespace
+
+TCfgBandagDlg::TCfgBandagDlg(TComponent* AOwner, const TFormatSettings& fs) : TForm(AOwner), FS(fs) {
+  Name = u"CfgBandagDlg";
+  Caption = u"Бандажированные лопатки";
+  BorderStyle = bsDialog;
+  Position = poScreenCenter;
+  ClientWidth = 420;
+  ClientHeight = 400;
+  label(this, u"Ступень : ");
+  CbxStage = make<TComboBox>(this, u"CbxStage");
+  CbxStage->Style = csDropDownList;
+  CbxStage->OnChange = [this](TObject* s) { TCfgBandagDlgCbxStageChange(this, s); };
+  EdF1 = labelled(this, u"EdF1", u"f1, мм");
+  EdOrderHarm = labelled(this, u"EdOrderHarm", u"Гармоники : ");
+  EdLimStressResonance = labelled(this, u"EdLimStressResonance", u"Доп. рез.");
+  EdLimStressStill = labelled(this, u"EdLimStressStill", u"Доп. cрыв.");
+  for (size_t k = 0; k < EdCoeff.size(); ++k)
+    EdCoeff[k] = labelled(this, u"Ed" + std::u16string(kCoeffNames[k]), kCoeffNames[k]);
+  EdNmPopravk = labelled(this, u"EdNmPopravk", u"Поправочных к-тов");
+  BtnPopravk = file_button(this, u"BtnPopravk", TCfgBandagDlgBtnPopravkClick);
+  EdNmSnom = labelled(this, u"EdNmSnom", u"Ухода смещения");
+  BtnSnom = file_button(this, u"BtnSnom", TCfgBandagDlgBtnSnomClick);
+  EdNmXnom = labelled(this, u"EdNmXnom", u"Пред. отклонения");
+  BtnXnom = file_button(this, u"BtnXnom", TCfgBandagDlgBtnXnomClick);
+  OKBtn = make<TButton>(this, u"OKBtn");
+  OKBtn->Caption = u"OK";
+  OKBtn->Default = true;
+  OKBtn->OnClick = [this](TObject* s) { TCfgBandagDlgOKBtnClick(this, s); };
+  CancelBtn = make<TButton>(this, u"CancelBtn");
+  CancelBtn->Caption = u"Отмена";
+  CancelBtn->Cancel = true;
+  CancelBtn->ModalResult = mrCancel;
+  OnShow = [this](TObject* s) { TCfgBandagDlgFormShow(this, s); };
+}
+
+VEXAL_API(TCfgBandagDlg*) TCfgBandagDlgCreate(TComponent* AOwner, const TFormatSettings* ffs) {
+  auto* d = new TCfgBandagDlg(AOwner, ffs ? *ffs : TFormatSettings{});
+  TCfgBandagDlgFormCreate(d, d);
+  return d;
+}
+
+VEXAL_API(void) TCfgBandagDlgFormCreate(TCfgBandagDlg* self, TObject*) { self->fCurStage = -1; }
+
+VEXAL_API(void) TCfgBandagDlgFormShow(TCfgBandagDlg* self, TObject*) {
+  if (self->fCurStage < 0 && self->CbxStage->Items.Count() > 0) self->CbxStage->Choose(0);
+}
+
+VEXAL_API(void) TCfgBandagDlgSetCfgZov(TCfgBandagDlg* self, TCfgZov* Cfg) { self->fCfgZov = Cfg; }
+
+VEXAL_API(void) TCfgBandagDlgReadData(TCfgBandagDlg* self) {
+  TCfgBandagDlg& d = *self;
+  d.CbxStage->Items.Clear();
+  d.CbxStage->SetItemIndex(-1);
+  d.fCurStage = -1;
+  if (!d.fCfgZov) return;
+  const TCfgZov& c = *d.fCfgZov;
+  for (int32_t i = 0; i < c.CountStage; ++i) {
+    const TStage& s = at(c.Stages, i);
+    stage_to_scratch(s, i, d.TmpStages[size_t(i)]);
+    d.TmpF1[size_t(i)] = s.f1;
+    if (s.TypeStage == tsBandag) add_stage(*d.CbxStage, s.NameStage, i);
+  }
+  for (size_t k = 0; k < d.EdCoeff.size(); ++k) d.EdCoeff[k]->SetText(FloatToStr(c.*kCoeffs[k], d.FS));
+  d.EdNmPopravk->SetText(vexal::platform::from_cp1251(c.NmPopravk));
+  d.EdNmSnom->SetText(vexal::platform::from_cp1251(c.NmSnom));
+  d.EdNmXnom->SetText(vexal::platform::from_cp1251(c.NmXnom));
+  if (d.CbxStage->Items.Count() > 0) {
+    d.CbxStage->SetItemIndex(0);
+    show_stage(d, stage_of(*d.CbxStage, 0));
+  }
+}
+
+VEXAL_API(void) TCfgBandagDlgWriteData(TCfgBandagDlg* self) {
+  TCfgBandagDlg& d = *self;
+  if (!d.fCfgZov) return;
+  keep_current(d);
+  float coeff[11];
+  for (size_t k = 0; k < d.EdCoeff.size(); ++k) coeff[k] = read_single(d.EdCoeff[k]->Text(), d.FS);
+  TCfgZov& c = *d.fCfgZov;
+  for (int32_t e = 0; e < d.CbxStage->Items.Count(); ++e) {
+    const int32_t i = stage_of(*d.CbxStage, e);
+    TStage& s = at(c.Stages, i);
+    scratch_to_stage(d.TmpStages[size_t(i)], s);
+    s.f1 = d.TmpF1[size_t(i)];
+  }
+  for (size_t k = 0; k < d.EdCoeff.size(); ++k) c.*kCoeffs[k] = coeff[k];
+  c.NmPopravk = vexal::platform::to_cp1251(d.EdNmPopravk->Text());
+  c.NmSnom = vexal::platform::to_cp1251(d.EdNmSnom->Text());
+  c.NmXnom = vexal::platform::to_cp1251(d.EdNmXnom->Text());
+}
+
+VEXAL_API(void) TCfgBandagDlgOKBtnClick(TCfgBandagDlg* self, TObject*) {
+  try {
+    TCfgBandagDlgWriteData(self);
+  } catch (const vexal::ConvertError& e) {
+    report_bad_input(e.what());
+    return;
+  }
+  self->ModalResult = mrOk;
+}
+
+VEXAL_API(void) TCfgBandagDlgCbxStageChange(TCfgBandagDlg* self, TObject*) {
+  TCfgBandagDlg& d = *self;
+  const int32_t e = d.CbxStage->ItemIndex();
+  try {
+    keep_current(d);
+  } catch (const vexal::ConvertError& err) {
+    report_bad_input(err.what());
+    reselect_stage(*d.CbxStage, d.fCurStage);
+    return;
+  }
+  if (e >= 0) show_stage(d, stage_of(*d.CbxStage, e));
+}
+
+VEXAL_API(void) TCfgBandagDlgBtnPopravkClick(TCfgBandagDlg* self, TObject*) {
+  choose_file_into(self->EdNmPopravk);
+}
+VEXAL_API(void) TCfgBandagDlgBtnSnomClick(TCfgBandagDlg* self, TObject*) { choose_file_into(self->EdNmSnom); }
+VEXAL_API(void) TCfgBandagDlgBtnXnomClick(TCfgBandagDlg* self, TObject*) { choose_file_into(self->EdNmXnom); }

@@ -1,0 +1,57 @@
+// Pieces the configuration dialogs share.
+#pragma once
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "core/checked.h"
+#include "vexal/small_forms.h"
+#include "vexal/ui/forms.h"
+
+namespace vexal::dialogs {
+
+// A new component owned by the form, with its design name.
+template <class T>
+T* make(ui::TComponent* owner, const char16_t* name) {
+  auto* c = new T(owner);
+  c->Name = name;
+  return c;
+}
+
+// A caption label on the form.
+ui::TLabel* label(ui::TComponent* owner, const std::u16string& caption);
+
+// Element i of a fixed array; a range error outside its bounds.
+template <class A>
+auto& at(A& a, int64_t i) {
+  chk::index(i, 0, int64_t(std::size(a)) - 1);
+  return a[size_t(i)];
+}
+
+// Index i checked against a bound of N elements.
+template <size_t N>
+size_t checked_index(int64_t i) {
+  chk::index(i, 0, int64_t(N) - 1);
+  return size_t(i);
+}
+
+// For arrays inside packed records, whose elements cannot be bound to references:
+// a[VEXAL_IX(a, i)] checks i against a's declared bound.
+#define VEXAL_IX(a, i) ::vexal::dialogs::checked_index<std::extent_v<decltype(a)>>(i)
+
+// Runs an open (or save) dialog through the operator's driver; the chosen name, or nothing
+// when the operator cancels.
+std::optional<std::u16string> choose_file(bool save, const std::u16string& filter,
+                                          const std::u16string& default_ext = {},
+                                          const std::u16string& initial_dir = {});
+
+// The hint rule of the dialogs: an edit whose text is wider than the edit shows its text.
+void long_text_hint(const ui::TForm& form, std::u16string& HintStr, const ui::THintInfo& info);
+
+// The library-wide sensor-name dialog, created on first use and kept until the library is
+// unloaded, so no caller ever finds the reference empty.
+TDlgSensorName& sensor_name_dialog();
+
+}  // namespace vexal::dialogs

@@ -1,0 +1,157 @@
+// The free-standing blade stage dialog.
+#include "dialogs/form_helpers.h"
+#include "dialogs/number_text.h"
+#include "dialogs/stage_dlg_parts.h"
+#include "platform/text.h"
+#include "vexal/errors.h"
+#include "vexal/stage_dlgs.h"
+
+using namespace vexal::ui;
+using namespace vexal::dialogs;
+
+namespace {
+
+TEdit* labelled(TCfgFreeDlg* f, const char16_t* name, const std::u16string& caption) {
+  label(f, caption);
+  auto* e = make<TEdit>(f, name);
+  e->Width = 120;
+  return e;
+}
+
+// The edits of the current stage into its scratch copy; nothing changes when one is not a number.
+void keep_current(TCfgFreeDlg& d) {
+  if (d.fCurStage < 0) return;
+  TTmpStage t = d.TmpStages[size_t(d.fCurStage)];
+  read_harmonics(d.EdOrderHarm->Text(), t);
+  t.LimStressResonance = read_single(d.EdLimStressResonance->Text(), d.FS);
+  t.LimStressStill = read_single(d.EdLimStressStill->Text(), d.FS);
+  const float in = read_single(d.EdBIn->Text(), d.FS);
+  const float out = read_single(d.EdBOut->Text(), d.FS);
+  d.TmpStages[size_t(d.fCurStage)] = t;
+  d.TmpBIn[size_t(d.fCurStage)] = in;
+  d.TmpBOut[size_t(d.fCurStage)] = out;
+}
+
+void show_stage(TCfgFreeDlg& d, int32_t i) {
+  d.fCurStage = i;
+  const TTmpStage& t = at(d.TmpStages, i);
+  d.EdBIn->SetText(FloatToStr(d.TmpBIn[size_t(i)], d.FS));
+  d.EdBOut->SetText(FloatToStr(d.TmpBOut[size_t(i)], d.FS));
+  d.EdOrderHarm->SetText(harmonics_text(t));
+  d.EdLimStressResonance->SetText(FloatToStr(t.LimStressResonance, d.FS));
+  d.EdLimStressStill->SetText(FloatToStr(t.LimStressStill, d.FS));
+}
+
+}  // namespace
+
+TCfgFreeDlg::TCfgFreeDlg(TComponent* AOwner) : TForm(AOwner) {
+  Name = u"CfgFreeDlg";
+  Caption = u"Свободные лопатки";
+  BorderStyle = bsDialog;
+  Position = poScreenCenter;
+  ClientWidth = 360;
+  ClientHeight = 320;
+  label(this, u"Ступень : ");
+  CbxStage = make<TComboBox>(this, u"CbxStage");
+  CbxStage->Style = csDropDownList;
+  CbxStage->OnChange = [this](TObject* s) { TCfgFreeDlgCbxStageChange(this, s); };
+  EdBIn = labelled(this, u"EdBIn", u"Угол  вх., град.");
+  EdBOut = labelled(this, u"EdBOut", u"Угол  вых., град.");
+  EdOrderHarm = labelled(this, u"EdOrderHarm", u"Гармоники : ");
+  EdLimStressResonance = labelled(this, u"EdLimStressResonance", u"Доп. рез.");
+  EdLimStressStill = labelled(this, u"EdLimStressStill", u"Доп. cрыв.");
+  EdB1 = labelled(this, u"EdB1", u"b1");
+  EdB2 = labelled(this, u"EdB2", u"b2");
+  EdNmSnomFree = labelled(this, u"EdNmSnomFree", u"Ухода смещения");
+  OKBtn = make<TButton>(this, u"OKBtn");
+  OKBtn->Caption = u"OK";
+  OKBtn->Default = true;
+  OKBtn->OnClick = [this](TObject* s) { TCfgFreeDlgOKBtnClick(this, s); };
+  CancelBtn = make<TButton>(this, u"CancelBtn");
+  CancelBtn->Caption = u"Отмена";
+  CancelBtn->Cancel = true;
+  CancelBtn->ModalResult = mrCancel;
+  OnShow = [this](TObject* s) { TCfgFreeDlgFormShow(this, s); };
+}
+
+VEXAL_API(TCfgFreeDlg*) TCfgFreeDlgCreate(TComponent* AOwner) {
+  auto* d = new TCfgFreeDlg(AOwner);
+  TCfgFreeDlgFormCreate(d, d);
+  return d;
+}
+
+VEXAL_API(void) TCfgFreeDlgFormCreate(TCfgFreeDlg* self, TObject*) {
+  self->FS = TFormatSettings{};
+  self->fCurStage = -1;
+}
+
+VEXAL_API(void) TCfgFreeDlgFormShow(TCfgFreeDlg* self, TObject*) {
+  if (self->fCurStage < 0 && self->CbxStage->Items.Count() > 0) self->CbxStage->Choose(0);
+}
+
+VEXAL_API(void) TCfgFreeDlgSetCfgZov(TCfgFreeDlg* self, TCfgZov* Cfg) { self->fCfgZov = Cfg; }
+
+VEXAL_API(void) TCfgFreeDlgReadData(TCfgFreeDlg* self) {
+  TCfgFreeDlg& d = *self;
+  d.CbxStage->Items.Clear();
+  d.CbxStage->SetItemIndex(-1);
+  d.fCurStage = -1;
+  if (!d.fCfgZov) return;
+  const TCfgZov& c = *d.fCfgZov;
+  for (int32_t i = 0; i < c.CountStage; ++i) {
+    const TStage& s = at(c.Stages, i);
+    stage_to_scratch(s, i, d.TmpStages[size_t(i)]);
+    d.TmpBIn[size_t(i)] = s.BIn;
+    d.TmpBOut[size_t(i)] = s.BOut;
+    if (s.TypeStage == tsFree) add_stage(*d.CbxStage, s.NameStage, i);
+  }
+  d.EdB1->SetText(FloatToStr(c.b1, d.FS));
+  d.EdB2->SetText(FloatToStr(c.b2, d.FS));
+  d.EdNmSnomFree->SetText(vexal::platform::from_cp1251(c.NmSnomFree));
+  if (d.CbxStage->Items.Count() > 0) {
+    d.CbxStage->SetItemIndex(0);
+    show_stage(d, stage_of(*d.CbxStage, 0));
+  }
+}
+
+VEXAL_API(void) TCfgFreeDlgDataWrite(TCfgFreeDlg* self) {
+  TCfgFreeDlg& d = *self;
+  if (!d.fCfgZov) return;
+  keep_current(d);
+  const float b1 = read_single(d.EdB1->Text(), d.FS);
+  const float b2 = read_single(d.EdB2->Text(), d.FS);
+  TCfgZov& c = *d.fCfgZov;
+  for (int32_t e = 0; e < d.CbxStage->Items.Count(); ++e) {
+    const int32_t i = stage_of(*d.CbxStage, e);
+    TStage& s = at(c.Stages, i);
+    scratch_to_stage(d.TmpStages[size_t(i)], s);
+    s.BIn = d.TmpBIn[size_t(i)];
+    s.BOut = d.TmpBOut[size_t(i)];
+  }
+  c.b1 = b1;
+  c.b2 = b2;
+  c.NmSnomFree = vexal::platform::to_cp1251(d.EdNmSnomFree->Text());
+}
+
+VEXAL_API(void) TCfgFreeDlgOKBtnClick(TCfgFreeDlg* self, TObject*) {
+  try {
+    TCfgFreeDlgDataWrite(self);
+  } catch (const vexal::ConvertError& e) {
+    report_bad_input(e.what());
+    return;
+  }
+  self->ModalResult = mrOk;
+}
+
+VEXAL_API(void) TCfgFreeDlgCbxStageChange(TCfgFreeDlg* self, TObject*) {
+  TCfgFreeDlg& d = *self;
+  const int32_t e = d.CbxStage->ItemIndex();
+  try {
+    keep_current(d);
+  } catch (const vexal::ConvertError& err) {
+    report_bad_input(err.what());
+    reselect_stage(*d.CbxStage, d.fCurStage);
+    return;
+  }
+  if (e >= 0) show_stage(d, stage_of(*d.CbxStage, e));
+}

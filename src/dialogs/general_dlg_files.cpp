@@ -1,0 +1,108 @@
+// The general dialog's file buttons, its configuration files, OK and the stage dialogs.
+#include <memory>
+
+#include "dialogs/form_helpers.h"
+#include "dialogs/general_dlg_parts.h"
+#include "dialogs/stage_dlg_parts.h"
+#include "platform/fs.h"
+#include "platform/notice.h"
+#include "vexal/errors.h"
+
+using namespace vexal::ui;
+using namespace vexal::dialogs;
+using namespace vexal::dialogs::general;
+
+namespace {
+
+void choose_into(TEdit* edit, const std::u16string& filter) {
+  if (auto name = choose_file(false, filter)) edit->SetText(*name);
+}
+
+std::unique_ptr<TCfgZov> new_config() { return std::unique_ptr<TCfgZov>(TCfgZOVCreate("@ZOV")); }
+
+// A new configuration filled from the form and the host's shrouded-stage fields, saved.
+void save_to(TCfgGeneralDlg* self, const std::u16string& name) {
+  if (name.empty()) throw vexal::FileOpenError("Cannot create file \"\"");
+  auto cfg = new_config();
+  TCfgZov* p = cfg.get();
+  TCfgGeneralDlgCfgWrite(self, p);
+  TCfgGeneralDlgCfgWriteForBandag(self, p);
+  cfg->SaveToFile(name);
+}
+
+}  // namespace
+
+VEXAL_API(void) TCfgGeneralDlgBtnSourceClick(TCfgGeneralDlg* self, TObject*) {
+  choose_into(self->EdSource, kBldFilter);
+}
+VEXAL_API(void) TCfgGeneralDlgBtnTargetClick(TCfgGeneralDlg* self, TObject*) {
+  choose_into(self->EdTarget, kBldFilter);
+}
+
+VEXAL_API(void) TCfgGeneralDlgBtnMessageClick(TCfgGeneralDlg* self, TObject*) {
+  choose_into(self->EdMessage, u"Файл журнала (.TXT)|*.txt;*.TXT");
+}
+
+VEXAL_API(void) TCfgGeneralDlgBtnHolderClick(TCfgGeneralDlg* self, TObject*) {
+  choose_into(self->EdHolder, u"Файлы архива (.BLD)|*.bld;*.BLD");
+}
+
+VEXAL_API(void) TCfgGeneralDlgBtnGatesClick(TCfgGeneralDlg* self, TObject*) {
+  auto name = choose_file(false, u"Файлы ворот(*.gts)|*.gts");
+  if (!name) return;
+  if (self->fConfigZov && *self->fConfigZov) (*self->fConfigZov)->NmGates = *name;
+  if (self->fGates) self->fGates->File2Gates(TGateMode::New, *name);
+  self->EdGates->SetText(*name);
+  show_gate_count(*self);
+}
+
+VEXAL_API(void) TCfgGeneralDlgBtnOpenClick(TCfgGeneralDlg* self, TObject*) {
+  const std::u16string current = self->FileNameCfg ? *self->FileNameCfg : std::u16string();
+  auto name = choose_file(false, u"Настройка(.lfm)|*.LFM", u"", vexal::platform::extract_file_path(current));
+  if (!name) return;
+  auto cfg = new_config();
+  cfg->LoadFromFile(*name);
+  if (self->FileNameCfg) *self->FileNameCfg = *name;
+  TCfgZov* p = cfg.get();
+  TCfgGeneralDlgCfgRead(self, p);
+  TCfgGeneralDlgCfgReadForBandag(self, p, true);
+  self->Caption = kCaptionPrefix + *name;
+}
+
+VEXAL_API(void) TCfgGeneralDlgBtnSaveClick(TCfgGeneralDlg* self, TObject*) {
+  save_to(self, self->FileNameCfg ? *self->FileNameCfg : std::u16string());
+}
+
+VEXAL_API(void) TCfgGeneralDlgBtnSaveAsClick(TCfgGeneralDlg* self, TObject*) {
+  auto name = choose_file(true, u"Конфигурация (.lfm)|*.LFM", u"lfm");
+  if (!name) return;
+  save_to(self, *name);
+  self->Caption = kCaptionPrefix + *name;
+}
+
+VEXAL_API(void) TCfgGeneralDlgOKBtnClick(TCfgGeneralDlg* self, TObject*) {
+  TCfgGeneralDlgCfgWrite(self, *self->fConfigZov);
+  self->ModalResult = mrOk;
+}
+
+VEXAL_API(void) TCfgGeneralDlgBtnKfClick(TCfgGeneralDlg* self, TObject*) {
+  TCfgZov*& host = *self->fConfigZov;
+  TCfgGeneralDlgCfgWrite(self, host);
+  const TListItem* stage = self->LVStage->Selected();
+  const std::u16string kind = stage ? stage->SubItems[2] : std::u16string();
+  const int32_t index = self->LVStage->ItemIndex();
+  if (kind == kFreeKind) {
+    self->CfgFreeDlg->SetCfgZov(host);
+    self->CfgFreeDlg->ReadData();
+    choose_stage(*self->CfgFreeDlg->CbxStage, index);
+    self->CfgFreeDlg->ShowModal();
+  } else if (kind == kShroudedKind) {
+    TCfgGeneralDlgCfgWriteForBandag(self, host);
+    self->CfgBandagDlg->SetCfgZov(host);
+    self->CfgBandagDlg->ReadData();
+    choose_stage(*self->CfgBandagDlg->CbxStage, index);
+    self->CfgBandagDlg->ShowModal();
+  } else {
+    vexal::platform::beep();
+  }
+}

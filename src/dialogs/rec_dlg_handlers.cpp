@@ -1,0 +1,147 @@
+// The recording dialog's buttons and lists.
+#include <memory>
+
+#include "dialogs/form_helpers.h"
+#include "dialogs/rec_dlg_lists.h"
+#include "dialogs/settings_ini.h"
+#include "platform/fs.h"
+#include "platform/notice.h"
+#include "vexal/cfg_rec.h"
+#include "vexal/errors.h"
+#include "vexal/rec_dlg.h"
+
+using namespace vexal::ui;
+using namespace vexal::dialogs;
+
+namespace {
+
+const std::u16string kCaptionPrefix = u"Настройка - ";
+
+std::unique_ptr<TCfgRecBlade> scratch(TCfgRecDlg* self) {
+  return std::unique_ptr<TCfgRecBlade>(TCfgRecBladeCreate(self->fGts, self->fGtsFilename, "@RECBLD"));
+}
+
+void save_as(TCfgRecDlg* self, const std::u16string& name) {
+  if (name.empty()) throw vexal::FileOpenError("Cannot create file \"\"");
+  auto cfg = scratch(self);
+  TCfgRecBlade* p = cfg.get();
+  TCfgRecDlgCfgWrite(self, p);
+  cfg->SaveToFile(name);
+}
+
+// Fills count lists 1..8 with "1" to n; the first min(n, 8) show their own number.
+void fill_numbering(std::array<TComboBox*, 8>& lists, const TComboBox& count) {
+  const int32_t n = count.Text().empty() ? 0 : StrToInt(count.Text());
+  for (TComboBox* c : lists) {
+    c->Items.Clear();
+    c->SetItemIndex(-1);
+    c->SetText(u"");
+  }
+  for (int i = 1; i <= std::min(n, 8); ++i) {
+    TComboBox* c = lists[size_t(i - 1)];
+    for (int v = 1; v <= n; ++v) c->Items.Add(IntToStr(v));
+    c->SetText(IntToStr(i));
+  }
+}
+
+void choose_into(TEdit* edit, bool save, const std::u16string& filter) {
+  if (auto name = choose_file(save, filter)) edit->SetText(*name);
+}
+
+}  // namespace
+
+VEXAL_API(void) TCfgRecDlgOKBtnClick(TCfgRecDlg* self, TObject*) {
+  TCfgRecDlgCfgWrite(self, self->fCfgBld);
+  const std::u16string gates = self->fGtsFilename ? *self->fGtsFilename : std::u16string();
+  if (self->fGts && !gates.empty() && vexal::platform::file_exists(gates))
+    self->fGts->File2Gates(TGateMode::New, gates);
+  else if (!self->fflgAuto)
+    vexal::platform::message_box(u"Ворота не загружены", u"Файл угловых ворот", vexal::platform::kMbOk);
+  self->ModalResult = mrOk;
+}
+
+VEXAL_API(void) TCfgRecDlgBtnFileClick(TCfgRecDlg* self, TObject*) {
+  choose_into(self->EdFileName, true, u"Bld files (*.bld)|*.bld");
+}
+
+VEXAL_API(void) TCfgRecDlgBtnFile1Click(TCfgRecDlg* self, TObject*) {
+  choose_into(self->EdFileName1, false, u"Gate files (*.gts)|*.gts");
+}
+
+VEXAL_API(void) TCfgRecDlgBtnFile2Click(TCfgRecDlg* self, TObject*) {
+  choose_into(self->EdFileName2, false, u"Bld files (*.bld)|*.bld");
+}
+
+VEXAL_API(void) TCfgRecDlgBtnOpenClick(TCfgRecDlg* self, TObject*) {
+  auto name = choose_file(false, u"RBD files (*.rbd)|*.rbd");
+  if (!name) return;
+  auto cfg = scratch(self);
+  cfg->LoadFromFile(*name);
+  read_recorder_settings(*cfg);
+  TCfgRecBlade* p = cfg.get();
+  TCfgRecDlgCfgRead(self, p);
+  self->Caption = kCaptionPrefix + *name;
+}
+
+VEXAL_API(void) TCfgRecDlgBtnSaveClick(TCfgRecDlg* self, TObject*) {
+  const std::u16string& c = self->Caption;
+  save_as(self, c.size() > kCaptionPrefix.size() ? c.substr(kCaptionPrefix.size()) : std::u16string());
+}
+
+VEXAL_API(void) TCfgRecDlgBtnSaveAsClick(TCfgRecDlg* self, TObject*) {
+  auto name = choose_file(true, u"Настройка рекордера  (.rbd)|*.RBD", u"rbd");
+  if (!name) return;
+  save_as(self, *name);
+  self->Caption = kCaptionPrefix + *name;
+}
+
+VEXAL_API(void) TCfgRecDlgCbxCountImpulsChange(TCfgRecDlg* self, TObject*) {
+  fill_numbering(self->CbxImpuls, *self->CbxCountImpuls);
+}
+
+VEXAL_API(void) TCfgRecDlgCbxCountBladeChange(TCfgRecDlg* self, TObject*) {
+  fill_numbering(self->CbxBlade, *self->CbxCountBlade);
+}
+
+VEXAL_API(void) TCfgRecDlgLVChanClick(TCfgRecDlg* self, TObject*) {
+  std::array<TComboBox*, 6> choices;
+  std::array<int32_t, 6> kept;
+  for (int k = 0; k < 2; ++k) {
+    choices[size_t(3 * k)] = self->Pair[k].CbxTaho;
+    choices[size_t(3 * k + 1)] = self->Pair[k].CbxRoot;
+    choices[size_t(3 * k + 2)] = self->Pair[k].CbxPeak;
+  }
+  for (size_t i = 0; i < 6; ++i) kept[i] = choices[i]->ItemIndex();
+
+  TCfgRecBlade& cfg = *self->fCfgBld;
+  int j = 0;
+  for (int i = 0; i < self->LVChan->Count(); ++i)
+    if (self->LVChan->Item(i).Checked) at(cfg.Channels, j++) = uint16_t(i);
+  cfg.CountChannel = uint16_t((cfg.CountChannel & 0xFF00) | j);
+
+  for (size_t i = 0; i < 6; ++i) {
+    TComboBox* c = choices[i];
+    c->Items.Clear();
+    c->SetItemIndex(-1);
+    for (int k = 0; k < j; ++k) c->Items.Add(channel_caption(int64_t(at(cfg.Channels, k)) + 1));
+    if (j == 0) continue;
+    if (kept[i] >= 0 && kept[i] < j)
+      c->SetItemIndex(kept[i]);
+    else if (i % 3 == 0)
+      c->SetItemIndex(0);
+    else if (i % 3 == 1)
+      c->SetItemIndex(j > 1 ? 1 : 0);
+    else
+      c->SetItemIndex(j > 2 ? 2 : 0);
+  }
+}
+
+VEXAL_API(void) TCfgRecDlgBtnEditClick(TCfgRecDlg* self, TObject*) {
+  TListItem* row = self->LVChan->Selected();
+  if (!row) return;
+  TDlgSensorName& d = sensor_name_dialog();
+  d.EdSnsNm->SetText(row->SubItems[1]);
+  if (d.ShowModal() != mrOk) return;
+  row->SubItems.Set(1, d.EdSnsNm->Text());
+  row->SubItems.Set(2, d.CbxTypeSns->Text());
+}

@@ -1,0 +1,98 @@
+#include "dialogs/stage_dlg_parts.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "dialogs/form_helpers.h"
+#include "dialogs/number_text.h"
+#include "platform/notice.h"
+#include "platform/text.h"
+#include "vexal/errors.h"
+
+namespace vexal::dialogs {
+namespace {
+
+[[noreturn]] void bad(const std::u16string& text) {
+  throw ConvertError("Неверное значение: '" + platform::to_utf8(text) + "'");
+}
+
+}  // namespace
+
+void stage_to_scratch(const TStage& s, int32_t i, TTmpStage& t) {
+  t.OrderStage = uint16_t(i);
+  t.CountHarm = s.CountHarm;
+  for (int32_t h = 0; h < s.CountHarm; ++h)
+    t.OrderHarm[VEXAL_IX(t.OrderHarm, h)] = s.OrderHarm[VEXAL_IX(s.OrderHarm, h)];
+  t.LimStressResonance = s.LimStressResonance;
+  t.LimStressStill = s.LimStressStill;
+  t.CfResonance = s.CfResonance;
+  t.CfStill = s.CfStill;
+}
+
+void scratch_to_stage(const TTmpStage& t, TStage& s) {
+  s.CountHarm = t.CountHarm;
+  for (int32_t h = 0; h < t.CountHarm; ++h)
+    s.OrderHarm[VEXAL_IX(s.OrderHarm, h)] = t.OrderHarm[VEXAL_IX(t.OrderHarm, h)];
+  s.LimStressResonance = t.LimStressResonance;
+  s.LimStressStill = t.LimStressStill;
+}
+
+std::u16string harmonics_text(const TTmpStage& t) {
+  std::u16string s;
+  for (int32_t h = 0; h < t.CountHarm; ++h) {
+    if (h) s += u' ';
+    s += IntToStr(t.OrderHarm[VEXAL_IX(t.OrderHarm, h)]);
+  }
+  return s;
+}
+
+void read_harmonics(const std::u16string& text, TTmpStage& t) {
+  TTmpStage r = t;
+  r.CountHarm = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == u' ' || text[i] == u',' || text[i] == u';' || text[i] == u'\t') {
+      ++i;
+      continue;
+    }
+    size_t e = i;
+    while (e < text.size() && text[e] != u' ' && text[e] != u',' && text[e] != u';' && text[e] != u'\t') ++e;
+    int32_t order;
+    if (!TryStrToInt(text.substr(i, e - i), order) || order < 0 || order > 65535 ||
+        r.CountHarm >= int32_t(std::size(r.OrderHarm)))
+      bad(text);
+    r.OrderHarm[size_t(r.CountHarm++)] = uint16_t(order);
+    i = e;
+  }
+  t = r;
+}
+
+float read_single(const std::u16string& text, const ui::TFormatSettings& fs) {
+  double v;
+  if (!TryStrToFloat(text, v, fs) || std::fabs(v) > 3.4e38) bad(text);
+  return float(v);
+}
+
+int32_t stage_of(const ui::TComboBox& choice, int32_t entry) {
+  return int32_t(reinterpret_cast<intptr_t>(choice.Items.Objects(entry)));
+}
+
+void add_stage(ui::TComboBox& choice, const std::u16string& name, int32_t i) {
+  choice.Items.Add(name, reinterpret_cast<void*>(intptr_t(i)));
+}
+
+void reselect_stage(ui::TComboBox& choice, int32_t i) {
+  for (int32_t e = 0; e < choice.Items.Count(); ++e)
+    if (stage_of(choice, e) == i) return choice.SetItemIndex(e);
+}
+
+void choose_stage(ui::TComboBox& choice, int32_t i) {
+  for (int32_t e = 0; e < choice.Items.Count(); ++e)
+    if (stage_of(choice, e) == i) return choice.Choose(e);
+}
+
+void report_bad_input(const std::string& what) {
+  platform::message_box(platform::from_utf8(what), u"Ошибка ввода", platform::kMbOk | platform::kMbIconError);
+}
+
+}  // namespace vexal::dialogs

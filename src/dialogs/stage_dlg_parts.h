@@ -1,0 +1,36 @@
+// What the two stage dialogs share: the per-stage scratch copy, the stage choice and the
+// checked reading of their edits.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "vexal/cfg_zov.h"
+#include "vexal/ui/controls.h"
+#include "vexal/ui/format.h"
+
+namespace vexal::dialogs {
+
+// The harmonics and limits of stage i into its scratch copy, and back.
+void stage_to_scratch(const TStage& s, int32_t i, TTmpStage& t);
+void scratch_to_stage(const TTmpStage& t, TStage& s);
+
+// Harmonic orders as the dialogs show them: decimal numbers separated by blanks.
+std::u16string harmonics_text(const TTmpStage& t);
+// At most 32 orders of 0 to 65535, else vexal::ConvertError naming the text.
+void read_harmonics(const std::u16string& text, TTmpStage& t);
+// A real of the edit, else vexal::ConvertError naming the text.
+float read_single(const std::u16string& text, const ui::TFormatSettings& fs);
+
+// The stage index an entry of a stage choice stands for.
+int32_t stage_of(const ui::TComboBox& choice, int32_t entry);
+// Adds stage i to a stage choice.
+void add_stage(ui::TComboBox& choice, const std::u16string& name, int32_t i);
+// Selects the entry of stage i without telling anyone (a choice taken back).
+void reselect_stage(ui::TComboBox& choice, int32_t i);
+// Chooses the entry of stage i (as the operator does), when the choice has one.
+void choose_stage(ui::TComboBox& choice, int32_t i);
+
+// Tells the operator why the edits were not taken.
+void report_bad_input(const std::string& what);
+
+}  // namespace vexal::dialogs
