@@ -56,8 +56,7 @@ TEST_F(Demo, ReportsTheMistunedBladeAndResonanceItSimulated) {
 TEST_F(Demo, InspectReadsEveryFileItWrites) {
   ASSERT_EQ(run_->status, 0) << run_->err;
   auto r = run_command("inspect --json " + file("demo.lfm") + " " + file("demo.gts") + " " + file("demo.rbd") + " " +
-                       file("popravk.dat") + " " + file("demo.bld") + " " + file("demo_tolm/demo_tolm.tolm") + " " +
-                       file("demo.usm"));
+                       file("popravk.dat") + " " + file("demo.bld") + " " + file("demo_tolm") + " " + file("demo.usm"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const auto all = nlohmann::json::parse(r.out);

@@ -35,6 +35,8 @@ TEST(Inspect, BadFilesGiveOneLineAndFailure) {
       {"short.rbd", "@RECBLD", "recording configuration: "},
       {"short.gts", std::string("\x0FTolm ZOV Gates \x05\x00", 18), "gate file: "},
       {"odd.gts", std::string("\x0FTolm ZOV Gates \x1A\x00\x01\x00\x00 tttt\x01\x02", 28), "gate file: "},
+      {"short.usm", std::string("\x93\x91\x8C\x8B" "demo\0\0\0\0" "run\0\0\0\0\0" "22.12.26" "\x01\0\0\0", 32),
+       "DUVA file: the file ends at byte 32"},
       {"notes.txt", "just some words\n", "not a file of the system"},
       {"empty", "", "not a file of the system"},
   };

@@ -177,25 +177,34 @@ std::string fixed_text(const char* p, size_t n) {
   return std::string(p, len);
 }
 
-// A DUVA file under a name the facade would not take for one: its own title and passports.
+// A DUVA file: its own title and passports, checked against the file's size; under a name the
+// facade takes for DUVA (".usm") also each channel's value range.
 json duva_file(const std::filesystem::path& p) {
-  const std::string name = p.filename().string();
-  if (name.find(".usm") != std::string::npos || name.find(".USM") != std::string::npos) return facade_file(p);
-  std::unique_ptr<TUSMLFile> f(TUSMLFileCreate(u16path(p), 0x20));
   json d;
-  d["product"] = from_cp866(fixed_text(f->Title.ProdName, 8));
-  d["test"] = from_cp866(fixed_text(f->Title.TestName, 8));
-  d["date"] = from_cp1251(fixed_text(f->Title.Date, 8));
-  d["channel_count"] = uint16_t(f->Title.Nchan);
-  json channels = json::array();
-  for (const TPasspU& ps : f->PasspU) {
-    const float step = ps.Step;
-    channels.push_back({{"name", from_cp866(fixed_text(ps.ParName, 12))},
-                        {"units", from_cp866(fixed_text(ps.Units, 8))},
-                        {"frequency", step != 0 ? 1.0 / step : 0.0}, {"k0", float(ps.K0)}, {"k1", float(ps.K1)},
-                        {"length", uint32_t(ps.Length)}, {"format", width_name(ps.Format)}});
+  {
+    std::unique_ptr<TUSMLFile> f(TUSMLFileCreate(u16path(p), 0x20));
+    uint64_t need = 32 + 58ull * f->Title.Nchan;
+    for (const TPasspU& ps : f->PasspU) need += uint64_t(uint32_t(ps.Length)) * ps.Format + 2;
+    const uint64_t size = std::filesystem::file_size(p);
+    if (size < need)
+      throw std::runtime_error("the file ends at byte " + std::to_string(size) + ", its passports describe " +
+                               std::to_string(need));
+    const std::string name = p.filename().string();
+    if (name.find(".usm") != std::string::npos || name.find(".USM") != std::string::npos) return facade_file(p);
+    d["product"] = from_cp866(fixed_text(f->Title.ProdName, 8));
+    d["test"] = from_cp866(fixed_text(f->Title.TestName, 8));
+    d["date"] = from_cp1251(fixed_text(f->Title.Date, 8));
+    d["channel_count"] = uint16_t(f->Title.Nchan);
+    json channels = json::array();
+    for (const TPasspU& ps : f->PasspU) {
+      const float step = ps.Step;
+      channels.push_back({{"name", from_cp866(fixed_text(ps.ParName, 12))},
+                          {"units", from_cp866(fixed_text(ps.Units, 8))},
+                          {"frequency", step != 0 ? 1.0 / step : 0.0}, {"k0", float(ps.K0)}, {"k1", float(ps.K1)},
+                          {"length", uint32_t(ps.Length)}, {"format", width_name(ps.Format)}});
+    }
+    d["channels"] = channels;
   }
-  d["channels"] = channels;
   return d;
 }
 
@@ -297,7 +306,13 @@ json blade_table(const std::filesystem::path& p) {
 
 }  // namespace
 
-nlohmann::ordered_json describe(const std::filesystem::path& p) {
+nlohmann::ordered_json describe(const std::filesystem::path& given) {
+  // A TOLM recording may be named by its directory.
+  std::filesystem::path p = given;
+  if (std::filesystem::is_directory(p)) {
+    if (p.filename().empty()) p = p.parent_path();
+    p /= p.filename().string() + ".tolm";
+  }
   const FileKind k = detect_kind(p);
   json d;
   try {

@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
   CLI::App app{"vexal: blade tip timing service library, demo and file tools"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", VEXAL_VERSION);
 
   std::string out_dir = "vexal-demo";
   bool quiet = false;
