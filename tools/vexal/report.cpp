@@ -63,17 +63,25 @@ void panel(std::ostream& svg, double x0, double y0, double w, double h, const st
   svg << "<rect x=\"" << x0 << "\" y=\"" << y0 << "\" width=\"" << w << "\" height=\"" << h
       << "\" fill=\"white\" stroke=\"#444\"/>\n";
   svg << "<text x=\"" << x0 << "\" y=\"" << y0 - 8 << "\" font-size=\"14\" font-weight=\"bold\">" << title << "</text>\n";
-  for (int k = 0; k <= 5; ++k) {
-    const double xv = xmin + (xmax - xmin) * k / 5, yv = ymin + (ymax - ymin) * k / 5;
+  // Grid lines at round values: steps of 1, 2 or 5 times a power of ten, about five per axis.
+  auto step_of = [](double span) {
+    const double raw = span / 5, mag = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / mag;
+    return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * mag;
+  };
+  const double xs = step_of(xmax - xmin), ys = step_of(ymax - ymin);
+  for (double xv = std::ceil(xmin / xs) * xs; xv <= xmax; xv += xs) {
     std::snprintf(buf, sizeof buf,
                   "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>"
-                  "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"middle\">%.0f</text>\n",
+                  "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"middle\">%g</text>\n",
                   px(xv), y0, px(xv), y0 + h, px(xv), y0 + h + 14, xv);
     svg << buf;
+  }
+  for (double yv = std::ceil(ymin / ys) * ys; yv <= ymax; yv += ys) {
     std::snprintf(buf, sizeof buf,
                   "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>"
-                  "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%.3g</text>\n",
-                  x0, py(yv), x0 + w, py(yv), x0 - 4, py(yv) + 4, yv);
+                  "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%g</text>\n",
+                  x0, py(yv), x0 + w, py(yv), x0 - 4, py(yv) + 4, std::fabs(yv) < ys * 1e-6 ? 0.0 : yv);
     svg << buf;
   }
   svg << "<text x=\"" << x0 + w / 2 << "\" y=\"" << y0 + h + 30 << "\" font-size=\"12\" text-anchor=\"middle\">"
