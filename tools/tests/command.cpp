@@ -20,8 +20,8 @@ static std::string slurp(const fs::path& p) {
 
 Outcome run_command(const std::string& args) {
   Scratch io;
-  const std::string cmd = std::string("'") + VEXAL_COMMAND + "' " + args + " >'" + (io / "out").string() + "' 2>'" +
-                          (io / "err").string() + "'";
+  const std::string cmd = std::string("'") + VEXAL_COMMAND + "' " + args + " >'" + (io / "out").string() +
+                          "' 2>'" + (io / "err").string() + "'";
   const int raw = std::system(cmd.c_str());
   const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
   return {status, slurp(io / "out"), slurp(io / "err")};

@@ -17,13 +17,13 @@ Outcome run_command(const std::string& args);
 
 // A fresh directory removed at the end of the test.
 class Scratch {
-public:
+ public:
   Scratch();
   ~Scratch();
   const std::filesystem::path& path() const { return dir_; }
   std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
 
-private:
+ private:
   std::filesystem::path dir_;
 };
 

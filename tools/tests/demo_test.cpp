@@ -14,7 +14,7 @@ namespace {
 
 // One demo run shared by the tests below.
 class Demo : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     dir_ = new Scratch;
     run_ = new vexal::cmd::test::Outcome(run_command("demo --quiet --out '" + dir_->path().string() + "'"));
@@ -43,9 +43,11 @@ TEST_F(Demo, ReportsTheMistunedBladeAndResonanceItSimulated) {
   std::smatch hit;
   const std::regex none("mistuned blade: none \\(all resonate at ([0-9]+) rpm");
   ASSERT_TRUE(std::regex_search(run_->out, hit, none)) << run_->out;
-  EXPECT_NEAR(std::stod(hit[1]), vexal::cmd::resonance_rpm(m, 0, 0), 0.005 * vexal::cmd::resonance_rpm(m, 0, 0));
+  EXPECT_NEAR(std::stod(hit[1]), vexal::cmd::resonance_rpm(m, 0, 0),
+              0.005 * vexal::cmd::resonance_rpm(m, 0, 0));
 
-  const std::regex found("mistuned blade: ([0-9]+) \\(resonance at ([0-9]+) rpm, the others at ([0-9]+) rpm\\)");
+  const std::regex found(
+      "mistuned blade: ([0-9]+) \\(resonance at ([0-9]+) rpm, the others at ([0-9]+) rpm\\)");
   ASSERT_TRUE(std::regex_search(run_->out, hit, found)) << run_->out;
   EXPECT_EQ(std::stoi(hit[1]), mistuned + 1);
   const double own = vexal::cmd::resonance_rpm(m, 1, mistuned), others = vexal::cmd::resonance_rpm(m, 1, 0);
@@ -55,14 +57,20 @@ TEST_F(Demo, ReportsTheMistunedBladeAndResonanceItSimulated) {
 
 TEST_F(Demo, InspectReadsEveryFileItWrites) {
   ASSERT_EQ(run_->status, 0) << run_->err;
-  auto r = run_command("inspect --json " + file("demo.lfm") + " " + file("demo.gts") + " " + file("demo.rbd") + " " +
-                       file("popravk.dat") + " " + file("demo.bld") + " " + file("demo_tolm") + " " + file("demo.usm"));
+  auto r = run_command("inspect --json " + file("demo.lfm") + " " + file("demo.gts") + " " +
+                       file("demo.rbd") + " " + file("popravk.dat") + " " + file("demo.bld") + " " +
+                       file("demo_tolm") + " " + file("demo.usm"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const auto all = nlohmann::json::parse(r.out);
   ASSERT_EQ(all.size(), 7u);
-  const char* kinds[] = {"measurement configuration", "gate file",       "recording configuration",
-                         "correction coefficient file", "recording header", "TOLM descriptor", "DUVA file"};
+  const char* kinds[] = {"measurement configuration",
+                         "gate file",
+                         "recording configuration",
+                         "correction coefficient file",
+                         "recording header",
+                         "TOLM descriptor",
+                         "DUVA file"};
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(all[i]["kind"], kinds[i]) << all[i].dump();
 
   EXPECT_EQ(all[0]["stages"].size(), 2u);
@@ -85,10 +93,12 @@ TEST_F(Demo, InspectReadsEveryFileItWrites) {
 TEST_F(Demo, ConvertCopiesEveryChannelBothWays) {
   ASSERT_EQ(run_->status, 0) << run_->err;
   Scratch out;
-  const std::string usm = "'" + (out / "back.usm").string() + "'", tolm = "'" + (out / "again").string() + "'";
+  const std::string usm = "'" + (out / "back.usm").string() + "'",
+                    tolm = "'" + (out / "again").string() + "'";
   ASSERT_EQ(run_command("convert " + file("demo_tolm/demo_tolm.tolm") + " " + usm).status, 0);
   ASSERT_EQ(run_command("convert " + usm + " " + tolm).status, 0);
-  auto r = run_command("inspect --json " + file("demo.usm") + " " + usm + " '" + (out / "again/again.tolm").string() + "'");
+  auto r = run_command("inspect --json " + file("demo.usm") + " " + usm + " '" +
+                       (out / "again/again.tolm").string() + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto all = nlohmann::json::parse(r.out);
   for (size_t i : {1, 2}) {

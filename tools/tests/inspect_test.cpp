@@ -35,7 +35,13 @@ TEST(Inspect, BadFilesGiveOneLineAndFailure) {
       {"short.rbd", "@RECBLD", "recording configuration: "},
       {"short.gts", std::string("\x0FTolm ZOV Gates \x05\x00", 18), "gate file: "},
       {"odd.gts", std::string("\x0FTolm ZOV Gates \x1A\x00\x01\x00\x00 tttt\x01\x02", 28), "gate file: "},
-      {"short.usm", std::string("\x93\x91\x8C\x8B" "demo\0\0\0\0" "run\0\0\0\0\0" "22.12.26" "\x01\0\0\0", 32),
+      {"short.usm",
+       std::string("\x93\x91\x8C\x8B"
+                   "demo\0\0\0\0"
+                   "run\0\0\0\0\0"
+                   "22.12.26"
+                   "\x01\0\0\0",
+                   32),
        "DUVA file: the file ends at byte 32"},
       {"notes.txt", "just some words\n", "not a file of the system"},
       {"empty", "", "not a file of the system"},
@@ -57,7 +63,8 @@ TEST(Inspect, GoodFilesStillShownBesideABadOne) {
   Scratch dir;
   write_file(dir / "popravk.dat", "1 2 3\n10 0.1 0.2 0.3\n10 1.1 1.2 1.3\n20 0.4 0.5 0.6\n20 1.4 1.5 1.6");
   write_file(dir / "bad.lfm", "@ZOV");
-  auto r = run_command("inspect --json '" + (dir / "popravk.dat").string() + "' '" + (dir / "bad.lfm").string() + "'");
+  auto r = run_command("inspect --json '" + (dir / "popravk.dat").string() + "' '" +
+                       (dir / "bad.lfm").string() + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(count_lines(r.err), 1u);
   auto all = nlohmann::json::parse(r.out);

@@ -21,7 +21,9 @@ void on_blade(uint16_t, uint16_t) {
   if (g_progress && *g_progress->report) (*g_progress->report)(++g_progress->done, g_progress->total);
 }
 
-std::vector<float> copy_of(const float* p, int n) { return p ? std::vector<float>(p, p + n) : std::vector<float>(size_t(n)); }
+std::vector<float> copy_of(const float* p, int n) {
+  return p ? std::vector<float>(p, p + n) : std::vector<float>(size_t(n));
+}
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;

@@ -14,7 +14,8 @@ int run_convert(const std::string& given, const std::string& out, std::ostream& 
     // A TOLM recording may be named by its directory.
     std::filesystem::path dir = given;
     if (dir.filename().empty()) dir = dir.parent_path();
-    const std::string in = std::filesystem::is_directory(dir) ? (dir / (dir.filename().string() + ".tolm")).string() : given;
+    const std::string in =
+        std::filesystem::is_directory(dir) ? (dir / (dir.filename().string() + ".tolm")).string() : given;
     if (std::filesystem::exists(out)) throw std::runtime_error(out + " exists already");
     if (!std::filesystem::is_regular_file(in)) throw std::runtime_error("cannot open " + in);
     std::unique_ptr<TDataF> src(TDataFCreate(utf16(in), 0x20));

@@ -8,7 +8,7 @@
 namespace vexal::cmd {
 
 struct Channel {
-  std::string name;   // at most 12 characters (the DUVA passport's width)
+  std::string name;  // at most 12 characters (the DUVA passport's width)
   std::string units;
   const std::vector<float>* values;
 };

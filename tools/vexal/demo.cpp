@@ -76,8 +76,8 @@ int run_demo(const std::string& out_dir, bool progress, std::ostream& out, std::
           [&](uint64_t done, uint64_t all) { bar.update(done, all); });
     }
     write_pulse_recording(*cfg, pulses, paths);
-    out << "run-up " << model.rpm_from << " to " << model.rpm_to << " rpm in " << model.seconds << " s: "
-        << pulses.size() << " pulses\n";
+    out << "run-up " << model.rpm_from << " to " << model.rpm_to << " rpm in " << model.seconds
+        << " s: " << pulses.size() << " pulses\n";
     for (size_t s = 0; s < host.stages().size(); ++s)
       for (size_t j = 0; j < host.stages()[s].pairs.size(); ++j)
         out << "  stage " << utf8(cfg->Stages[s].NameStage.get()) << ", pair " << j + 1 << ": "
@@ -98,13 +98,14 @@ int run_demo(const std::string& out_dir, bool progress, std::ostream& out, std::
     }
     {
       ProgressBar bar(err, "DUVA file", progress);
-      write_data_file(paths.usm, true, channels, "demo", "run-up", [&](uint64_t d, uint64_t a) { bar.update(d, a); });
+      write_data_file(paths.usm, true, channels, "demo", "run-up",
+                      [&](uint64_t d, uint64_t a) { bar.update(d, a); });
     }
     write_plot(analysis, paths.svg);
     print_table(analysis, out);
     out << "\nfiles in " << paths.dir.string() << ":\n";
-    for (const fs::path& p : {paths.lfm, paths.gts, paths.rbd, paths.popravk, paths.bld, paths.tolm, paths.usm,
-                              paths.svg})
+    for (const fs::path& p :
+         {paths.lfm, paths.gts, paths.rbd, paths.popravk, paths.bld, paths.tolm, paths.usm, paths.svg})
       out << "  " << p.filename().string() << "\n";
     return 0;
   } catch (const std::exception& e) {

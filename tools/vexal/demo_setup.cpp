@@ -120,11 +120,12 @@ void write_gates(const RotorModel& m, const DemoPaths& paths) {
         const double peak = root + (p.base_mm + s.untwist_mm / 2) / circ;
         for (auto [chan, x] : {std::pair{p.root_channel, root}, std::pair{p.peak_channel, peak}})
           TAngleGatesAddGt(g.get(), TAngleGate{chan, m.tacho_channel, uint8_t(b), 0, 1, 0, float(x - half),
-                                                float(x + half)});
+                                               float(x + half)});
       }
   }
   g->Fcomdemon = true;
-  TAngleGatesGates2File(g.get(), u16path(paths.gts), u16path(paths.bld), u"vexal demo: one gate per blade and sensor");
+  TAngleGatesGates2File(g.get(), u16path(paths.gts), u16path(paths.bld),
+                        u"vexal demo: one gate per blade and sensor");
 }
 
 void write_recording_configuration(const TCfgZov& cfg, const DemoPaths& paths) {

@@ -81,16 +81,26 @@ FileKind detect_kind(const std::filesystem::path& p) {
 
 const char* kind_name(FileKind k) {
   switch (k) {
-    case FileKind::MeasurementConfig: return "measurement configuration";
-    case FileKind::RecordingConfig: return "recording configuration";
-    case FileKind::GateFile: return "gate file";
-    case FileKind::TolmDescriptor: return "TOLM descriptor";
-    case FileKind::DuvaFile: return "DUVA file";
-    case FileKind::RecordingHeader: return "recording header";
-    case FileKind::CorrectionTable: return "correction coefficient file";
-    case FileKind::BladeTable: return "blade coefficient file";
-    case FileKind::SignatureFile: return "signature file";
-    case FileKind::Unknown: break;
+    case FileKind::MeasurementConfig:
+      return "measurement configuration";
+    case FileKind::RecordingConfig:
+      return "recording configuration";
+    case FileKind::GateFile:
+      return "gate file";
+    case FileKind::TolmDescriptor:
+      return "TOLM descriptor";
+    case FileKind::DuvaFile:
+      return "DUVA file";
+    case FileKind::RecordingHeader:
+      return "recording header";
+    case FileKind::CorrectionTable:
+      return "correction coefficient file";
+    case FileKind::BladeTable:
+      return "blade coefficient file";
+    case FileKind::SignatureFile:
+      return "signature file";
+    case FileKind::Unknown:
+      break;
   }
   return "unknown";
 }

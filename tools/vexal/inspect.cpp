@@ -20,8 +20,15 @@ namespace {
 using json = nlohmann::ordered_json;
 
 const char* sensor_kind(int t) {
-  static const char* names[] = {"root", "peak", "inlet edge", "outlet edge", "tacho",
-                                "root (capacitive)", "peak (capacitive)", "SEV time code", "IRIG-B time code"};
+  static const char* names[] = {"root",
+                                "peak",
+                                "inlet edge",
+                                "outlet edge",
+                                "tacho",
+                                "root (capacitive)",
+                                "peak (capacitive)",
+                                "SEV time code",
+                                "IRIG-B time code"};
   return t >= 0 && t < 9 ? names[t] : "unknown";
 }
 
@@ -39,15 +46,21 @@ json measurement_config(const std::filesystem::path& p) {
   d["mode"] = cfg->Mode == mdStatic ? "steady" : "run";
   d["method"] = cfg->Method == 0 ? "polynomial" : "moving average";
   d["dN"] = cfg->dN;
-  d["speed_filter"] = {{"low", cfg->LoTaho}, {"high", cfg->HiTaho}, {"points", cfg->thNumPoint & 0x7FFF},
+  d["speed_filter"] = {{"low", cfg->LoTaho},
+                       {"high", cfg->HiTaho},
+                       {"points", cfg->thNumPoint & 0x7FFF},
                        {"on", (cfg->thNumPoint & 0x8000) != 0}};
-  d["amplitude_filter"] = {{"low", cfg->LoAmpl}, {"high", cfg->HiAmpl}, {"points", cfg->mgNumPoint & 0x7FFF},
+  d["amplitude_filter"] = {{"low", cfg->LoAmpl},
+                           {"high", cfg->HiAmpl},
+                           {"points", cfg->mgNumPoint & 0x7FFF},
                            {"on", (cfg->mgNumPoint & 0x8000) != 0}};
   d["range_s"] = {double(cfg->Range._From), double(cfg->Range._To)};
   json sensors = json::array();
   for (int i = 0; i < cfg->CountSensors && i < 96; ++i) {
     const TSensor& s = cfg->Sensors[i];
-    sensors.push_back({{"index", i}, {"name", utf8(s.NameSensor)}, {"channel", s.Chan},
+    sensors.push_back({{"index", i},
+                       {"name", utf8(s.NameSensor)},
+                       {"channel", s.Chan},
                        {"type", sensor_kind(s.TypeSensor)}});
   }
   d["sensors"] = sensors;
@@ -55,17 +68,22 @@ json measurement_config(const std::filesystem::path& p) {
   for (int i = 0; i < cfg->CountStage && i < 5; ++i) {
     const TStage& st = cfg->Stages[i];
     const TTachoComb tacho = st.TachoComb;
-    json stage = {{"name", utf8(st.NameStage.get())}, {"type", stage_kind(st.TypeStage)},
-                  {"diameter_mm", double(st.Diametr)}, {"blades", uint16_t(st.CountBlade)},
-                  {"tacho_sensor", tacho.sensNumber},
-                  {"tacho", tacho.divisor == 254 ? std::string("signature")
-                                                 : "every " + std::to_string(tacho.divisor + 1) + " pulse(s)"},
-                  {"stress_coefficient", float(st.KfSigma)}};
+    json stage = {
+        {"name", utf8(st.NameStage.get())},
+        {"type", stage_kind(st.TypeStage)},
+        {"diameter_mm", double(st.Diametr)},
+        {"blades", uint16_t(st.CountBlade)},
+        {"tacho_sensor", tacho.sensNumber},
+        {"tacho", tacho.divisor == 254 ? std::string("signature")
+                                       : "every " + std::to_string(tacho.divisor + 1) + " pulse(s)"},
+        {"stress_coefficient", float(st.KfSigma)}};
     json pairs = json::array();
     for (int j = 0; j < st.CountPairs && j < 16; ++j) {
       const TPair& pr = st.Pairs[j];
-      pairs.push_back({{"name", utf8(pr.NamePair.get())}, {"root_sensor", uint16_t(pr.Root)},
-                       {"peak_sensor", uint16_t(pr.Peak)}, {"base_mm", float(pr.Base)},
+      pairs.push_back({{"name", utf8(pr.NamePair.get())},
+                       {"root_sensor", uint16_t(pr.Root)},
+                       {"peak_sensor", uint16_t(pr.Peak)},
+                       {"base_mm", float(pr.Base)},
                        {"checked", bool(pr.Checked)}});
     }
     stage["pairs"] = pairs;
@@ -78,9 +96,12 @@ json measurement_config(const std::filesystem::path& p) {
 }
 
 json pair4rec(const TPair4rec& p) {
-  return {{"root", uint16_t(p.Root)},           {"peak", uint16_t(p.Peak)},
-          {"skip", uint16_t(p.Skip)},           {"tacho_channel", uint16_t(p.OrderChanTacho)},
-          {"tacho_divisor", uint16_t(p.divisorTacho)}, {"diameter_mm", double(p.Diametr)}};
+  return {{"root", uint16_t(p.Root)},
+          {"peak", uint16_t(p.Peak)},
+          {"skip", uint16_t(p.Skip)},
+          {"tacho_channel", uint16_t(p.OrderChanTacho)},
+          {"tacho_divisor", uint16_t(p.divisorTacho)},
+          {"diameter_mm", double(p.Diametr)}};
 }
 
 json recording_config(const std::filesystem::path& p) {
@@ -93,8 +114,10 @@ json recording_config(const std::filesystem::path& p) {
   const int count = cfg->CountChannel & 0xFF;
   json channels = json::array();
   for (int i = 0; i < count && i < 32; ++i)
-    channels.push_back({{"channel", cfg->Channels[i]}, {"sensor", utf8(cfg->SensorName[i])},
-                        {"type", sensor_kind(cfg->TypeSensor[i])}, {"gain", cfg->CompLevel[i].KU},
+    channels.push_back({{"channel", cfg->Channels[i]},
+                        {"sensor", utf8(cfg->SensorName[i])},
+                        {"type", sensor_kind(cfg->TypeSensor[i])},
+                        {"gain", cfg->CompLevel[i].KU},
                         {"threshold", cfg->CompLevel[i].KD}});
   d["channels"] = channels;
   d["main_pair"] = pair4rec(cfg->Pair1);
@@ -124,8 +147,12 @@ json gate_file(const std::filesystem::path& p) {
   json gates = json::array();
   for (int i = 0; i < n; ++i) {
     const TAngleGate gt = TAngleGatesGetGate(g.get(), i);
-    gates.push_back({{"channel", gt.Chan}, {"tacho", gt.TachoChan}, {"blade", gt.Blade},
-                     {"admitting", gt.demon == 1}, {"from", float(gt.lpillar)}, {"to", float(gt.rpillar)}});
+    gates.push_back({{"channel", gt.Chan},
+                     {"tacho", gt.TachoChan},
+                     {"blade", gt.Blade},
+                     {"admitting", gt.demon == 1},
+                     {"from", float(gt.lpillar)},
+                     {"to", float(gt.rpillar)}});
   }
   d["gates"] = gates;
   return d;
@@ -133,11 +160,16 @@ json gate_file(const std::filesystem::path& p) {
 
 const char* width_name(int w) {
   switch (w) {
-    case 0: return "uniform";
-    case 1: return "byte";
-    case 2: return "int";
-    case 4: return "single";
-    case 8: return "double";
+    case 0:
+      return "uniform";
+    case 1:
+      return "byte";
+    case 2:
+      return "int";
+    case 4:
+      return "single";
+    case 8:
+      return "double";
   }
   return "unknown";
 }
@@ -153,9 +185,14 @@ json facade_file(const std::filesystem::path& p) {
   json channels = json::array();
   for (int i = 0; i < f->Nchan; ++i) {
     const TPassp& ps = f->Passp[size_t(i)];
-    json c = {{"name", from_cp1251(ps.ParName)}, {"units", from_cp1251(ps.YUnits)},
-              {"x_units", from_cp1251(ps.XUnits)}, {"frequency", ps.Freq}, {"k0", ps.K0}, {"k1", ps.K1},
-              {"length", ps.Length}, {"format", width_name(ps.FormatY)}};
+    json c = {{"name", from_cp1251(ps.ParName)},
+              {"units", from_cp1251(ps.YUnits)},
+              {"x_units", from_cp1251(ps.XUnits)},
+              {"frequency", ps.Freq},
+              {"k0", ps.K0},
+              {"k1", ps.K1},
+              {"length", ps.Length},
+              {"format", width_name(ps.FormatY)}};
     if (ps.FormatY == 1 || ps.FormatY == 2 || ps.FormatY == 4 || ps.FormatY == 8) {
       float* y = nullptr;
       double* x = nullptr;
@@ -190,7 +227,8 @@ json duva_file(const std::filesystem::path& p) {
       throw std::runtime_error("the file ends at byte " + std::to_string(size) + ", its passports describe " +
                                std::to_string(need));
     const std::string name = p.filename().string();
-    if (name.find(".usm") != std::string::npos || name.find(".USM") != std::string::npos) return facade_file(p);
+    if (name.find(".usm") != std::string::npos || name.find(".USM") != std::string::npos)
+      return facade_file(p);
     d["product"] = from_cp866(fixed_text(f->Title.ProdName, 8));
     d["test"] = from_cp866(fixed_text(f->Title.TestName, 8));
     d["date"] = from_cp1251(fixed_text(f->Title.Date, 8));
@@ -200,8 +238,11 @@ json duva_file(const std::filesystem::path& p) {
       const float step = ps.Step;
       channels.push_back({{"name", from_cp866(fixed_text(ps.ParName, 12))},
                           {"units", from_cp866(fixed_text(ps.Units, 8))},
-                          {"frequency", step != 0 ? 1.0 / step : 0.0}, {"k0", float(ps.K0)}, {"k1", float(ps.K1)},
-                          {"length", uint32_t(ps.Length)}, {"format", width_name(ps.Format)}});
+                          {"frequency", step != 0 ? 1.0 / step : 0.0},
+                          {"k0", float(ps.K0)},
+                          {"k1", float(ps.K1)},
+                          {"length", uint32_t(ps.Length)},
+                          {"format", width_name(ps.Format)}});
     }
     d["channels"] = channels;
   }
@@ -264,7 +305,8 @@ json recording_header(const std::filesystem::path& p) {
   THeadelPeekLongWord(h.get(), length);
   THeadelPeekWord(h.get(), word);
   THeadelPeekWord(h.get(), count);
-  if (length > size) throw std::runtime_error("header length " + std::to_string(length) + " beyond the file's end");
+  if (length > size)
+    throw std::runtime_error("header length " + std::to_string(length) + " beyond the file's end");
   json channels = json::array();
   for (int i = 0; i < count; ++i) {
     if (h->Cur >= length) throw std::runtime_error("channel entries run past the header length");
@@ -316,18 +358,37 @@ nlohmann::ordered_json describe(const std::filesystem::path& given) {
   const FileKind k = detect_kind(p);
   json d;
   try {
-  switch (k) {
-    case FileKind::MeasurementConfig: d = measurement_config(p); break;
-    case FileKind::RecordingConfig: d = recording_config(p); break;
-    case FileKind::GateFile: d = gate_file(p); break;
-    case FileKind::TolmDescriptor: d = facade_file(p); break;
-    case FileKind::DuvaFile: d = duva_file(p); break;
-    case FileKind::SignatureFile: d = signature_file(p); break;
-    case FileKind::CorrectionTable: d = correction_table(p); break;
-    case FileKind::BladeTable: d = blade_table(p); break;
-    case FileKind::RecordingHeader: d = recording_header(p); break;
-    case FileKind::Unknown: throw std::runtime_error("not a file of the system");
-  }
+    switch (k) {
+      case FileKind::MeasurementConfig:
+        d = measurement_config(p);
+        break;
+      case FileKind::RecordingConfig:
+        d = recording_config(p);
+        break;
+      case FileKind::GateFile:
+        d = gate_file(p);
+        break;
+      case FileKind::TolmDescriptor:
+        d = facade_file(p);
+        break;
+      case FileKind::DuvaFile:
+        d = duva_file(p);
+        break;
+      case FileKind::SignatureFile:
+        d = signature_file(p);
+        break;
+      case FileKind::CorrectionTable:
+        d = correction_table(p);
+        break;
+      case FileKind::BladeTable:
+        d = blade_table(p);
+        break;
+      case FileKind::RecordingHeader:
+        d = recording_header(p);
+        break;
+      case FileKind::Unknown:
+        throw std::runtime_error("not a file of the system");
+    }
   } catch (const std::exception& e) {
     if (k == FileKind::Unknown) throw;
     // Name the kind the content announced, so that a broken file says what it failed as.

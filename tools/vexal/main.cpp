@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   inspect->add_flag("--json", json, "machine-readable output");
 
   std::string in, out;
-  CLI::App* convert = app.add_subcommand("convert", "copy every channel between a TOLM recording and a DUVA file");
+  CLI::App* convert =
+      app.add_subcommand("convert", "copy every channel between a TOLM recording and a DUVA file");
   convert->add_option("IN", in, "TOLM descriptor (.tolm) or DUVA file (.usm)")->required();
   convert->add_option("OUT", out, "DUVA file (.usm) or TOLM recording directory")->required();
 

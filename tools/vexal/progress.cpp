@@ -17,8 +17,8 @@ void ProgressBar::update(uint64_t done, uint64_t total) {
   if (pct == shown_) return;
   shown_ = pct;
   const int width = 30, fill = pct * width / 100;
-  out_ << "\r" << label_ << " [" << std::string(size_t(fill), '#') << std::string(size_t(width - fill), ' ') << "] "
-       << pct << "%" << std::flush;
+  out_ << "\r" << label_ << " [" << std::string(size_t(fill), '#') << std::string(size_t(width - fill), ' ')
+       << "] " << pct << "%" << std::flush;
 }
 
 void ProgressBar::finish() {

@@ -8,13 +8,13 @@
 namespace vexal::cmd {
 
 class ProgressBar {
-public:
+ public:
   ProgressBar(std::ostream& out, std::string label, bool enabled);
   ~ProgressBar();
   void update(uint64_t done, uint64_t total);
   void finish();
 
-private:
+ private:
   std::ostream& out_;
   std::string label_;
   bool on_;

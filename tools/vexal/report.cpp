@@ -16,14 +16,15 @@ void print_table(const Analysis& a, std::ostream& out) {
     out << " blade  peak stress, MPa  resonance, rpm  stall RMS, MPa\n";
     for (size_t b = 0; b < st.blades.size(); ++b) {
       const BladeResult& r = st.blades[b];
-      std::snprintf(line, sizeof line, " %5zu  %16.1f  %14.0f  %14.2f%s\n", b + 1, r.peak_stress, r.resonance_rpm,
-                    r.stall_rms, int(b) == st.mistuned ? "  <- mistuned" : "");
+      std::snprintf(line, sizeof line, " %5zu  %16.1f  %14.0f  %14.2f%s\n", b + 1, r.peak_stress,
+                    r.resonance_rpm, r.stall_rms, int(b) == st.mistuned ? "  <- mistuned" : "");
       out << line;
     }
     if (st.mistuned >= 0) {
       const BladeResult& r = st.blades[size_t(st.mistuned)];
-      std::snprintf(line, sizeof line, " mistuned blade: %d (resonance at %.0f rpm, the others at %.0f rpm)\n",
-                    st.mistuned + 1, r.resonance_rpm, st.median_rpm);
+      std::snprintf(line, sizeof line,
+                    " mistuned blade: %d (resonance at %.0f rpm, the others at %.0f rpm)\n", st.mistuned + 1,
+                    r.resonance_rpm, st.median_rpm);
     } else {
       std::snprintf(line, sizeof line, " mistuned blade: none (all resonate at %.0f rpm within 1.5 %%)\n",
                     st.median_rpm);
@@ -62,7 +63,8 @@ void panel(std::ostream& svg, double x0, double y0, double w, double h, const st
   char buf[256];
   svg << "<rect x=\"" << x0 << "\" y=\"" << y0 << "\" width=\"" << w << "\" height=\"" << h
       << "\" fill=\"white\" stroke=\"#444\"/>\n";
-  svg << "<text x=\"" << x0 << "\" y=\"" << y0 - 8 << "\" font-size=\"14\" font-weight=\"bold\">" << title << "</text>\n";
+  svg << "<text x=\"" << x0 << "\" y=\"" << y0 - 8 << "\" font-size=\"14\" font-weight=\"bold\">" << title
+      << "</text>\n";
   // Grid lines at round values: steps of 1, 2 or 5 times a power of ten, about five per axis.
   auto step_of = [](double span) {
     const double raw = span / 5, mag = std::pow(10.0, std::floor(std::log10(raw)));
@@ -84,7 +86,8 @@ void panel(std::ostream& svg, double x0, double y0, double w, double h, const st
                   x0, py(yv), x0 + w, py(yv), x0 - 4, py(yv) + 4, std::fabs(yv) < ys * 1e-6 ? 0.0 : yv);
     svg << buf;
   }
-  svg << "<text x=\"" << x0 + w / 2 << "\" y=\"" << y0 + h + 30 << "\" font-size=\"12\" text-anchor=\"middle\">"
+  svg << "<text x=\"" << x0 + w / 2 << "\" y=\"" << y0 + h + 30
+      << "\" font-size=\"12\" text-anchor=\"middle\">"
       << "shaft speed, rpm</text>\n";
   svg << "<text x=\"" << x0 - 48 << "\" y=\"" << y0 + h / 2 << "\" font-size=\"12\" text-anchor=\"middle\" "
       << "transform=\"rotate(-90 " << x0 - 48 << " " << y0 + h / 2 << ")\">" << yname << "</text>\n";
@@ -98,8 +101,8 @@ void panel(std::ostream& svg, double x0, double y0, double w, double h, const st
       svg << buf;
     }
     svg << "\"/>\n";
-    svg << "<text x=\"" << x0 + 10 << "\" y=\"" << y0 + 18 + 15 * row++ << "\" font-size=\"12\" fill=\"" << c.colour
-        << "\">" << c.label << "</text>\n";
+    svg << "<text x=\"" << x0 + 10 << "\" y=\"" << y0 + 18 + 15 * row++ << "\" font-size=\"12\" fill=\""
+        << c.colour << "\">" << c.label << "</text>\n";
   }
 }
 

@@ -11,9 +11,9 @@ namespace vexal::cmd {
 
 struct PairSeries {
   std::vector<float> rpm;
-  std::vector<float> time;                 // seconds since the first revolution
-  std::vector<std::vector<float>> ampl;    // [blade][revolution], mm
-  uint32_t bad_turns = 0;                  // revolutions a sensor of the pair saw wrongly
+  std::vector<float> time;               // seconds since the first revolution
+  std::vector<std::vector<float>> ampl;  // [blade][revolution], mm
+  uint32_t bad_turns = 0;                // revolutions a sensor of the pair saw wrongly
 };
 
 struct StageSeries {
@@ -26,12 +26,12 @@ struct StageSeries {
 // its mark at the pair's root sensor to its mark at the tip sensor, π·D·(tip − root), mm; the
 // pulse position becomes the blade number through the pair's NumberBlade.
 class SeriesCollector {
-public:
+ public:
   explicit SeriesCollector(const TCfgZov& cfg);
   void on_turn(const TTurnFIFO& ring);
   std::vector<StageSeries>& stages() { return stages_; }
 
-private:
+ private:
   const TCfgZov& cfg_;
   std::vector<StageSeries> stages_;
 };

@@ -9,7 +9,7 @@ namespace {
 
 // splitmix64 and Box-Muller: the same pulses on every platform.
 class Random {
-public:
+ public:
   explicit Random(uint64_t seed) : s_(seed) {}
   uint64_t next() {
     uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
@@ -23,10 +23,9 @@ public:
     return std::sqrt(-2 * std::log(u)) * std::cos(2 * std::numbers::pi * v);
   }
 
-private:
+ private:
   uint64_t s_;
 };
-
 
 }  // namespace
 
@@ -106,8 +105,11 @@ uint64_t simulate(const RotorModel& m, const std::function<void(const TIndex&)>&
   auto time_of = [&](double theta) {
     return (-m.rpm_from + std::sqrt(m.rpm_from * m.rpm_from + 2 * accel * 60 * theta)) / accel;
   };
-  const uint64_t revs = uint64_t(std::floor((m.rpm_from * m.seconds + accel * m.seconds * m.seconds / 2) / 60));
-  auto tick_of = [&](double t) { return uint32_t((uint64_t(m.first_tick) + uint64_t(std::llround(t * m.tick_hz))) & 0xFFFFFFFFull); };
+  const uint64_t revs =
+      uint64_t(std::floor((m.rpm_from * m.seconds + accel * m.seconds * m.seconds / 2) / 60));
+  auto tick_of = [&](double t) {
+    return uint32_t((uint64_t(m.first_tick) + uint64_t(std::llround(t * m.tick_hz))) & 0xFFFFFFFFull);
+  };
 
   struct Event {
     double t;

@@ -32,12 +32,12 @@ struct StageModel {
   bool shrouded;
   double diameter_mm;
   int engine_order;
-  double damping;          // ratio of critical damping
-  double untwist_mm;       // static tip shift at the top speed (a slow trend)
-  double stall_from_rpm;   // asynchronous (stall) vibration between these speeds
+  double damping;         // ratio of critical damping
+  double untwist_mm;      // static tip shift at the top speed (a slow trend)
+  double stall_from_rpm;  // asynchronous (stall) vibration between these speeds
   double stall_to_rpm;
-  double stall_mm;         // its standard deviation
-  double stray_per_rev;    // chance per revolution and tip sensor of a stray pulse between blades
+  double stall_mm;       // its standard deviation
+  double stray_per_rev;  // chance per revolution and tip sensor of a stray pulse between blades
   std::vector<BladeModel> blades;
   std::vector<PairModel> pairs;
 };
@@ -47,7 +47,7 @@ struct RotorModel {
   double tick_hz;                    // counter frequency of the measuring device
   uint32_t first_tick;
   uint8_t tacho_channel;
-  double noise_mm;                   // measurement scatter of every tip pulse
+  double noise_mm;  // measurement scatter of every tip pulse
   uint64_t seed;
   std::vector<StageModel> stages;
 

@@ -94,12 +94,18 @@ std::string from_cp866(const std::string& bytes) {
   for (char ch : bytes) {
     const unsigned char b = static_cast<unsigned char>(ch);
     char32_t c = '?';
-    if (b < 0x80) c = b;
-    else if (b < 0xB0) c = 0x0410 + (b - 0x80);
-    else if (b >= 0xE0 && b < 0xF0) c = 0x0440 + (b - 0xE0);
-    else if (b == 0xF0) c = 0x0401;
-    else if (b == 0xF1) c = 0x0451;
-    else if (b == 0xFC) c = 0x2116;
+    if (b < 0x80)
+      c = b;
+    else if (b < 0xB0)
+      c = 0x0410 + (b - 0x80);
+    else if (b >= 0xE0 && b < 0xF0)
+      c = 0x0440 + (b - 0xE0);
+    else if (b == 0xF0)
+      c = 0x0401;
+    else if (b == 0xF1)
+      c = 0x0451;
+    else if (b == 0xFC)
+      c = 0x2116;
     put_utf8(out, c);
   }
   return out;
