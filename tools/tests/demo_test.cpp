@@ -57,9 +57,17 @@ TEST_F(Demo, ReportsTheMistunedBladeAndResonanceItSimulated) {
 
 TEST_F(Demo, InspectReadsEveryFileItWrites) {
   ASSERT_EQ(run_->status, 0) << run_->err;
-  auto r = run_command("inspect --json " + file("demo.lfm") + " " + file("demo.gts") + " " +
-                       file("demo.rbd") + " " + file("popravk.dat") + " " + file("demo.bld") + " " +
-                       file("demo_tolm") + " " + file("demo.usm"));
+  const std::string files = file("demo.lfm") + " " + file("demo.gts") + " " + file("demo.rbd") + " " +
+                            file("popravk.dat") + " " + file("demo.bld") + " " + file("demo_tolm") + " " +
+                            file("demo.usm");
+  auto text = run_command("inspect " + files);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find((*dir_ / "demo.lfm").string() + ": measurement configuration\n"),
+            std::string::npos);
+  EXPECT_NE(text.out.find("type: free-standing"), std::string::npos);
+  EXPECT_NE(text.out.find("name=S2P2B24s  units=MPa"), std::string::npos);
+
+  auto r = run_command("inspect --json " + files);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const auto all = nlohmann::json::parse(r.out);
