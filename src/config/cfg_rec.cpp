@@ -9,6 +9,7 @@
 #include "platform/notice.h"
 #include "platform/text.h"
 #include "vexal/cfg_rec.h"
+#include "vexal/errors.h"
 
 namespace vexal {
 uint16_t AvailableCh = 0;
@@ -98,6 +99,7 @@ VEXAL_API(void) TCfgRecBladeInitDefault(TCfgRecBlade* c) {
 }
 
 VEXAL_API(void) TCfgRecBladeWriteData(TCfgRecBlade* c) {
+  if (!c->Writer) throw InOutError();  // only inside SaveToFile
   TCfgWriter& w = *c->Writer;
   w.WriteSignature(c->Signature);
   w.WriteString(ansi(c->FileName));
@@ -137,6 +139,7 @@ VEXAL_API(void) TCfgRecBladeWriteData(TCfgRecBlade* c) {
 }
 
 VEXAL_API(void) TCfgRecBladeReadData(TCfgRecBlade* c) {
+  if (!c->Reader) throw InOutError();  // only inside LoadFromFile
   TCfgReader& r = *c->Reader;
   r.FOnError = TCfgReaderError{reader_error, c};
   r.ReadSignature(c->Signature);

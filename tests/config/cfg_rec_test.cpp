@@ -290,6 +290,12 @@ TEST(RecordingConfig, ReaderErrorCallbackTellsTheOperator) {
   EXPECT_FALSE(handled);
 }
 
+TEST(RecordingConfig, BodyOperationsNeedTheFileOperation) {
+  RecCfg a;
+  EXPECT_THROW(TCfgRecBladeReadData(a.c.get()), vexal::InOutError);
+  EXPECT_THROW(TCfgRecBladeWriteData(a.c.get()), vexal::InOutError);
+}
+
 TEST(RecordingConfig, TimeCodeChannelsCreateTheDecoder) {
   RecCfg a;
   a.c->InitDefault();
