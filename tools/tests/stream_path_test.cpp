@@ -48,7 +48,10 @@ TEST(StreamPath, AmplitudesFollowTheSimulatedBlades) {
                 },
                 &host};
   std::unique_ptr<TBLDStream> stream(TBLDStreamCreate(cfg.get(), m.tick_us(), proc, nullptr, nullptr));
-  simulate(m, [&](const TIndex& p) { TBldStreamAddBld(stream.get(), p); });
+  uint64_t strays = 0;
+  simulate(
+      m, [&](const TIndex& p) { TBldStreamAddBld(stream.get(), p); }, {}, &strays);
+  ASSERT_GT(strays, 20u);
 
   for (size_t s = 0; s < m.stages.size(); ++s) {
     const StageModel& sm = m.stages[s];

@@ -65,6 +65,7 @@ int run_demo(const std::string& out_dir, bool progress, std::ostream& out, std::
     std::unique_ptr<TBLDStream> stream(
         TBLDStreamCreate(cfg.get(), model.tick_us(), TurnProc{&on_new_turn, &host}, nullptr, nullptr));
     std::vector<TIndex> pulses;
+    uint64_t strays = 0;
     {
       ProgressBar bar(err, "run-up   ", progress);
       simulate(
@@ -73,11 +74,11 @@ int run_demo(const std::string& out_dir, bool progress, std::ostream& out, std::
             pulses.push_back(p);
             TBldStreamAddBld(stream.get(), p);
           },
-          [&](uint64_t done, uint64_t all) { bar.update(done, all); });
+          [&](uint64_t done, uint64_t all) { bar.update(done, all); }, &strays);
     }
     write_pulse_recording(*cfg, pulses, paths);
     out << "run-up " << model.rpm_from << " to " << model.rpm_to << " rpm in " << model.seconds
-        << " s: " << pulses.size() << " pulses\n";
+        << " s: " << pulses.size() << " pulses, " << strays << " of them stray pulses between the blades\n";
     for (size_t s = 0; s < host.stages().size(); ++s)
       for (size_t j = 0; j < host.stages()[s].pairs.size(); ++j)
         out << "  stage " << utf8(cfg->Stages[s].NameStage.get()) << ", pair " << j + 1 << ": "

@@ -98,7 +98,7 @@ double deflection_mm(const StageModel& s, int blade, double rpm) {
 }
 
 uint64_t simulate(const RotorModel& m, const std::function<void(const TIndex&)>& sink,
-                  const std::function<void(uint64_t, uint64_t)>& progress) {
+                  const std::function<void(uint64_t, uint64_t)>& progress, uint64_t* strays) {
   Random rnd(m.seed);
   const double accel = (m.rpm_to - m.rpm_from) / m.seconds;  // rpm per second
   // Shaft angle in revolutions at time t, and its inverse.
@@ -117,6 +117,7 @@ uint64_t simulate(const RotorModel& m, const std::function<void(const TIndex&)>&
   };
   std::vector<Event> ev;
   uint64_t pulses = 0;
+  if (strays) *strays = 0;
   for (uint64_t k = 0; k < revs; ++k) {
     ev.clear();
     const double t0 = time_of(double(k));
@@ -141,7 +142,10 @@ uint64_t simulate(const RotorModel& m, const std::function<void(const TIndex&)>&
           // Half a pitch away from every blade: outside the gates around the blades' passes.
           const int b = int(rnd.next() % uint64_t(n));
           const double x = root_phase(s, p, b) + p.base_mm / circ + 0.5 / n;
-          if (x < 1) ev.push_back({time_of(double(k) + x), p.peak_channel});
+          if (x < 1) {
+            ev.push_back({time_of(double(k) + x), p.peak_channel});
+            if (strays) ++*strays;
+          }
         }
     }
     std::sort(ev.begin(), ev.end(), [](const Event& a, const Event& b) { return a.t < b.t; });

@@ -71,8 +71,9 @@ double root_phase(const StageModel& s, const PairModel& p, int blade);
 double deflection_mm(const StageModel& s, int blade, double rpm);
 
 // Produces the pulses of the whole run in time order. progress gets (revolutions done,
-// revolutions in all) once per revolution. Returns the number of pulses.
+// revolutions in all) once per revolution. Returns the number of pulses; strays, when given,
+// receives how many of them were stray pulses between the blades.
 uint64_t simulate(const RotorModel& m, const std::function<void(const TIndex&)>& sink,
-                  const std::function<void(uint64_t, uint64_t)>& progress = {});
+                  const std::function<void(uint64_t, uint64_t)>& progress = {}, uint64_t* strays = nullptr);
 
 }  // namespace vexal::cmd
