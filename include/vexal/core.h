@@ -159,7 +159,7 @@ inline constexpr int64_t TbigIntArr = 268435454, TbigCardArr = 268435454, TbigBo
 }  // namespace vexal::bounds
 
 // Window difference a - b over 2^28 ticks; a negative result sets err and gives 0.
-VEXAL_API(uint32_t) Differencel(const uint32_t& a, const uint32_t& b, bool& err);
+VEXAL_API(uint32_t) Differencel(uint32_t a, uint32_t b, bool& err);
 // i := (i + 1) rem m; true when the new i is 0. Overflow-checked; m = 0 divides by zero.
 VEXAL_API(bool) IncMod(int32_t& i, int32_t m);
 // i := (i - 1) rem m, with no wrap to m - 1 (0 gives -1).

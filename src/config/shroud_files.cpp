@@ -58,10 +58,10 @@ bool has_shrouded_stage(const TCfgZov& cfg) {
 }
 
 // The file's bytes, the name first defaulted beside the application; nothing when it cannot
-// be opened.
+// be opened (a file that opens but cannot be read raises the I/O error).
 std::optional<std::vector<uint8_t>> open_companion(std::string& name, const char* default_name) {
   if (name.empty()) name = vexal::config::beside_app(default_name);
-  return vexal::platform::read_file(from_cp1251(name));
+  return vexal::platform::read_existing_file(from_cp1251(name));
 }
 
 std::string_view text_of(const std::vector<uint8_t>& bytes) {

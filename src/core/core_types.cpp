@@ -19,7 +19,7 @@ VEXAL_API(TPhMrk) TPhMrkImplicit(float x) {
   return TPhMrk::from_value(uint32_t(std::trunc(double(x) * 16777215.0)));
 }
 
-VEXAL_API(uint32_t) Differencel(const uint32_t& a, const uint32_t& b, bool& err) {
+VEXAL_API(uint32_t) Differencel(uint32_t a, uint32_t b, bool& err) {
   return vexal::window_diff(a, b, err);
 }
 

@@ -87,6 +87,8 @@ VEXAL_API(void) TCfgGeneralDlgCfgRead(TCfgGeneralDlg* self, TCfgZov*& Cfg) {
   TCfgZov& c = *Cfg;
   const TFormatSettings& fs = d.FS;
 
+  // The stage list, the choices and the time-code label are emptied too, so that reading a
+  // second configuration does not add its stages and names to those of the first.
   d.LVSensors->Clear();
   d.LVStage->Clear();
   d.LVPairs->Clear();

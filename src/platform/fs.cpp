@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/text.h"
+#include "vexal/errors.h"
 
 namespace vexal::platform {
 
@@ -34,7 +35,7 @@ bool dir_exists(std::u16string_view p) {
   return std::filesystem::is_directory(native_path(p), ec);
 }
 
-std::optional<std::vector<uint8_t>> read_file(std::u16string_view p) {
+std::optional<std::vector<uint8_t>> read_existing_file(std::u16string_view p) {
   std::ifstream f(native_path(p), std::ios::binary);
   if (!f) return std::nullopt;
   std::vector<uint8_t> out;
@@ -43,8 +44,16 @@ std::optional<std::vector<uint8_t>> read_file(std::u16string_view p) {
     f.read(buf, sizeof buf);
     out.insert(out.end(), buf, buf + f.gcount());
   }
-  if (f.bad()) return std::nullopt;
+  if (f.bad()) throw InOutError("File read error");
   return out;
+}
+
+std::optional<std::vector<uint8_t>> read_file(std::u16string_view p) {
+  try {
+    return read_existing_file(p);
+  } catch (const InOutError&) {
+    return std::nullopt;
+  }
 }
 
 bool write_file(std::u16string_view p, std::span<const uint8_t> bytes) {

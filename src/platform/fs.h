@@ -25,6 +25,9 @@ bool dir_exists(std::u16string_view p);
 
 // The whole file, or nothing when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> read_file(std::u16string_view p);
+// The whole file, or nothing when it cannot be opened; a file that opens but cannot be read
+// raises vexal::InOutError.
+std::optional<std::vector<uint8_t>> read_existing_file(std::u16string_view p);
 // Replaces the file; false when it cannot be created or written.
 bool write_file(std::u16string_view p, std::span<const uint8_t> bytes);
 

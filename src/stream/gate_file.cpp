@@ -30,6 +30,8 @@ std::u16string with_gts_extension(const std::u16string& fn) {
 
 std::string in_quotes(const std::u16string& fn) { return "\"" + pf::to_utf8(fn) + "\""; }
 
+// The taken phases go with their gates: kept, they would grow with every load and tie the
+// new gates to the old gates' state.
 void drop_gates(TAngleGates* g) {
   for (int c = 0; c < TAngleGates::kChannels; ++c) {
     g->FGates[c].clear();

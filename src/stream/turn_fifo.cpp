@@ -22,7 +22,7 @@ TTurnFIFO::TTurnFIFO(int32_t Sz, int32_t Stge, int32_t sens, int32_t lop)
       Stage(Stge) {
   try {
     for (TTurn*& t : Base) t = new TTurn(sens, lop);
-    NOC.assign(size_t(sens), 0);
+    NOC.assign(checked_size(sens), 0);
   } catch (...) {
     for (TTurn* t : Base) delete t;
     throw;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +160,17 @@ TEST(ShroudFiles, MissingCorrectionFileIsSilentAndChangesNothing) {
   EXPECT_EQ(c->Xn[0], 8);
   EXPECT_TRUE(sink.boxes.empty());
 }
+
+#if !defined(_WIN32)
+// A directory opens for reading on this platform but cannot be read: that is an I/O error,
+// not a missing file. (Windows refuses to open a directory, so it is missing there.)
+TEST(ShroudFiles, AFileThatOpensButCannotBeReadRaises) {
+  vexal::test::TempDir dir;
+  Cfg c = shrouded(dir);
+  std::filesystem::create_directory(dir.path() / "popravk.dat");
+  EXPECT_THROW(ReadKfFromFile(*c, false), vexal::InOutError);
+}
+#endif
 
 TEST(ShroudFiles, EmptyNamesDefaultBesideTheApplication) {
   vexal::test::RecordingSink sink;

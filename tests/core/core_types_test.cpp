@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "vexal/vexal.h"
 
@@ -31,6 +32,9 @@ TEST(TickDiff, Operators) {
   EXPECT_FALSE(x == z);
   EXPECT_TRUE((x == TIndex{1, 0, 5}));
 }
+
+// The ticks are const ordinals, passed as values at the boundary; only err is by reference.
+static_assert(std::is_same_v<decltype(&Differencel), uint32_t(VEXAL_STDCALL*)(uint32_t, uint32_t, bool&)>);
 
 TEST(Differencel, WindowAndClamp) {
   bool err = false;

@@ -285,6 +285,7 @@ TEST(TurnRing, SizeErrors) {
   EXPECT_THROW(delete TTurnFIFOCreate(-1, 0, 1, 1), vexal::RangeError);
   EXPECT_THROW(delete TTurnFIFOCreate(2, 0, -1, 1), vexal::RangeError);
   EXPECT_THROW(delete TTurnFIFOCreate(2, 0, 1, -1), vexal::RangeError);
+  EXPECT_THROW(delete TTurnFIFOCreate(0, 0, -1, 1), vexal::RangeError);  // no turn to size, NOC still is
   std::unique_ptr<TTurnFIFO> empty(TTurnFIFOCreate(0, 0, 1, 1));
   std::unique_ptr<TTurn> t(TTurnCreate(1, 1));
   EXPECT_THROW(TTurnFIFOAdd(empty.get(), t.get()), vexal::RangeError);
