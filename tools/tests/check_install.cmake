@@ -1,0 +1,31 @@
+# Installs the build into a fresh prefix and builds the README's example host against it, once
+# through the CMake package and once through pkg-config; both hosts must run.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+function(run)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${rc}):\n${out}")
+  endif()
+  set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix)
+run(${CMAKE_COMMAND} -S ${EXAMPLE} -B ${WORK}/host -G Ninja -DCMAKE_CXX_COMPILER=${CXX}
+  -DCMAKE_PREFIX_PATH=${WORK}/prefix)
+run(${CMAKE_COMMAND} --build ${WORK}/host)
+run(${WORK}/host/host)
+if(NOT last_output MATCHES "1 stage\\(s\\), 20 blades, 3 sensors")
+  message(FATAL_ERROR "unexpected output of the example host:\n${last_output}")
+endif()
+
+set(ENV{PKG_CONFIG_PATH} ${WORK}/prefix/lib/pkgconfig)
+execute_process(COMMAND pkg-config --cflags --libs vexal OUTPUT_VARIABLE flags RESULT_VARIABLE rc
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pkg-config does not know vexal")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+run(${CXX} ${EXAMPLE}/host.cpp ${flags} -Wl,-rpath,${WORK}/prefix/lib -o ${WORK}/host_pc)
+run(${WORK}/host_pc)

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "command.h"
+#include "simulator.h"
+
+using vexal::cmd::test::run_command;
+using vexal::cmd::test::Scratch;
+
+namespace {
+
+// One demo run shared by the tests below.
+class Demo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new Scratch;
+    run_ = new vexal::cmd::test::Outcome(run_command("demo --quiet --out '" + dir_->path().string() + "'"));
+  }
+  static void TearDownTestSuite() {
+    delete run_;
+    delete dir_;
+  }
+  static std::string file(const std::string& name) { return "'" + (*dir_ / name).string() + "'"; }
+
+  static Scratch* dir_;
+  static vexal::cmd::test::Outcome* run_;
+};
+Scratch* Demo::dir_ = nullptr;
+vexal::cmd::test::Outcome* Demo::run_ = nullptr;
+
+}  // namespace
+
+TEST_F(Demo, ReportsTheMistunedBladeAndResonanceItSimulated) {
+  ASSERT_EQ(run_->status, 0) << run_->err;
+  const vexal::cmd::RotorModel m = vexal::cmd::default_rotor();
+  ASSERT_EQ(vexal::cmd::mistuned_blade(m, 0), -1);
+  const int mistuned = vexal::cmd::mistuned_blade(m, 1);
+  ASSERT_GE(mistuned, 0);
+
+  std::smatch hit;
+  const std::regex none("mistuned blade: none \\(all resonate at ([0-9]+) rpm");
+  ASSERT_TRUE(std::regex_search(run_->out, hit, none)) << run_->out;
+  EXPECT_NEAR(std::stod(hit[1]), vexal::cmd::resonance_rpm(m, 0, 0),
+              0.005 * vexal::cmd::resonance_rpm(m, 0, 0));
+
+  const std::regex found(
+      "mistuned blade: ([0-9]+) \\(resonance at ([0-9]+) rpm, the others at ([0-9]+) rpm\\)");
+  ASSERT_TRUE(std::regex_search(run_->out, hit, found)) << run_->out;
+  EXPECT_EQ(std::stoi(hit[1]), mistuned + 1);
+  const double own = vexal::cmd::resonance_rpm(m, 1, mistuned), others = vexal::cmd::resonance_rpm(m, 1, 0);
+  EXPECT_NEAR(std::stod(hit[2]), own, 0.005 * own);
+  EXPECT_NEAR(std::stod(hit[3]), others, 0.005 * others);
+}
+
+TEST_F(Demo, InspectReadsEveryFileItWrites) {
+  ASSERT_EQ(run_->status, 0) << run_->err;
+  const std::string files = file("demo.lfm") + " " + file("demo.gts") + " " + file("demo.rbd") + " " +
+                            file("popravk.dat") + " " + file("demo.bld") + " " + file("demo_tolm") + " " +
+                            file("demo.usm");
+  auto text = run_command("inspect " + files);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find((*dir_ / "demo.lfm").string() + ": measurement configuration\n"),
+            std::string::npos);
+  EXPECT_NE(text.out.find("type: free-standing"), std::string::npos);
+  EXPECT_NE(text.out.find("name=S2P2B24s  units=MPa"), std::string::npos);
+
+  auto r = run_command("inspect --json " + files);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto all = nlohmann::json::parse(r.out);
+  ASSERT_EQ(all.size(), 7u);
+  const char* kinds[] = {"measurement configuration",
+                         "gate file",
+                         "recording configuration",
+                         "correction coefficient file",
+                         "recording header",
+                         "TOLM descriptor",
+                         "DUVA file"};
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(all[i]["kind"], kinds[i]) << all[i].dump();
+
+  EXPECT_EQ(all[0]["stages"].size(), 2u);
+  EXPECT_EQ(all[0]["stages"][1]["blades"], 24);
+  EXPECT_EQ(all[0]["use_gates"], true);
+  // A gate per blade at each of the eight pair sensors.
+  EXPECT_EQ(all[1]["gate_count"], 2 * 2 * 20 + 2 * 2 * 24);
+  EXPECT_EQ(all[2]["channels"].size(), 9u);
+  EXPECT_EQ(all[4]["channels"].size(), 9u);
+  EXPECT_EQ(all[4]["channels"][2]["name"], "O");
+  // Per pair: speed, time, and amplitude and stress of every blade.
+  const size_t channels = 2 * (2 + 2 * 20) + 2 * (2 + 2 * 24);
+  for (size_t i : {5, 6}) {
+    EXPECT_EQ(all[i]["channels"].size(), channels);
+    EXPECT_EQ(all[i]["channels"][0]["name"], "S1P1rpm");
+    EXPECT_NEAR(all[i]["channels"][0]["range"][1].get<double>(), 6000, 10);
+  }
+}
+
+TEST_F(Demo, ConvertCopiesEveryChannelBothWays) {
+  ASSERT_EQ(run_->status, 0) << run_->err;
+  Scratch out;
+  const std::string usm = "'" + (out / "back.usm").string() + "'",
+                    tolm = "'" + (out / "again").string() + "'";
+  ASSERT_EQ(run_command("convert " + file("demo_tolm/demo_tolm.tolm") + " " + usm).status, 0);
+  ASSERT_EQ(run_command("convert " + usm + " " + tolm).status, 0);
+  auto r = run_command("inspect --json " + file("demo.usm") + " " + usm + " '" +
+                       (out / "again/again.tolm").string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto all = nlohmann::json::parse(r.out);
+  for (size_t i : {1, 2}) {
+    ASSERT_EQ(all[i]["channels"].size(), all[0]["channels"].size());
+    for (size_t c = 0; c < all[0]["channels"].size(); ++c) {
+      EXPECT_EQ(all[i]["channels"][c]["name"], all[0]["channels"][c]["name"]);
+      EXPECT_EQ(all[i]["channels"][c]["range"], all[0]["channels"][c]["range"]);
+    }
+  }
+  auto again = run_command("convert " + usm + " " + tolm);
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.err.find("exists already"), std::string::npos);
+}

@@ -1,0 +1,19 @@
+// Text conversions of the command: its own output is UTF-8, the library speaks UTF-16 and
+// stores 8-bit text in code page 1251.
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace vexal::cmd {
+
+std::string utf8(const std::u16string& s);
+std::u16string utf16(const std::string& utf8_text);
+// Code page 1251 bytes to UTF-8 and back; characters the code page lacks become "?".
+std::string from_cp1251(const std::string& bytes);
+std::string to_cp1251(const std::string& utf8_text);
+// Code page 866 (OEM) bytes to UTF-8, for the DUVA texts; box-drawing bytes become "?".
+std::string from_cp866(const std::string& bytes);
+
+inline std::u16string u16path(const std::filesystem::path& p) { return utf16(p.string()); }
+
+}  // namespace vexal::cmd
