@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "inspect.h"
+#include "file_view.h"
 #include "numeric_text.h"
 
 namespace vexal::cmd {

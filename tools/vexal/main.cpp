@@ -5,7 +5,7 @@
 
 #include "convert.h"
 #include "demo.h"
-#include "inspect.h"
+#include "file_view.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"vexal: blade tip timing service library, demo and file tools"};

@@ -1,7 +1,7 @@
 #include <iostream>
 #include <string>
 
-#include "inspect.h"
+#include "file_view.h"
 #include "vexal/errors.h"
 
 namespace vexal::cmd {

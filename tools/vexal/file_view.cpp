@@ -1,4 +1,4 @@
-#include "inspect.h"
+#include "file_view.h"
 
 #include <fcntl.h>
 #include <unistd.h>
