@@ -2,6 +2,7 @@
 // turn records.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 
 #include "core/checked.h"
@@ -28,6 +29,25 @@ inline void put(TIndex& to, const TIndex& p) {
   to.Marker = p.Marker;
   std::atomic_signal_fence(std::memory_order_relaxed);
   to.Ticks = p.Ticks;
+}
+
+// The pulse as the caller's copy wrote it: a 6-byte record goes on the stack as a 4-byte and
+// a 2-byte store, and a 4-byte read of the tick across the two cannot be forwarded from
+// them; it waits for both stores to retire. Reading the same two pieces and joining them in
+// registers avoids that stall. The barrier keeps the compiler from merging them back.
+inline TIndex take(const TIndex& arg) {
+  uint32_t lo;
+  uint16_t hi;
+  std::memcpy(&lo, &arg, 4);
+  std::memcpy(&hi, reinterpret_cast<const unsigned char*>(&arg) + 4, 2);
+#if defined(__GNUC__)
+  __asm__("" : "+r"(lo));
+#endif
+  TIndex p;
+  p.Chan = uint8_t(lo);
+  p.Marker = uint8_t(lo >> 8);
+  p.Ticks = (lo >> 16) | (uint32_t(hi) << 16);
+  return p;
 }
 
 // Appends to the pulse ring and keeps its two newest pulses in time order. "Earlier" is
@@ -175,7 +195,10 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     const auto [k1, k2] = find_span(*rcvr, t2, t3);
     const bool gated = gates && s.fdc->UseGates;
     const double d = double(dur);
-    const double komega = turn.komega;
+    // Local copies: the byte-wise mark stores would otherwise make every pulse load the
+    // routing table and the row pointers again.
+    uint16_t place[TBLDStream::kChannels];
+    for (int c = 0; c < TBLDStream::kChannels; ++c) place[c] = s.fchans[c].NmbInStage;
     TPhMrk* rows[TBLDStream::kChannels];
     for (int32_t n = 0; n < sens; ++n) rows[n] = turn.PhMark[size_t(n)].data();
     const TIndex* base = rcvr->Base.data();
@@ -185,14 +208,14 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
       slot = slot + 1 == size ? 0 : slot + 1;
       if (gated && !TAngleGatesInGates(gates, p)) continue;
       if (p.Chan >= TBLDStream::kChannels) throw vexal::RangeError();
-      const uint32_t n = s.fchans[p.Chan].NmbInStage;
+      const uint32_t n = place[p.Chan];
       if (n >= uint32_t(sens)) throw vexal::RangeError();
+      // The speed correction x * ((x - 1) * komega + 1) uses the komega of the turn under
+      // construction, which is still 0 here; for a finite x it is exactly x.
       const double x = double(TIndex::Diff(p.Ticks, t2)) / d;
-      // The speed correction uses the komega of the turn under construction, which is still
-      // 0 here: the mark is x itself.
-      const double phase = x * ((x - 1) * komega + 1);
-      if (cnt[n] < lop) set_mark(rows[n][cnt[n]], float(phase));
-      cnt[n] = vexal::chk::add(cnt[n], uint16_t(1));
+      const uint16_t c = cnt[n];
+      if (c < lop) set_mark(rows[n][c], float(x));
+      cnt[n] = vexal::chk::add(c, uint16_t(1));
     }
   }
   for (int32_t n = 0; n < sens; ++n)
@@ -214,7 +237,8 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
 
 }  // namespace
 
-VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex bd) {
+VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
+  const TIndex bd = take(arg);
   if (bd.Chan >= TBLDStream::kChannels) return;
   const uint32_t count = self->fdc->CountStage;
   const uint32_t s = self->fchans[bd.Chan].Stage;
