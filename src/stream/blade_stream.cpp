@@ -71,11 +71,13 @@ inline void store_pulse(TBldFIFO& r, const TIndex& bd) {
   if (r.fcompleteness < size) ++r.fcompleteness;
 }
 
-// The mark of a fraction by TPhMrkImplicit's rule, written field by field: the per-pulse
-// path neither calls out nor reads a record back that it has just assembled byte-wise.
+// The mark of a finite fraction by TPhMrkImplicit's rule, written field by field: the
+// per-pulse path neither calls out nor reads a record back that it has just assembled
+// byte-wise. For a finite x the two selections clamp as that rule does, without branches
+// (-0 and a negative x both end as a mark of 0).
 inline void set_mark(TPhMrk& m, float x) {
-  if (!(x >= 0)) x = 0;
-  if (x > 1) x = 1;
+  x = x > 0 ? x : 0.0f;
+  x = x < 1 ? x : 1.0f;
   // A Single times 2^24 - 1 is exact in a Double; the cast truncates the non-negative product.
   const uint32_t v = uint32_t(double(x) * 16777215.0);
   m.High = uint16_t(v >> 8);
@@ -214,6 +216,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
       // construction, which is still 0 here; for a finite x it is exactly x.
       const double x = double(TIndex::Diff(p.Ticks, t2)) / d;
       const uint16_t c = cnt[n];
+      // x is finite: the tick difference is, and the divisor is at least 1.
       if (c < lop) set_mark(rows[n][c], float(x));
       cnt[n] = vexal::chk::add(c, uint16_t(1));
     }
