@@ -126,31 +126,38 @@ TTurn& fresh_turn(TBLDStream& s, int st, int32_t sens, int32_t lop) {
 struct Span {
   uint32_t k1, k2;
 };
+
+// From position k down, the first position above floor whose pulse satisfies stop, else
+// floor. Runs of consecutive slots are walked without the wrap test per step.
+template <class Stop>
+uint32_t scan_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor,
+                   Stop stop) {
+  while (k > floor) {
+    const uint64_t at = uint64_t(k) + inn;
+    const uint32_t slot = uint32_t(at >= size ? at - size : at);
+    // Positions k down to k - slot lie in slots slot down to 0 (all of them down to 0 when
+    // slot is not below k).
+    const uint32_t low = std::max(floor + 1, k - std::min(k, slot));
+    for (const TIndex* p = base + slot; k >= low; --k, --p)
+      if (stop(*p)) return k;
+  }
+  return k;
+}
+
 Span find_span(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
   const uint32_t size = r.Size;
+  const uint32_t inn = r.InnInd;
   const TIndex* base = r.Base.data();
   const uint32_t floor = r.fcompleteness < size ? size - r.fcompleteness - 1 : 0;
-  const uint32_t newest = r.InnInd == 0 ? size - 1 : r.InnInd - 1;
-  auto down = [size](uint32_t slot) { return slot == 0 ? size - 1 : slot - 1; };
 
-  uint32_t k = size - 1, slot = newest;
   bool after_t2 = true;
-  while (k > floor) {
-    const uint32_t t = base[slot].Ticks;
-    if (TIndex::Diff(t, t3) <= 0) break;
-    after_t2 &= TIndex::Diff(t, t2) > 0;
-    --k;
-    slot = down(slot);
-  }
-  const uint32_t k2 = k;
-  if (!after_t2) {
-    k = size - 1;
-    slot = newest;
-  }
-  while (k > floor && TIndex::Diff(base[slot].Ticks, t2) > 0) {
-    --k;
-    slot = down(slot);
-  }
+  const uint32_t k2 = scan_down(base, size, inn, size - 1, floor, [&](const TIndex& p) {
+    if (TIndex::Diff(p.Ticks, t3) <= 0) return true;
+    after_t2 &= TIndex::Diff(p.Ticks, t2) > 0;
+    return false;
+  });
+  const uint32_t k = scan_down(base, size, inn, after_t2 ? k2 : size - 1, floor,
+                               [t2](const TIndex& p) { return TIndex::Diff(p.Ticks, t2) <= 0; });
   return {k + 1, k2};
 }
 
