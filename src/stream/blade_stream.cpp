@@ -31,8 +31,8 @@ inline void put(TIndex& to, const TIndex& p) {
   to.Ticks = p.Ticks;
 }
 
-// The pulse as the caller's copy wrote it: a 6-byte record goes on the stack as a 4-byte and
-// a 2-byte store, and a 4-byte read of the tick across the two cannot be forwarded from
+// The pulse as the caller's copy wrote it: compilers put a 6-byte record on the stack as a
+// 4-byte and a 2-byte store, and a 4-byte read of the tick across the two cannot be forwarded from
 // them; it waits for both stores to retire. Reading the same two pieces and joining them in
 // registers avoids that stall. The barrier keeps the compiler from merging them back.
 inline TIndex take(const TIndex& arg) {
