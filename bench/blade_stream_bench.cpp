@@ -1,5 +1,6 @@
 // The blade stream fed with pre-generated pulses, against a baseline that only copies the
-// same pulses into a ring of 1,024 (the memory limit of the work).
+// same pulses into a ring of 1,024 (the memory limit of the work), inline (vs_copy) and
+// through a call per pulse (vs_call).
 //
 // Light rig: one stage, 60 blades, 4 sensors (2 pairs), plain tacho on channel 0.
 // Heavy rig: 5 stages on all 32 channels, 16 pairs each over the stage's channels, plain
@@ -171,6 +172,26 @@ double copy_pass(const std::vector<TIndex>& pulses, std::vector<TIndex>& ring) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The fair baseline for a call per pulse: the same copy, one pulse at a time through a call
+// the compiler may not inline or see into, with the pulse passed by value as AddBld takes it.
+struct CallRing {
+  std::vector<TIndex> slots = std::vector<TIndex>(1024);
+  size_t k = 0;
+};
+
+[[gnu::noipa]] void copy_one(CallRing* r, TIndex p) {
+  r->slots[r->k] = p;
+  r->k = (r->k + 1) & 1023;
+}
+
+double call_pass(const std::vector<TIndex>& pulses, CallRing& ring) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const TIndex& p : pulses) copy_one(&ring, p);
+  benchmark::DoNotOptimize(ring.slots.data());
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void feed(benchmark::State& state, const Rig& rig, bool changing) {
   auto su = make(rig, changing);
   uint64_t seen = 0;
@@ -193,12 +214,16 @@ void feed(benchmark::State& state, const Rig& rig, bool changing) {
   std::vector<TIndex> ring(1024);
   double copy = 1e300;
   for (int k = 0; k < 5; ++k) copy = std::min(copy, copy_pass(su->pulses, ring));
+  CallRing call_ring;
+  double call = 1e300;
+  for (int k = 0; k < 5; ++k) call = std::min(call, call_pass(su->pulses, call_ring));
   const size_t plain_turns = size_t(rig.revolutions) * (rig.stages.size() - (rig.stages.back().signature ? 1 : 0));
   if (turns / uint64_t(iters) < plain_turns) state.SkipWithError("revolutions were lost");
 
   state.counters["per_pulse"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kIsRate);
   state.counters["vs_copy"] = (spent / iters) / copy;
+  state.counters["vs_call"] = (spent / iters) / call;
   state.counters["pulses"] = n;
   if (rig.stages.back().signature)  // revolutions the signature stage found per pass of the train
     state.counters["sig_revs"] = double(s->TurnCount[rig.stages.size() - 1] - sig0) / iters;
@@ -218,5 +243,14 @@ void BM_CopyBaseline(benchmark::State& state) {
                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CopyBaseline)->ArgName("heavy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_CopyBaselineCall(benchmark::State& state) {
+  auto su = make(state.range(0) ? heavy() : light(), false);
+  CallRing ring;
+  for (auto _ : state) call_pass(su->pulses, ring);
+  state.counters["per_pulse"] = benchmark::Counter(double(su->pulses.size()),
+                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CopyBaselineCall)->ArgName("heavy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

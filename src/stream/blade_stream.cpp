@@ -2,6 +2,7 @@
 // turn records.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 
 #include "core/checked.h"
@@ -30,6 +31,25 @@ inline void put(TIndex& to, const TIndex& p) {
   to.Ticks = p.Ticks;
 }
 
+// The pulse as the caller's copy wrote it: compilers put a 6-byte record on the stack as a
+// 4-byte and a 2-byte store, and a 4-byte read of the tick across the two cannot be forwarded from
+// them; it waits for both stores to retire. Reading the same two pieces and joining them in
+// registers avoids that stall. The barrier keeps the compiler from merging them back.
+inline TIndex take(const TIndex& arg) {
+  uint32_t lo;
+  uint16_t hi;
+  std::memcpy(&lo, &arg, 4);
+  std::memcpy(&hi, reinterpret_cast<const unsigned char*>(&arg) + 4, 2);
+#if defined(__GNUC__)
+  __asm__("" : "+r"(lo));
+#endif
+  TIndex p;
+  p.Chan = uint8_t(lo);
+  p.Marker = uint8_t(lo >> 8);
+  p.Ticks = (lo >> 16) | (uint32_t(hi) << 16);
+  return p;
+}
+
 // Appends to the pulse ring and keeps its two newest pulses in time order. "Earlier" is
 // asked of the new pulse, so that the first pulse after a wrap of the tick counter counts as
 // later than the last one before it. The slot arithmetic is TBldFIFO's own, without a
@@ -51,11 +71,13 @@ inline void store_pulse(TBldFIFO& r, const TIndex& bd) {
   if (r.fcompleteness < size) ++r.fcompleteness;
 }
 
-// The mark of a fraction by TPhMrkImplicit's rule, written field by field: the per-pulse
-// path neither calls out nor reads a record back that it has just assembled byte-wise.
+// The mark of a finite fraction by TPhMrkImplicit's rule, written field by field: the
+// per-pulse path neither calls out nor reads a record back that it has just assembled
+// byte-wise. For a finite x the two selections clamp as that rule does, without branches
+// (-0 and a negative x both end as a mark of 0).
 inline void set_mark(TPhMrk& m, float x) {
-  if (!(x >= 0)) x = 0;
-  if (x > 1) x = 1;
+  x = x > 0 ? x : 0.0f;
+  x = x < 1 ? x : 1.0f;
   // A Single times 2^24 - 1 is exact in a Double; the cast truncates the non-negative product.
   const uint32_t v = uint32_t(double(x) * 16777215.0);
   m.High = uint16_t(v >> 8);
@@ -104,31 +126,38 @@ TTurn& fresh_turn(TBLDStream& s, int st, int32_t sens, int32_t lop) {
 struct Span {
   uint32_t k1, k2;
 };
+
+// From position k down, the first position above floor whose pulse satisfies stop, else
+// floor. Runs of consecutive slots are walked without the wrap test per step.
+template <class Stop>
+uint32_t scan_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor,
+                   Stop stop) {
+  while (k > floor) {
+    const uint64_t at = uint64_t(k) + inn;
+    const uint32_t slot = uint32_t(at >= size ? at - size : at);
+    // Positions k down to k - slot lie in slots slot down to 0 (all of them down to 0 when
+    // slot is not below k).
+    const uint32_t low = std::max(floor + 1, k - std::min(k, slot));
+    for (const TIndex* p = base + slot; k >= low; --k, --p)
+      if (stop(*p)) return k;
+  }
+  return k;
+}
+
 Span find_span(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
   const uint32_t size = r.Size;
+  const uint32_t inn = r.InnInd;
   const TIndex* base = r.Base.data();
   const uint32_t floor = r.fcompleteness < size ? size - r.fcompleteness - 1 : 0;
-  const uint32_t newest = r.InnInd == 0 ? size - 1 : r.InnInd - 1;
-  auto down = [size](uint32_t slot) { return slot == 0 ? size - 1 : slot - 1; };
 
-  uint32_t k = size - 1, slot = newest;
   bool after_t2 = true;
-  while (k > floor) {
-    const uint32_t t = base[slot].Ticks;
-    if (TIndex::Diff(t, t3) <= 0) break;
-    after_t2 &= TIndex::Diff(t, t2) > 0;
-    --k;
-    slot = down(slot);
-  }
-  const uint32_t k2 = k;
-  if (!after_t2) {
-    k = size - 1;
-    slot = newest;
-  }
-  while (k > floor && TIndex::Diff(base[slot].Ticks, t2) > 0) {
-    --k;
-    slot = down(slot);
-  }
+  const uint32_t k2 = scan_down(base, size, inn, size - 1, floor, [&](const TIndex& p) {
+    if (TIndex::Diff(p.Ticks, t3) <= 0) return true;
+    after_t2 &= TIndex::Diff(p.Ticks, t2) > 0;
+    return false;
+  });
+  const uint32_t k = scan_down(base, size, inn, after_t2 ? k2 : size - 1, floor,
+                               [t2](const TIndex& p) { return TIndex::Diff(p.Ticks, t2) <= 0; });
   return {k + 1, k2};
 }
 
@@ -175,7 +204,10 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     const auto [k1, k2] = find_span(*rcvr, t2, t3);
     const bool gated = gates && s.fdc->UseGates;
     const double d = double(dur);
-    const double komega = turn.komega;
+    // Local copies: the byte-wise mark stores would otherwise make every pulse load the
+    // routing table and the row pointers again.
+    uint16_t place[TBLDStream::kChannels];
+    for (int c = 0; c < TBLDStream::kChannels; ++c) place[c] = s.fchans[c].NmbInStage;
     TPhMrk* rows[TBLDStream::kChannels];
     for (int32_t n = 0; n < sens; ++n) rows[n] = turn.PhMark[size_t(n)].data();
     const TIndex* base = rcvr->Base.data();
@@ -185,14 +217,15 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
       slot = slot + 1 == size ? 0 : slot + 1;
       if (gated && !TAngleGatesInGates(gates, p)) continue;
       if (p.Chan >= TBLDStream::kChannels) throw vexal::RangeError();
-      const uint32_t n = s.fchans[p.Chan].NmbInStage;
+      const uint32_t n = place[p.Chan];
       if (n >= uint32_t(sens)) throw vexal::RangeError();
+      // The speed correction x * ((x - 1) * komega + 1) uses the komega of the turn under
+      // construction, which is still 0 here; for a finite x it is exactly x.
       const double x = double(TIndex::Diff(p.Ticks, t2)) / d;
-      // The speed correction uses the komega of the turn under construction, which is still
-      // 0 here: the mark is x itself.
-      const double phase = x * ((x - 1) * komega + 1);
-      if (cnt[n] < lop) set_mark(rows[n][cnt[n]], float(phase));
-      cnt[n] = vexal::chk::add(cnt[n], uint16_t(1));
+      const uint16_t c = cnt[n];
+      // x is finite: the tick difference is, and the divisor is at least 1.
+      if (c < lop) set_mark(rows[n][c], float(x));
+      cnt[n] = vexal::chk::add(c, uint16_t(1));
     }
   }
   for (int32_t n = 0; n < sens; ++n)
@@ -214,7 +247,8 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
 
 }  // namespace
 
-VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex bd) {
+VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
+  const TIndex bd = take(arg);
   if (bd.Chan >= TBLDStream::kChannels) return;
   const uint32_t count = self->fdc->CountStage;
   const uint32_t s = self->fchans[bd.Chan].Stage;
