@@ -9,13 +9,13 @@
 // as one endless run; "changing" varies the revolution length by up to 20 %.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 struct StageRig {
   int blades;
-  uint8_t tacho;               // tacho channel; for a signature stage its first blade channel
+  uint8_t tacho;  // tacho channel; for a signature stage its first blade channel
   bool signature;
   std::vector<uint8_t> chans;  // blade channels
 };
@@ -195,7 +195,8 @@ double call_pass(const std::vector<TIndex>& pulses, CallRing& ring) {
 void feed(benchmark::State& state, const Rig& rig, bool changing) {
   auto su = make(rig, changing);
   uint64_t seen = 0;
-  std::unique_ptr<TBLDStream> s(TBLDStreamCreate(su->cfg.get(), 0.0125, TurnProc{&on_turn, &seen}, nullptr, nullptr));
+  std::unique_ptr<TBLDStream> s(
+      TBLDStreamCreate(su->cfg.get(), 0.0125, TurnProc{&on_turn, &seen}, nullptr, nullptr));
   for (const TIndex& p : su->pulses) s->AddBld(p);  // settle: marks, detector threshold
   uint64_t turns0 = 0;
   for (uint32_t c : s->TurnCount) turns0 += c;
@@ -217,10 +218,12 @@ void feed(benchmark::State& state, const Rig& rig, bool changing) {
   CallRing call_ring;
   double call = 1e300;
   for (int k = 0; k < 5; ++k) call = std::min(call, call_pass(su->pulses, call_ring));
-  const size_t plain_turns = size_t(rig.revolutions) * (rig.stages.size() - (rig.stages.back().signature ? 1 : 0));
+  const size_t plain_turns =
+      size_t(rig.revolutions) * (rig.stages.size() - (rig.stages.back().signature ? 1 : 0));
   if (turns / uint64_t(iters) < plain_turns) state.SkipWithError("revolutions were lost");
 
-  state.counters["per_pulse"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_pulse"] =
+      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kIsRate);
   state.counters["vs_copy"] = (spent / iters) / copy;
   state.counters["vs_call"] = (spent / iters) / call;
@@ -239,8 +242,8 @@ void BM_CopyBaseline(benchmark::State& state) {
   auto su = make(state.range(0) ? heavy() : light(), false);
   std::vector<TIndex> ring(1024);
   for (auto _ : state) copy_pass(su->pulses, ring);
-  state.counters["per_pulse"] = benchmark::Counter(double(su->pulses.size()),
-                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_pulse"] = benchmark::Counter(
+      double(su->pulses.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CopyBaseline)->ArgName("heavy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -248,8 +251,8 @@ void BM_CopyBaselineCall(benchmark::State& state) {
   auto su = make(state.range(0) ? heavy() : light(), false);
   CallRing ring;
   for (auto _ : state) call_pass(su->pulses, ring);
-  state.counters["per_pulse"] = benchmark::Counter(double(su->pulses.size()),
-                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_pulse"] = benchmark::Counter(
+      double(su->pulses.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CopyBaselineCall)->ArgName("heavy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

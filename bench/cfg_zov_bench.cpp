@@ -74,7 +74,8 @@ BENCHMARK(BM_CfgZovWriteFull);
 
 void BM_ReadKfFromFileFullTable(benchmark::State& state) {
   namespace pf = vexal::platform;
-  const std::u16string path = pf::host_path(std::filesystem::temp_directory_path() / "vexal-bench-popravk.dat");
+  const std::u16string path =
+      pf::host_path(std::filesystem::temp_directory_path() / "vexal-bench-popravk.dat");
   std::string text;
   for (int k = 0; k < 32; ++k) text += std::to_string(k * 0.5) + " ";
   text += "\n";

@@ -67,7 +67,8 @@ void BM_ReadFloatChannel(benchmark::State& state) {
     std::unique_ptr<TDataF> d(TDataFCreateNew(name_for(s, duva), u"", u"", duva ? ftUsm : ftTolm, 0, 0, 0));
     add_channel(*d, v.data(), kPoints, u"single");
   }
-  std::unique_ptr<TDataF> d(TDataFCreate(duva ? name_for(s, true) : vexal::platform::host_path(s.dir / "rec" / "rec.tolm"), 0));
+  std::unique_ptr<TDataF> d(
+      TDataFCreate(duva ? name_for(s, true) : vexal::platform::host_path(s.dir / "rec" / "rec.tolm"), 0));
   for (auto _ : state) {
     float* y = nullptr;
     double* x = nullptr;
@@ -88,9 +89,10 @@ struct BigChannel {
   BigChannel() {
     std::vector<int16_t> v(kBigPoints);
     for (int32_t i = 0; i < kBigPoints; ++i) v[size_t(i)] = int16_t(i * 7);
-    std::unique_ptr<TDataF> d(TDataFCreateNew(vexal::platform::host_path(s.dir / "big"), u"", u"", ftTolm, 0, 0, 0));
-    d->AddBuffer(kBigPoints, u"int", u"uniform", v.data(), nullptr, u"Y", u"", u"", u"", 1000, 0, 0.5f, 0.001f,
-                 nullptr);
+    std::unique_ptr<TDataF> d(
+        TDataFCreateNew(vexal::platform::host_path(s.dir / "big"), u"", u"", ftTolm, 0, 0, 0));
+    d->AddBuffer(kBigPoints, u"int", u"uniform", v.data(), nullptr, u"Y", u"", u"", u"", 1000, 0, 0.5f,
+                 0.001f, nullptr);
     dat = s.dir / "big" / "Y.dat";
   }
 };

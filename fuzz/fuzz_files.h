@@ -10,7 +10,7 @@
 namespace vexal::fuzz {
 
 class Scratch {
-public:
+ public:
   Scratch() {
     static std::atomic<unsigned> n{0};
     static const unsigned seed = std::random_device{}();
@@ -33,7 +33,7 @@ public:
     return bool(f);
   }
 
-private:
+ private:
   std::filesystem::path dir_;
 };
 

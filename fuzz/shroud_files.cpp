@@ -22,8 +22,9 @@ namespace pf = vexal::platform;
 // The files go to a private name of their own, so the default names beside the
 // application are never touched.
 const std::u16string& input_name() {
-  static const std::u16string p = pf::host_path(std::filesystem::temp_directory_path() /
-                                                ("vexal-fuzz-shroud-" + std::to_string(std::random_device{}()) + ".dat"));
+  static const std::u16string p =
+      pf::host_path(std::filesystem::temp_directory_path() /
+                    ("vexal-fuzz-shroud-" + std::to_string(std::random_device{}()) + ".dat"));
   return p;
 }
 

@@ -14,8 +14,8 @@ namespace {
 // Inputs: N - 2 in the first byte (N = 2..65), the signature file's length in the second
 // (up to 4 N + 8 bytes), the file, then the pulse ticks.
 const std::filesystem::path& signature_path() {
-  static const std::filesystem::path p =
-      std::filesystem::temp_directory_path() / ("vexal-fuzz-signature-" + std::to_string(std::random_device{}()));
+  static const std::filesystem::path p = std::filesystem::temp_directory_path() /
+                                         ("vexal-fuzz-signature-" + std::to_string(std::random_device{}()));
   return p;
 }
 

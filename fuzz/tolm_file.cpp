@@ -27,8 +27,8 @@ void guarded(F f) {
 bool usable_name(const std::u16string& n) {
   if (n.empty() || n.size() > 64 || n == u"." || n == u"..") return false;
   for (char16_t c : n)
-    if (c < 0x20 || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
-        c == u'>' || c == u'|')
+    if (c < 0x20 || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
+        c == u'<' || c == u'>' || c == u'|')
       return false;
   return true;
 }

@@ -66,30 +66,30 @@ VEXAL_API(void) TBldStreamPRecreate(TBLDStream* self);
 VEXAL_API(void) TBldStreamRecreate(TBLDStream* self);
 
 class TBLDStream : public TObject {
-public:
+ public:
   static constexpr int kStages = 5;
   static constexpr int kChannels = 32;
 
-  void* fPoint2 = nullptr;                   // fourth argument of the callback; stays null
-  bool flgsignature[kStages] = {};           // the stage finds its marks with a tacho detector
-  uint16_t ftachodiv[kStages] = {};          // tacho pulses per revolution; informational
-  int32_t ftachocnt[kStages] = {};           // tacho pulse counter of divisor stages
+  void* fPoint2 = nullptr;                       // fourth argument of the callback; stays null
+  bool flgsignature[kStages] = {};               // the stage finds its marks with a tacho detector
+  uint16_t ftachodiv[kStages] = {};              // tacho pulses per revolution; informational
+  int32_t ftachocnt[kStages] = {};               // tacho pulse counter of divisor stages
   TTachoDetector* ftachodetector[kStages] = {};  // owned
-  double fThresh[kStages] = {};              // last threshold of the stage's detector
-  uint32_t TurnCount[kStages] = {};          // revolutions delivered per stage
-  std::u16string fCfgPath;                   // directory of cfg.FileName, no final separator
+  double fThresh[kStages] = {};                  // last threshold of the stage's detector
+  uint32_t TurnCount[kStages] = {};              // revolutions delivered per stage
+  std::u16string fCfgPath;                       // directory of cfg.FileName, no final separator
   double fBaseTime = 0;
-  uint16_t ftachochan[kStages] = {};         // device channel of each stage's tacho sensor
+  uint16_t ftachochan[kStages] = {};  // device channel of each stage's tacho sensor
   void* fOwner = nullptr;
   void* fPoint1 = nullptr;
-  TCfgZov* fdc = nullptr;                    // not owned
+  TCfgZov* fdc = nullptr;  // not owned
   SensAcces fchans[kChannels] = {};
   int32_t NSens[kStages] = {};
-  TAngleGates* fGate[kStages] = {};          // owned; null when the stage has no gates
+  TAngleGates* fGate[kStages] = {};  // owned; null when the stage has no gates
   TurnProc fOnNewTurn = {nullptr, nullptr};
-  std::vector<TTurnFIFO*> TurnFIFOs;         // per stage, 4 turns; owned
-  std::vector<TCCardBuff*> Tachos;           // per stage, the last 5 mark ticks; owned
-  std::vector<TBldFIFO*> Rcvr;               // per stage, the last 1,024 pulses; owned
+  std::vector<TTurnFIFO*> TurnFIFOs;  // per stage, 4 turns; owned
+  std::vector<TCCardBuff*> Tachos;    // per stage, the last 5 mark ticks; owned
+  std::vector<TBldFIFO*> Rcvr;        // per stage, the last 1,024 pulses; owned
 
   // The turn record each stage assembles its revolutions in, reset before every revolution;
   // owned. Not part of the host's view.

@@ -24,8 +24,9 @@ struct TPair4rec {
   float MaxY;
   float ShiftTacho;  // degrees
 };
-static_assert(sizeof(TPair4rec) == 31 && offsetof(TPair4rec, Diametr) == 10 && offsetof(TPair4rec, AutoScaleY) == 18 &&
-              offsetof(TPair4rec, MinY) == 19 && offsetof(TPair4rec, MaxY) == 23 && offsetof(TPair4rec, ShiftTacho) == 27);
+static_assert(sizeof(TPair4rec) == 31 && offsetof(TPair4rec, Diametr) == 10 &&
+              offsetof(TPair4rec, AutoScaleY) == 18 && offsetof(TPair4rec, MinY) == 19 &&
+              offsetof(TPair4rec, MaxY) == 23 && offsetof(TPair4rec, ShiftTacho) == 27);
 
 // Comparator setting, stored as one 16-bit value with KU in the low byte.
 struct TCompLevel {
@@ -38,7 +39,8 @@ static_assert(sizeof(TCompLevel) == 2);
 class TCfgRecBlade;
 
 // Gts and the variable behind GtFileName are the caller's and must outlive the object.
-VEXAL_API(TCfgRecBlade*) TCfgRecBladeCreate(TAngleGates* Gts, std::u16string* GtFileName, const std::string& Sign);
+VEXAL_API(TCfgRecBlade*)
+TCfgRecBladeCreate(TAngleGates* Gts, std::u16string* GtFileName, const std::string& Sign);
 VEXAL_API(void) TCfgRecBladeInitDefault(TCfgRecBlade* self);
 VEXAL_API(void) TCfgRecBladeWriteData(TCfgRecBlade* self);
 // Raises what the stream raises (a wrong signature, a premature end, a range error). A
@@ -46,21 +48,23 @@ VEXAL_API(void) TCfgRecBladeWriteData(TCfgRecBlade* self);
 // and ends the reading without an error.
 VEXAL_API(void) TCfgRecBladeReadData(TCfgRecBlade* self);
 // The reader's error callback: tells the operator; leaves Handled as it is.
-VEXAL_API(void) TCfgRecBladeRError(TCfgRecBlade* self, TCfgReader* Reader, const std::string& Message, bool& Handled);
+VEXAL_API(void)
+TCfgRecBladeRError(TCfgRecBlade* self, TCfgReader* Reader, const std::string& Message, bool& Handled);
 // Copies the stored and edited fields; a channel count above 32 or a blade or mark count
 // above 100 raises vexal::RangeError.
 VEXAL_API(void) CopyCfg(TCfgRecBlade* Source, TCfgRecBlade* Dest);
 // Looks for a time-code channel (kind 7 SEV, 8 IRIG-B) among the 32 entries; creates the
 // automaton when Automat is null (the caller owns it) and sets the channel (device channel - 1).
-VEXAL_API(bool) IsSEVNeed_andCreate(TCfgRecBlade* cfg, int32_t& chSEV, int32_t& chIRIG, TUnTimeAutomat*& Automat);
+VEXAL_API(bool)
+IsSEVNeed_andCreate(TCfgRecBlade* cfg, int32_t& chSEV, int32_t& chIRIG, TUnTimeAutomat*& Automat);
 
 class TCfgRecBlade : public TConfig {
-public:
-  std::u16string FileName;          // recording file (.bld)
-  TAngleGates* fGates;              // not owned
-  std::u16string* GateFileName;     // the caller's variable; not owned
-  std::u16string PlayFileName;      // file to replay (.bld)
-  uint16_t CountChannel;            // low byte: channels in use; high byte: AvailableCh when saved
+ public:
+  std::u16string FileName;       // recording file (.bld)
+  TAngleGates* fGates;           // not owned
+  std::u16string* GateFileName;  // the caller's variable; not owned
+  std::u16string PlayFileName;   // file to replay (.bld)
+  uint16_t CountChannel;         // low byte: channels in use; high byte: AvailableCh when saved
   uint16_t Channels[32];
   uint16_t Plate;
   TPair4rec Pair1;  // main control pair

@@ -31,7 +31,7 @@ namespace vexal {
 // bytes zero is the empty value, as in a zero-filled record; copies are deep.
 template <class T>
 class Boxed {
-public:
+ public:
   Boxed() noexcept { set(nullptr); }
   Boxed(const T& v) { set(new T(v)); }
   Boxed(T&& v) { set(new T(std::move(v))); }
@@ -86,7 +86,7 @@ public:
   friend bool operator==(const Boxed& a, const Boxed& b) { return a.get() == b.get(); }
   friend bool operator==(const Boxed& a, const T& b) { return a.get() == b; }
 
-private:
+ private:
   T* ptr() const noexcept {
     T* p;
     std::memcpy(&p, raw_, sizeof p);
@@ -168,19 +168,19 @@ static_assert(sizeof(TTmpStage) == 90 && offsetof(TTmpStage, CountHarm) == 2 &&
 // The configuration never allocates, frees or follows the addresses it holds.
 struct TPair {
   TPackedString NamePair;
-  uint16_t Peak;       // index into Sensors of the tip sensor
-  uint16_t Root;       // index into Sensors of the root sensor
+  uint16_t Peak;  // index into Sensors of the tip sensor
+  uint16_t Root;  // index into Sensors of the root sensor
   uint16_t SkipBlade;
   float Base;
-  float TachoShift;    // degrees
+  float TachoShift;  // degrees
   float reserve;
   float oldreserve;
-  float fi;            // angle of the pair, degrees
+  float fi;                   // angle of the pair, degrees
   uint16_t NumberBlade[256];  // pulse position -> blade number
   uint16_t Impuls[256];       // blade number -> pulse position
   bool Checked;
-  float* Ampl[255];            // per blade, Size values; the host's
-  float* MiddleLine[255];      // allocated by the stage analysis
+  float* Ampl[255];        // per blade, Size values; the host's
+  float* MiddleLine[255];  // allocated by the stage analysis
   float* Velocity[255];
   float* Stress[255];
   float* ResonanceCurve[255];
@@ -250,15 +250,15 @@ static_assert(offsetof(TPair, Peak) == vexal::layout::kPtr &&
 struct TStage {
   TPackedString NameStage;
   TTypeStage TypeStage;
-  double Diametr;       // blade tip diameter, mm
+  double Diametr;  // blade tip diameter, mm
   double FResonance;
   uint16_t CountBlade;  // at most 255
   uint16_t CountPairs;  // 0 to 16
   TTachoComb TachoComb;
-  TCBuff* TimeC;        // the host's
+  TCBuff* TimeC;  // the host's
   TPair Pairs[16];
-  bool OrderBlade;      // false direct, true reverse blade counting
-  float KfSigma;        // vibration velocity to stress
+  bool OrderBlade;  // false direct, true reverse blade counting
+  float KfSigma;    // vibration velocity to stress
   float Q;
   float LimStressResonance;
   float LimStressStill;
@@ -268,7 +268,7 @@ struct TStage {
   double ResAmplitude[255];
   TMtxDouble Correlation;
   float dDeviation[10001];
-  int32_t CountHarm;    // 0 to 32
+  int32_t CountHarm;  // 0 to 32
   THarm Harm[32][255];
   THarmStage HarmStage[32];
   uint16_t OrderHarm[32];
@@ -355,36 +355,36 @@ VEXAL_API(void) TCfgZOVReadData(TCfgZov* self);
 
 // The measurement configuration. Fields after the inherited ones, in order, naturally aligned.
 class TCfgZov : public TConfig {
-public:
+ public:
   explicit TCfgZov(const std::string& Sign) : TConfig(Sign) {}
 
-  std::u16string FileName{};    // the record file the configuration describes
+  std::u16string FileName{};  // the record file the configuration describes
   uint16_t TypeFile{};
-  uint16_t CountStage{};        // 0 to 5
+  uint16_t CountStage{};  // 0 to 5
   TStage Stages[5]{};
-  uint16_t CountSensors{};      // 0 to 96
+  uint16_t CountSensors{};  // 0 to 96
   TSensor Sensors[96]{};
   TMode Mode{};
-  double dN{};                  // splitting interval: rpm (Method 0) or half-window points (1)
+  double dN{};  // splitting interval: rpm (Method 0) or half-window points (1)
   double LoTaho{};
   double HiTaho{};
-  uint16_t thNumPoint{};        // bits 0-14 number of points, bit 15 switched on
+  uint16_t thNumPoint{};  // bits 0-14 number of points, bit 15 switched on
   double LoAmpl{};
   double HiAmpl{};
   uint16_t mgNumPoint{};
-  uint16_t Method{};            // 0 polynomial, 1 moving average
+  uint16_t Method{};  // 0 polynomial, 1 moving average
   float NomRotation{};
-  float c{};                    // blade-order correlation tolerance
+  float c{};  // blade-order correlation tolerance
   TRange Range{};
   std::u16string ReportFile{};
-  TMtxDouble Coeff{};           // correction coefficients over Xn (columns) and Xm (rows)
+  TMtxDouble Coeff{};  // correction coefficients over Xn (columns) and Xm (rows)
   TMtxDouble Xt{};
   double Xn[32]{};
   double Xm[32]{};
   int32_t n{};
   int32_t m{};
   float f2{}, f3{}, f4{}, g1{}, g2{}, g3{}, g4{}, g5{}, h1{}, h4{}, h5{};
-  std::string NmPopravk{};      // 8-bit (code page 1251) paths of the coefficient files
+  std::string NmPopravk{};  // 8-bit (code page 1251) paths of the coefficient files
   std::string NmSnom{};
   std::string NmXnom{};
   float b1{}, b2{};
@@ -394,7 +394,7 @@ public:
   std::u16string NmTarget{};
   std::u16string NmMessage{};
   std::u16string NmHolder{};
-  std::u16string NmGates{};     // angular gate file
+  std::u16string NmGates{};  // angular gate file
   bool UseGates{};
 
   void InitDefault() override { TCfgZOVInitDefault(this); }

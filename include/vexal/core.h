@@ -11,7 +11,7 @@
 // Root of every class of the library. The host releases an instance it owns with delete,
 // which runs the library's destructor through the virtual table.
 class TObject {
-public:
+ public:
   virtual ~TObject();
 };
 
@@ -72,12 +72,24 @@ static_assert(sizeof(TAngleGate) == 14 && offsetof(TAngleGate, lpillar) == 6 &&
               offsetof(TAngleGate, rpillar) == 10);
 
 enum TTypeSensor : uint8_t {
-  srRoot = 0, srPeak = 1, srInEdge = 2, srOutEdge = 3, srTaho = 4,
-  srRoot_cap = 5, srPeak_cap = 6, srUTS = 7, srIRIG_B = 8,
+  srRoot = 0,
+  srPeak = 1,
+  srInEdge = 2,
+  srOutEdge = 3,
+  srTaho = 4,
+  srRoot_cap = 5,
+  srPeak_cap = 6,
+  srUTS = 7,
+  srIRIG_B = 8,
 };
 enum TMode : uint8_t { mdDynamic = 0, mdStatic = 1 };
 enum TTypeOfTime : uint8_t { SEV = 0, IRIG = 1 };
-enum TChangeStateType : uint8_t { tcstEnterRise = 0, tcstLeaveRise = 1, tcstEnterDrain = 2, tcstLeaveDrain = 3 };
+enum TChangeStateType : uint8_t {
+  tcstEnterRise = 0,
+  tcstLeaveRise = 1,
+  tcstEnterDrain = 2,
+  tcstLeaveDrain = 3
+};
 enum TSoundType : uint8_t { NoSound = 0, IncrSound = 1, DangSound = 2, AnotherSound = 3 };
 enum TState : uint8_t { stStopped = 0, stOscill = 1, stProcessing = 2 };
 enum TStatus : uint8_t { stOn = 0, stOff = 1 };

@@ -25,9 +25,9 @@ class TDataF;
 VEXAL_API(TDataF*) TDataFCreate(const std::u16string& FileName, uint16_t Modeg);
 // Opens FileName when such a file exists, else creates a file of type FType with Nch
 // placeholder channels (create TOLM recordings with Nch = 0 and fill them with AddBuffer).
-VEXAL_API(TDataF*) TDataFCreateNew(const std::u16string& FileName, const std::u16string& PrName,
-                                   const std::u16string& TstName, TFormType FType, uint16_t Modeh, int32_t Nch,
-                                   float Tm);
+VEXAL_API(TDataF*)
+TDataFCreateNew(const std::u16string& FileName, const std::u16string& PrName, const std::u16string& TstName,
+                TFormType FType, uint16_t Modeh, int32_t Nch, float Tm);
 // Reads channel Channum: pBuffY := new float[L] of raw * K1 + K0 (0 where that fails),
 // pBuffX := new double[L] of the X values when the channel has an X file (entries beyond the
 // X file's values are 0); returns L. What pBuffY and pBuffX held before is not released.
@@ -35,34 +35,39 @@ VEXAL_API(TDataF*) TDataFCreateNew(const std::u16string& FileName, const std::u1
 // FreeDblbuffer for the facade's own slots). vexal::RangeError outside the channels;
 // vexal::DivByZero for a channel of width 0. The progress bar, when given, gets the maximum L
 // and the positions 0, 200, 400, ...
-VEXAL_API(int32_t) TDataFGet2ForeignSnglBuff(TDataF* self, int32_t Channum, float*& pBuffY, double*& pBuffX,
-                                             vexal::ui::TProgressBar* progressbar);
+VEXAL_API(int32_t)
+TDataFGet2ForeignSnglBuff(TDataF* self, int32_t Channum, float*& pBuffY, double*& pBuffX,
+                          vexal::ui::TProgressBar* progressbar);
 // As TDataFGet2ForeignSnglBuff with float32 X values.
-VEXAL_API(int32_t) TDataFGet2ForeignSnglBuff1(TDataF* self, int32_t Channum, float*& pBuffY, float*& pBuffX,
-                                              vexal::ui::TProgressBar* progressbar);
+VEXAL_API(int32_t)
+TDataFGet2ForeignSnglBuff1(TDataF* self, int32_t Channum, float*& pBuffY, float*& pBuffX,
+                           vexal::ui::TProgressBar* progressbar);
 // As TDataFGet2ForeignSnglBuff with float64 values; X values are read only when pBuffX is
 // not null on entry.
-VEXAL_API(int32_t) TDataFGet2ForeignDblBuff(TDataF* self, int32_t Channum, double*& pBuffY, double*& pBuffX,
-                                            vexal::ui::TProgressBar* progressbar);
+VEXAL_API(int32_t)
+TDataFGet2ForeignDblBuff(TDataF* self, int32_t Channum, double*& pBuffY, double*& pBuffX,
+                         vexal::ui::TProgressBar* progressbar);
 // Release the arrays of the channel's 32-bit (64-bit) slots and clear them; return 0.
 VEXAL_API(int32_t) TDataFFreeSnglbuffer(TDataF* self, int32_t Channum);
 VEXAL_API(int32_t) TDataFFreeDblbuffer(TDataF* self, int32_t Channum);
 // Appends a channel of N values of the format named frstrY ("int", "single", "R8", ...);
 // frstrX names the X format, or (TOLM) another channel whose values are this one's X axis.
 // treeD may be null.
-VEXAL_API(void) TDataFAddBuffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std::u16string& frstrX,
-                                const void* Pntr, const void* PntrX, const std::u16string& Parnm,
-                                const std::u16string& CharNm, const std::u16string& YUnts,
-                                const std::u16string& XUnts, float Frqw, uint32_t ChTP, float K00, float K01,
-                                const T3D* treeD);
-VEXAL_API(void) TDataFAddBuffer1(TDataF* self, int32_t N, const std::u16string& frstrY, const std::u16string& frstrX,
-                                 const void* Pntr, const void* PntrX, const std::u16string& Parnm,
-                                 const std::u16string& CharNm, const std::u16string& YUnts,
-                                 const std::u16string& XUnts, const std::u16string& UTSprm, float Frqw,
-                                 uint32_t ChTP, float K00, float K01, const T3D* treeD);
+VEXAL_API(void)
+TDataFAddBuffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std::u16string& frstrX,
+                const void* Pntr, const void* PntrX, const std::u16string& Parnm,
+                const std::u16string& CharNm, const std::u16string& YUnts, const std::u16string& XUnts,
+                float Frqw, uint32_t ChTP, float K00, float K01, const T3D* treeD);
+VEXAL_API(void)
+TDataFAddBuffer1(TDataF* self, int32_t N, const std::u16string& frstrY, const std::u16string& frstrX,
+                 const void* Pntr, const void* PntrX, const std::u16string& Parnm,
+                 const std::u16string& CharNm, const std::u16string& YUnts, const std::u16string& XUnts,
+                 const std::u16string& UTSprm, float Frqw, uint32_t ChTP, float K00, float K01,
+                 const T3D* treeD);
 // TOLM: appends one point to the channel named Parnm (the last of that name). Returns its
 // index, or -1 when no channel has that name. DUVA: writes nothing.
-VEXAL_API(int32_t) TDataFAddPoint(TDataF* self, const std::string& Parnm, const TVarNumber& y, const TVarNumber& x);
+VEXAL_API(int32_t)
+TDataFAddPoint(TDataF* self, const std::string& Parnm, const TVarNumber& y, const TVarNumber& x);
 // Deletes channel NPar from the file and from Passp; the other per-channel tables keep
 // their positions.
 VEXAL_API(void) TDataFDeletePar(TDataF* self, int32_t NPar);
@@ -70,7 +75,7 @@ VEXAL_API(void) TDataFDeletePar(TDataF* self, int32_t NPar);
 VEXAL_API(void) TDataFWriteInfo(TDataF* self, const std::string& info);
 
 class TDataF : public TObject {
-public:
+ public:
   TFormType FormType = ftTolm;
   char16_t DUVARec[4] = {};  // "DUVA" or "TOLM"
   std::u16string ProdName;
@@ -116,16 +121,17 @@ public:
   int32_t FreeDblbuffer(int32_t Channum) { return TDataFFreeDblbuffer(this, Channum); }
   void AddBuffer(int32_t N, const std::u16string& frstrY, const std::u16string& frstrX, const void* Pntr,
                  const void* PntrX, const std::u16string& Parnm, const std::u16string& CharNm,
-                 const std::u16string& YUnts, const std::u16string& XUnts, float Frqw, uint32_t ChTP, float K00,
-                 float K01, const T3D* treeD) {
-    TDataFAddBuffer(this, N, frstrY, frstrX, Pntr, PntrX, Parnm, CharNm, YUnts, XUnts, Frqw, ChTP, K00, K01, treeD);
+                 const std::u16string& YUnts, const std::u16string& XUnts, float Frqw, uint32_t ChTP,
+                 float K00, float K01, const T3D* treeD) {
+    TDataFAddBuffer(this, N, frstrY, frstrX, Pntr, PntrX, Parnm, CharNm, YUnts, XUnts, Frqw, ChTP, K00, K01,
+                    treeD);
   }
   void AddBuffer(int32_t N, const std::u16string& frstrY, const std::u16string& frstrX, const void* Pntr,
                  const void* PntrX, const std::u16string& Parnm, const std::u16string& CharNm,
-                 const std::u16string& YUnts, const std::u16string& XUnts, const std::u16string& UTSprm, float Frqw,
-                 uint32_t ChTP, float K00, float K01, const T3D* treeD) {
-    TDataFAddBuffer1(this, N, frstrY, frstrX, Pntr, PntrX, Parnm, CharNm, YUnts, XUnts, UTSprm, Frqw, ChTP, K00, K01,
-                     treeD);
+                 const std::u16string& YUnts, const std::u16string& XUnts, const std::u16string& UTSprm,
+                 float Frqw, uint32_t ChTP, float K00, float K01, const T3D* treeD) {
+    TDataFAddBuffer1(this, N, frstrY, frstrX, Pntr, PntrX, Parnm, CharNm, YUnts, XUnts, UTSprm, Frqw, ChTP,
+                     K00, K01, treeD);
   }
   int32_t AddPoint(const std::string& Parnm, const TVarNumber& y, const TVarNumber& x) {
     return TDataFAddPoint(this, Parnm, y, x);
@@ -133,7 +139,7 @@ public:
   void DeletePar(int32_t NPar) { TDataFDeletePar(this, NPar); }
   void WriteInfo(const std::string& info) { TDataFWriteInfo(this, info); }
 
-private:
+ private:
   template <class T>
   static T& slot(std::vector<T>& v, int32_t i) {
     if (i < 0 || size_t(i) >= v.size()) throw vexal::RangeError();

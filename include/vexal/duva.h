@@ -20,12 +20,13 @@ struct TTitle {
   uint8_t DUVARec[4];  // 93 91 8C 8B
   char ProdName[8];    // code page 866, zero-padded
   char TestName[8];
-  char Date[8];        // creation date and time, code page 1251
+  char Date[8];  // creation date and time, code page 1251
   uint16_t Nchan;
   uint16_t Reserv;
 };
 static_assert(sizeof(TTitle) == 32 && offsetof(TTitle, ProdName) == 4 && offsetof(TTitle, TestName) == 12 &&
-              offsetof(TTitle, Date) == 20 && offsetof(TTitle, Nchan) == 28 && offsetof(TTitle, Reserv) == 30);
+              offsetof(TTitle, Date) == 20 && offsetof(TTitle, Nchan) == 28 &&
+              offsetof(TTitle, Reserv) == 30);
 
 struct TPasspU {
   char ParName[12];  // code page 866, zero-padded
@@ -54,8 +55,9 @@ class TUSMLFile;
 VEXAL_API(TUSMLFile*) TUSMLFileCreate(const std::u16string& FileName, uint16_t Modef);
 // Creates FileName with the extension ".usm" (replacing a file of that name) and writes a
 // title without channels.
-VEXAL_API(TUSMLFile*) TUSMLFileCreateNew(const std::u16string& FileName, const char16_t* InterpName,
-                                         const char16_t* TestName, uint16_t Modeff, int32_t Nch, float Tm);
+VEXAL_API(TUSMLFile*)
+TUSMLFileCreateNew(const std::u16string& FileName, const char16_t* InterpName, const char16_t* TestName,
+                   uint16_t Modeff, int32_t Nch, float Tm);
 // Reads the title and passports from the current position.
 VEXAL_API(void) TUSMLFileReadTitle(TUSMLFile* self);
 // The raw values of channel Channum: Nlock := Length * Format bytes in tempbuff[0] (zero
@@ -77,7 +79,7 @@ VEXAL_API(void) TUSMLFileDeletePar(TUSMLFile* self, int32_t NPar);
 VEXAL_API(int32_t) TUSMLFileFormat(TUSMLFile* self, const std::string& str);
 
 class TUSMLFile : public TObject {
-public:
+ public:
   vexal::platform::FileStream* Stream = nullptr;  // the open file, owned
   std::u16string FileName;                        // the path it was opened with
   TTitle Title{};

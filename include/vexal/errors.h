@@ -9,17 +9,17 @@
 namespace vexal {
 
 class VEXAL_CLASS Error : public std::runtime_error {
-public:
+ public:
   explicit Error(const std::string& what) : std::runtime_error(what) {}
   ~Error() override;
 };
 
-#define VEXAL_ERROR_KIND(Name, Default)                                  \
-  class VEXAL_CLASS Name : public Error {                               \
-  public:                                                               \
-    Name() : Error(Default) {}                                          \
-    explicit Name(const std::string& what) : Error(what) {}             \
-    ~Name() override;                                                   \
+#define VEXAL_ERROR_KIND(Name, Default)                     \
+  class VEXAL_CLASS Name : public Error {                   \
+   public:                                                  \
+    Name() : Error(Default) {}                              \
+    explicit Name(const std::string& what) : Error(what) {} \
+    ~Name() override;                                       \
   };
 
 // An index outside an array's declared bounds, or a value stored into a narrower field.

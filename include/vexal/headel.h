@@ -62,7 +62,7 @@ VEXAL_API(void*) FileMapping(const std::u16string& FileName, uint32_t& Size);
 VEXAL_API(void) AddFileMapping(const std::u16string& FileName, void*& P, uint32_t& Size, uint32_t Offset);
 
 class THeadel : public TObject {
-public:
+ public:
   uint8_t* fHead;       // the block, owned
   uint32_t Cur;         // offset of the next value
   uint8_t* CurPointer;  // fHead + Cur

@@ -33,14 +33,14 @@ VEXAL_API(float) THistogrammreadRMSV(THistogramm* self);
 VEXAL_API(float) THistogrammreadMV(THistogramm* self);
 
 class THistogramm : public TObject {
-public:
-  uint32_t stmax;              // largest bin count since creation or the last Clear
-  std::vector<double> bounds;  // Ns + 1 bin edges, lower limit first
-  double Step;                 // bin width
-  int32_t Ns;                  // number of bins
-  std::vector<uint32_t> stick; // bin counts
-  double summaX;               // sum of all values offered
-  double summaXX;              // sum of their squares
+ public:
+  uint32_t stmax;               // largest bin count since creation or the last Clear
+  std::vector<double> bounds;   // Ns + 1 bin edges, lower limit first
+  double Step;                  // bin width
+  int32_t Ns;                   // number of bins
+  std::vector<uint32_t> stick;  // bin counts
+  double summaX;                // sum of all values offered
+  double summaXX;               // sum of their squares
 
   THistogramm(int32_t n, double Mn, double Mx);
   ~THistogramm() override;

@@ -28,48 +28,60 @@ class TMemIniF;
 VEXAL_API(TIniF*) TIniFCreate(const std::u16string& FileName);
 VEXAL_API(TMemIniF*) TMemIniFCreate(const std::u16string& FileName);
 
-VEXAL_API(void) TIniFReadFloatArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                  double Default, float* pArr, int32_t N);
-VEXAL_API(void) TIniFWriteFloatArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                   float* pArr, int32_t N);
-VEXAL_API(void) TIniFReadIntArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                int32_t Default, int32_t* pArr, int32_t N);
-VEXAL_API(void) TIniFWriteIntArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                 int32_t* pArr, int32_t N);
-VEXAL_API(void) TIniFReadBoolArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                 bool Default, bool* pArr, int32_t N);
-VEXAL_API(void) TIniFWriteBoolArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                  bool* pArr, int32_t N);
+VEXAL_API(void)
+TIniFReadFloatArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident, double Default,
+                  float* pArr, int32_t N);
+VEXAL_API(void)
+TIniFWriteFloatArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident, float* pArr,
+                   int32_t N);
+VEXAL_API(void)
+TIniFReadIntArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident, int32_t Default,
+                int32_t* pArr, int32_t N);
+VEXAL_API(void)
+TIniFWriteIntArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident, int32_t* pArr,
+                 int32_t N);
+VEXAL_API(void)
+TIniFReadBoolArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident, bool Default,
+                 bool* pArr, int32_t N);
+VEXAL_API(void)
+TIniFWriteBoolArr(TIniF* self, const std::u16string& Section, const std::u16string& Ident, bool* pArr,
+                  int32_t N);
 
-VEXAL_API(void) TMemIniFReadFloatArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                     double Default, float* pArr, int32_t N);
-VEXAL_API(void) TMemIniFWriteFloatArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                      float* pArr, int32_t N);
-VEXAL_API(void) TMemIniFReadIntArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                   int32_t Default, int32_t* pArr, int32_t N);
-VEXAL_API(void) TMemIniFWriteIntArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                    int32_t* pArr, int32_t N);
-VEXAL_API(void) TMemIniFReadBoolArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                    bool Default, bool* pArr, int32_t N);
-VEXAL_API(void) TMemIniFWriteBoolArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident,
-                                     bool* pArr, int32_t N);
+VEXAL_API(void)
+TMemIniFReadFloatArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident,
+                     double Default, float* pArr, int32_t N);
+VEXAL_API(void)
+TMemIniFWriteFloatArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident, float* pArr,
+                      int32_t N);
+VEXAL_API(void)
+TMemIniFReadIntArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident,
+                   int32_t Default, int32_t* pArr, int32_t N);
+VEXAL_API(void)
+TMemIniFWriteIntArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident, int32_t* pArr,
+                    int32_t N);
+VEXAL_API(void)
+TMemIniFReadBoolArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident, bool Default,
+                    bool* pArr, int32_t N);
+VEXAL_API(void)
+TMemIniFWriteBoolArr(TMemIniF* self, const std::u16string& Section, const std::u16string& Ident, bool* pArr,
+                     int32_t N);
 
 // What both share: the ini store behind them (the library's own code reads and writes single
 // values through it).
 class TCustomIniF : public TObject {
-public:
+ public:
   ~TCustomIniF() override;
   vexal::platform::IniStore& store() const { return *fIni; }
 
-protected:
+ protected:
   explicit TCustomIniF(std::unique_ptr<vexal::platform::IniStore> ini);
 
-private:
+ private:
   std::unique_ptr<vexal::platform::IniStore> fIni;
 };
 
 class TIniF : public TCustomIniF {
-public:
+ public:
   explicit TIniF(const std::u16string& FileName);
 
   void ReadFloatArr(const std::u16string& Section, const std::u16string& Ident, double Default, float* pArr,
@@ -96,7 +108,7 @@ public:
 };
 
 class TMemIniF : public TCustomIniF {
-public:
+ public:
   explicit TMemIniF(const std::u16string& FileName);
 
   void ReadFloatArr(const std::u16string& Section, const std::u16string& Ident, double Default, float* pArr,

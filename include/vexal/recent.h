@@ -22,10 +22,10 @@ using TOpenAction = void (*)(std::vector<std::u16string>&);
 // (an empty one is fine) and vexal::RangeError for a log of more than five names. The items
 // and actions call back into the list: the list must outlive them or they must not be used
 // after it is gone. The caller owns the list (release with delete).
-VEXAL_API(TRecentList*) TRecentListCreate(const std::u16string& ApplDir, vexal::ui::TMenuItem* Parent,
-                                          TOpenAction OpenAction);
-VEXAL_API(TRecentList*) TRecentListCreateA(const std::u16string& ApplDir, vexal::ui::TActionManager* Parent,
-                                           TOpenAction OpenAction);
+VEXAL_API(TRecentList*)
+TRecentListCreate(const std::u16string& ApplDir, vexal::ui::TMenuItem* Parent, TOpenAction OpenAction);
+VEXAL_API(TRecentList*)
+TRecentListCreateA(const std::u16string& ApplDir, vexal::ui::TActionManager* Parent, TOpenAction OpenAction);
 // The item's (or action's) caption without "&" marks names the file: when it exists it is
 // logged and handed to the open procedure; otherwise nothing happens.
 VEXAL_API(void) TRecentListRecentFileProc(TRecentList* self, vexal::ui::TMenuItem* itm);
@@ -36,7 +36,7 @@ VEXAL_API(void) TRecentListExecFileProc(TRecentList* self, vexal::ui::TAction* i
 VEXAL_API(void) TRecentListUpdateProc(TRecentList* self, const std::vector<std::u16string>& FNme);
 
 class TRecentList : public TObject {
-public:
+ public:
   std::vector<std::u16string> Strings;  // the logged names, oldest first
   vexal::ui::TMenuItem* fPoorItem = nullptr;
   std::u16string fRFName;

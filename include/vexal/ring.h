@@ -117,7 +117,7 @@ VEXAL_API(void) TCiCardBuffSortByIndex(TCiCardBuff* self);
 
 // Ring of Singles; Minv and Maxv are Doubles.
 class TCBuff : public TObject {
-public:
+ public:
   uint32_t fcompleteness;  // values written since creation or the last Fill (see Add)
   float* Base;             // Size slots, owned
   uint32_t InnInd;         // slot of the next write; after a wrap also the oldest slot
@@ -149,7 +149,7 @@ public:
 
 // Ring of Doubles.
 class TCDBuff : public TObject {
-public:
+ public:
   uint32_t fcompleteness;
   double* Base;
   uint32_t InnInd;
@@ -181,7 +181,7 @@ public:
 
 // Ring of Cardinals; Minv and Maxv are Cardinals.
 class TCCardBuff : public TObject {
-public:
+ public:
   uint32_t fcompleteness;
   uint32_t* Base;
   uint32_t InnInd;
@@ -213,7 +213,7 @@ public:
 // Ring of Single values with an Integer index per slot. GetRow, GetMinMaxMean and GetRMS are
 // the base's, over the values. Its adds leave the completeness count alone.
 class TCiBuff : public TCBuff {
-public:
+ public:
   int32_t* BaseI;  // Size index slots, owned
   int32_t MinvI;   // index of the last minimum found
   int32_t MaxvI;
@@ -239,7 +239,7 @@ public:
 
 // Ring of Cardinal values with an Integer index per slot. Each add of pairs counts once.
 class TCiCardBuff : public TCCardBuff {
-public:
+ public:
   int32_t* BaseI;
   int32_t MinvI;
   int32_t MaxvI;
@@ -265,7 +265,7 @@ public:
 
 // Bit tape: the last fNbit bits written, newest at the right end.
 class TLentabitov : public TObject {
-public:
+ public:
   uint64_t flenta;  // the bits; only the low 32 are used
   uint32_t fNbit;
   uint32_t fmask;  // 2^fNbit - 1, all 32 bits from fNbit 32 on

@@ -18,7 +18,7 @@ VEXAL_API(void) TGreetPictureTimer1Timer(TGreetPicture* self, TObject* Sender);
 
 // "Датчик ": a sensor's name and kind; the kind's index is its TTypeSensor value.
 class TDlgSensorName : public vexal::ui::TForm {
-public:
+ public:
   explicit TDlgSensorName(vexal::ui::TComponent* AOwner);
   vexal::ui::TBevel* Bevel1;
   vexal::ui::TLabel* Label1;
@@ -31,13 +31,13 @@ public:
 
 // "Заголовок файла": a read-only text window the host fills.
 class THeadForm : public vexal::ui::TForm {
-public:
+ public:
   explicit THeadForm(vexal::ui::TComponent* AOwner);
   vexal::ui::TMemo* Memo1;
 };
 
 class TGreetPicture : public vexal::ui::TForm {
-public:
+ public:
   explicit TGreetPicture(vexal::ui::TComponent* AOwner);
   vexal::ui::TImage* Image1;
   vexal::ui::TTimer* Timer1;

@@ -29,7 +29,7 @@ VEXAL_API(void) TTachoDetectorNewStick(TTachoDetector* self, const uint32_t* sti
 VEXAL_API(bool) TTachoDetectorIsTacho(TTachoDetector* self, double& Thresh);
 
 class TTachoDetector : public TObject {
-public:
+ public:
   double Falfa;                                 // decay of the threshold per call: 0.85^(1/FN)
   std::vector<float> FSampleSignature;          // the reference, FN values
   double FProduct;                              // last correlation sum

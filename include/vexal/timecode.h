@@ -24,7 +24,7 @@ VEXAL_API(uint32_t) bits2digits(uint32_t a);
 // for a date whose seconds do not fit 32 bits and vexal::ConvertError for day 366 of a
 // common year.
 class TUnTimeAutomat : public TObject {
-public:
+ public:
   double tau;  // microseconds per tick (SEV)
   uint32_t FNbits;
   TAutomState FState;

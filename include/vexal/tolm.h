@@ -60,17 +60,19 @@ struct TPassp {
   float Tk;         // end mark
   uint16_t HardChan;
   uint16_t HardId;
-  uint8_t Reserv;   // spare byte, carried to and from the DUVA passport
+  uint8_t Reserv;  // spare byte, carried to and from the DUVA passport
   T3D ZAxis;
   std::string UTSparam;  // time-code channel parameters
 };
 static_assert(offsetof(TPassp, CharTp) == 4 * sizeof(std::string) && offsetof(TPassp, FormatY) % 4 == 0 &&
-              offsetof(TPassp, Tn) % 4 == 0 && offsetof(TPassp, HardChan) % 2 == 0 && sizeof(TPassp) % 4 == 0);
+              offsetof(TPassp, Tn) % 4 == 0 && offsetof(TPassp, HardChan) % 2 == 0 &&
+              sizeof(TPassp) % 4 == 0);
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(std::string) == 24);
-static_assert(offsetof(TPassp, CharTp) == 96 && offsetof(TPassp, Freq) == 100 && offsetof(TPassp, K0) == 104 &&
-              offsetof(TPassp, K1) == 108 && offsetof(TPassp, Length) == 112 && offsetof(TPassp, FormatY) == 116 &&
-              offsetof(TPassp, FormatX) == 117 && offsetof(TPassp, Tn) == 120 && offsetof(TPassp, Tk) == 124 &&
+static_assert(offsetof(TPassp, CharTp) == 96 && offsetof(TPassp, Freq) == 100 &&
+              offsetof(TPassp, K0) == 104 && offsetof(TPassp, K1) == 108 && offsetof(TPassp, Length) == 112 &&
+              offsetof(TPassp, FormatY) == 116 && offsetof(TPassp, FormatX) == 117 &&
+              offsetof(TPassp, Tn) == 120 && offsetof(TPassp, Tk) == 124 &&
               offsetof(TPassp, HardChan) == 128 && offsetof(TPassp, HardId) == 130 &&
               offsetof(TPassp, Reserv) == 132 && offsetof(TPassp, ZAxis) == 136 &&
               offsetof(TPassp, UTSparam) == 196 && sizeof(TPassp) == 220);
@@ -85,8 +87,9 @@ VEXAL_API(TTOLMFile*) TTOLMFileCreate(const std::u16string& FileName, uint16_t M
 // Creates the recording directory FileName (one level) and its descriptor
 // FileName/NAME.tolm (NAME: the last component), keeping channels an existing descriptor
 // holds, and saves the title. vexal::FileOpenError when the descriptor cannot be written.
-VEXAL_API(TTOLMFile*) TTOLMFileCreateNew(const std::u16string& FileName, const std::u16string& InterpName,
-                                         const std::u16string& TestName, uint16_t Modee, int32_t Nch, float Tm);
+VEXAL_API(TTOLMFile*)
+TTOLMFileCreateNew(const std::u16string& FileName, const std::u16string& InterpName,
+                   const std::u16string& TestName, uint16_t Modee, int32_t Nch, float Tm);
 // Rebuilds SectNames and Nchan from the document and re-reads Time.
 VEXAL_API(void) TTOLMFileReadTitle(TTOLMFile* self);
 // The whole NAME.dat (and NAME.x when present) of channel Channum; N := bytes of NAME.dat.
@@ -96,21 +99,22 @@ VEXAL_API(void) TTOLMFileGet2buffer(TTOLMFile* self, int32_t Channum, int32_t& N
 // NAME.dat (and FormatX*N bytes of PntrX to NAME.x for FormatX 1..127). vexal::InOutError
 // for a name that is not a plain file name (before anything changes) and when a value file
 // cannot be created or fully written; vexal::RangeError for N < 0.
-VEXAL_API(void) TTOLMFileAddBuffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* PntrX,
-                                   const TPassp* Pssp);
+VEXAL_API(void)
+TTOLMFileAddBuffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* PntrX, const TPassp* Pssp);
 // Counts "Length" up in memory and appends one value to NAME.dat (and NAME.x for FormatX
 // 1..127): width 1 the low 8 bits of Y as an integer, 2 the low 16 bits, 4 a float32, 8 a
 // float64. vexal::InOutError when the value file is missing (after "Length" was counted).
-VEXAL_API(void) TTOLMFileAddPoint(TTOLMFile* self, const TVarNumber* Y, const TVarNumber* X, const TPassp* Pssp);
+VEXAL_API(void)
+TTOLMFileAddPoint(TTOLMFile* self, const TVarNumber* Y, const TVarNumber* X, const TPassp* Pssp);
 // Erases the section and saves, drops the name from SectNames, deletes NAME.dat and NAME.x.
 // vexal::ListIndexError when the name is not in SectNames (after the save, before deleting).
 VEXAL_API(void) TTOLMFileDeletePar(TTOLMFile* self, const std::string& ParName);
 // The key as a real, "." or "," as the separator; Default when empty or not a number.
-VEXAL_API(double) TTOLMFileReadFloat(TTOLMFile* self, const std::string& Section, const std::string& Name,
-                                     double Default);
+VEXAL_API(double)
+TTOLMFileReadFloat(TTOLMFile* self, const std::string& Section, const std::string& Name, double Default);
 // The value in general notation (15 digits), always with "." as the separator; in memory.
-VEXAL_API(void) TTolmFileWriteFloat(TTOLMFile* self, const std::string& Section, const std::string& Name,
-                                    double Value);
+VEXAL_API(void)
+TTolmFileWriteFloat(TTOLMFile* self, const std::string& Section, const std::string& Name, double Value);
 // The first "." (or, when there is none, the first ",") replaced by the process separator.
 VEXAL_API(std::u16string) Point_or_Comma(const std::u16string& s);
 
@@ -118,7 +122,7 @@ VEXAL_API(std::u16string) Point_or_Comma(const std::u16string& s);
 // document reaches the disk only on CreateNew, AddBuffer, DeletePar and the facade's
 // AddBuffer, never on destruction.
 class TTOLMFile : public TObject {
-public:
+ public:
   vexal::platform::IniDocument* Ini = nullptr;  // the descriptor document, owned
   int32_t Nchan = 0;                            // channels found by ReadTitle, or CreateNew's count
   std::vector<std::u16string> SectNames;        // channel names in descriptor order
@@ -131,11 +135,15 @@ public:
   ~TTOLMFile() override;
 
   void ReadTitle() { TTOLMFileReadTitle(this); }
-  void Get2buffer(int32_t Channum, int32_t& N, TTwoPChar& tempbuff) { TTOLMFileGet2buffer(this, Channum, N, tempbuff); }
+  void Get2buffer(int32_t Channum, int32_t& N, TTwoPChar& tempbuff) {
+    TTOLMFileGet2buffer(this, Channum, N, tempbuff);
+  }
   void AddBuffer(int32_t N, const void* Pntr, const void* PntrX, const TPassp* Pssp) {
     TTOLMFileAddBuffer(this, N, Pntr, PntrX, Pssp);
   }
-  void AddPoint(const TVarNumber* Y, const TVarNumber* X, const TPassp* Pssp) { TTOLMFileAddPoint(this, Y, X, Pssp); }
+  void AddPoint(const TVarNumber* Y, const TVarNumber* X, const TPassp* Pssp) {
+    TTOLMFileAddPoint(this, Y, X, Pssp);
+  }
   void DeletePar(const std::string& ParName) { TTOLMFileDeletePar(this, ParName); }
   double ReadFloat(const std::string& Section, const std::string& Name, double Default) {
     return TTOLMFileReadFloat(this, Section, Name, Default);

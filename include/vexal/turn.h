@@ -67,7 +67,7 @@ inline uint32_t ring_slot(uint32_t p, uint32_t inn, uint32_t size) {
 
 // One revolution of one stage.
 class TTurn : public TObject {
-public:
+ public:
   uint32_t turnnumber;  // sequence number of the revolution within its stage, from 0
   double duration;      // duration of the revolution in time units
   double komega;        // relative change of rotation speed against the previous revolution
@@ -90,7 +90,7 @@ public:
 
 // The last Size turns of a stage. The ring owns the turn objects in its slots.
 class TTurnFIFO : public TObject {
-public:
+ public:
   uint32_t fcompleteness;     // turns added since creation or the last Fill, at most Size
   std::vector<TTurn*> Base;   // the slots; every one holds a turn owned by the ring
   std::vector<uint16_t> NOC;  // device channel of each sensor position of the stage
@@ -123,7 +123,7 @@ public:
     delete old;
   }
 
-private:
+ private:
   uint32_t checked_slot(uint32_t ind) const {
     uint32_t s = vexal::detail::ring_slot(ind, InnInd, Size);
     if (s >= Base.size()) throw vexal::RangeError();
@@ -133,10 +133,10 @@ private:
 
 // The last Size pulse events of a stage in arrival order.
 class TBldFIFO : public TObject {
-public:
-  uint32_t fcompleteness;     // events added since creation or the last Fill, at most Size
-  std::vector<TIndex> Base;   // the slots
-  uint32_t InnInd;            // slot of the next Add
+ public:
+  uint32_t fcompleteness;    // events added since creation or the last Fill, at most Size
+  std::vector<TIndex> Base;  // the slots
+  uint32_t InnInd;           // slot of the next Add
   uint32_t Size;
 
   explicit TBldFIFO(int32_t Sz);
@@ -149,7 +149,7 @@ public:
   TIndex GetBld(uint32_t ind) const { return Base[checked_slot(ind)]; }
   void SetBld(uint32_t ind, TIndex bld) { Base[checked_slot(ind)] = bld; }
 
-private:
+ private:
   uint32_t checked_slot(uint32_t ind) const {
     uint32_t s = vexal::detail::ring_slot(ind, InnInd, Size);
     if (s >= Base.size()) throw vexal::RangeError();

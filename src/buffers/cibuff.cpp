@@ -12,6 +12,10 @@ VEXAL_API(void) TCiBuffAdd(TCiBuff* self, const TiSingle* x, int32_t N) {
   ring::add_pairs(*self, x, N, ring::Count::Unchanged);
 }
 VEXAL_API(void) TCiBuffFill(TCiBuff* self, TiSingle x) { ring::fill_pair(*self, x); }
-VEXAL_API(TiSingle) TCiBuffGetMin(TCiBuff* self) { return ring::find_extreme_pair<false, TCiBuff, TiSingle>(*self); }
-VEXAL_API(TiSingle) TCiBuffGetMax(TCiBuff* self) { return ring::find_extreme_pair<true, TCiBuff, TiSingle>(*self); }
+VEXAL_API(TiSingle) TCiBuffGetMin(TCiBuff* self) {
+  return ring::find_extreme_pair<false, TCiBuff, TiSingle>(*self);
+}
+VEXAL_API(TiSingle) TCiBuffGetMax(TCiBuff* self) {
+  return ring::find_extreme_pair<true, TCiBuff, TiSingle>(*self);
+}
 VEXAL_API(void) TCiBuffSortByIndex(TCiBuff* self) { ring::sort_by_index(*self); }

@@ -55,7 +55,9 @@ THistogramm::THistogramm(int32_t n, double Mn, double Mx) : stmax(0), Step(0), N
 
 THistogramm::~THistogramm() = default;
 
-VEXAL_API(THistogramm*) THistogrammCreate(int32_t n, double Mn, double Mx) { return new THistogramm(n, Mn, Mx); }
+VEXAL_API(THistogramm*) THistogrammCreate(int32_t n, double Mn, double Mx) {
+  return new THistogramm(n, Mn, Mx);
+}
 
 VEXAL_API(void) THistogrammAdd(THistogramm* self, double s) {
   const double lower = at(self->bounds, 0);

@@ -31,10 +31,14 @@ inline constexpr E max_start = std::numeric_limits<E>::lowest();
 // Declared bound of the storage array of each element type.
 template <class E>
 constexpr int64_t storage_high() {
-  if constexpr (std::is_same_v<E, float>) return bounds::TbigSnglArr;
-  else if constexpr (std::is_same_v<E, double>) return bounds::TbigDblArr;
-  else if constexpr (std::is_same_v<E, uint32_t>) return bounds::TbigCardArr;
-  else return bounds::TbigIntArr;
+  if constexpr (std::is_same_v<E, float>)
+    return bounds::TbigSnglArr;
+  else if constexpr (std::is_same_v<E, double>)
+    return bounds::TbigDblArr;
+  else if constexpr (std::is_same_v<E, uint32_t>)
+    return bounds::TbigCardArr;
+  else
+    return bounds::TbigIntArr;
 }
 
 // A ring needs one slot, and no more slots than its storage type can index.
@@ -93,8 +97,10 @@ void put_n(R& r, int32_t N, Count rule, Put put) {
   }
   r.InnInd = s;
   if (r.fcompleteness < size) {
-    if (rule == Count::ByN) r.fcompleteness = chk::add(r.fcompleteness, n);
-    else if (rule == Count::OnePerCall) ++r.fcompleteness;
+    if (rule == Count::ByN)
+      r.fcompleteness = chk::add(r.fcompleteness, n);
+    else if (rule == Count::OnePerCall)
+      ++r.fcompleteness;
   }
 }
 

@@ -57,13 +57,32 @@ struct Tested {
 }  // namespace
 
 TCfgRecBlade::TCfgRecBlade(TAngleGates* Gts, std::u16string* GtFileName, const std::string& Sign)
-    : TConfig(Sign), fGates(Gts), GateFileName(GtFileName), CountChannel(0), Channels{}, Plate(0), Pair1{},
-      Pair2{}, CountBlade(0), CountImpuls(0), Impuls{}, OrderBlade{}, CompLevel{}, TypeSensor{}, AxisX(false),
-      SizeBuf(0), Astop(0), Incrmodule(0), Astart(0), Trace(0), aFreq(0) {}
+    : TConfig(Sign),
+      fGates(Gts),
+      GateFileName(GtFileName),
+      CountChannel(0),
+      Channels{},
+      Plate(0),
+      Pair1{},
+      Pair2{},
+      CountBlade(0),
+      CountImpuls(0),
+      Impuls{},
+      OrderBlade{},
+      CompLevel{},
+      TypeSensor{},
+      AxisX(false),
+      SizeBuf(0),
+      Astop(0),
+      Incrmodule(0),
+      Astart(0),
+      Trace(0),
+      aFreq(0) {}
 
 TCfgRecBlade::~TCfgRecBlade() = default;
 
-VEXAL_API(TCfgRecBlade*) TCfgRecBladeCreate(TAngleGates* Gts, std::u16string* GtFileName, const std::string& Sign) {
+VEXAL_API(TCfgRecBlade*)
+TCfgRecBladeCreate(TAngleGates* Gts, std::u16string* GtFileName, const std::string& Sign) {
   return new TCfgRecBlade(Gts, GtFileName, Sign);
 }
 
@@ -241,7 +260,8 @@ VEXAL_API(void) CopyCfg(TCfgRecBlade* s, TCfgRecBlade* d) {
   d->Comm = s->Comm;
 }
 
-VEXAL_API(bool) IsSEVNeed_andCreate(TCfgRecBlade* cfg, int32_t& chSEV, int32_t& chIRIG, TUnTimeAutomat*& Automat) {
+VEXAL_API(bool)
+IsSEVNeed_andCreate(TCfgRecBlade* cfg, int32_t& chSEV, int32_t& chIRIG, TUnTimeAutomat*& Automat) {
   bool found = false;
   for (int i = 0; i < 32; ++i) {
     uint16_t kind = cfg->TypeSensor[i];

@@ -12,7 +12,9 @@ VEXAL_API(void) TCfgZOVInitDefault(TCfgZov* self) {
   c.FileName.clear();
 
   TStage& st = c.Stages[0];
-  st.NameStage = u"St\u2116" u"1";
+  st.NameStage =
+      u"St\u2116"
+      u"1";
   st.TypeStage = tsBandag;
   st.Diametr = 1000.0;
   st.CountBlade = 20;
@@ -24,7 +26,9 @@ VEXAL_API(void) TCfgZOVInitDefault(TCfgZov* self) {
   c.Sensors[2] = TSensor{u"O", 0, srTaho};
 
   TPair& pr = st.Pairs[0];
-  pr.NamePair = u"Pair\u2116" u"1";
+  pr.NamePair =
+      u"Pair\u2116"
+      u"1";
   pr.Peak = 1;
   pr.fi = 0.0f;
   pr.Base = 50.0f;

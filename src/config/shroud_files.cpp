@@ -129,6 +129,10 @@ VEXAL_API(void) ReadKfFromFile(TCfgZov& cfg, bool Verbose) {
   }
 }
 
-VEXAL_API(void) ReadSnom(TCfgZov& cfg, bool Verbose) { read_blade_lines(cfg, cfg.NmSnom, "Snom.dat", Verbose); }
+VEXAL_API(void) ReadSnom(TCfgZov& cfg, bool Verbose) {
+  read_blade_lines(cfg, cfg.NmSnom, "Snom.dat", Verbose);
+}
 
-VEXAL_API(void) ReadXnom(TCfgZov& cfg, bool Verbose) { read_blade_lines(cfg, cfg.NmXnom, "Xnom.dat", Verbose); }
+VEXAL_API(void) ReadXnom(TCfgZov& cfg, bool Verbose) {
+  read_blade_lines(cfg, cfg.NmXnom, "Xnom.dat", Verbose);
+}

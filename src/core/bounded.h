@@ -9,7 +9,7 @@ namespace vexal {
 
 template <class T, int64_t Lo, int64_t Hi>
 class Bounded {
-public:
+ public:
   static constexpr int64_t low = Lo;
   static constexpr int64_t high = Hi;
 
@@ -23,14 +23,14 @@ public:
   T* data() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
 
-private:
+ private:
   T* p_ = nullptr;
 };
 
 // A caller's open array: first element and highest index, checked on every access.
 template <class T>
 class OpenArray {
-public:
+ public:
   OpenArray(T* first, int32_t high) : p_(first), high_(high) {}
   T& operator[](int64_t i) const {
     chk::index(i, 0, high_);
@@ -40,7 +40,7 @@ public:
   int64_t size() const { return int64_t(high_) + 1; }
   T* data() const { return p_; }
 
-private:
+ private:
   T* p_;
   int32_t high_;
 };
@@ -61,7 +61,7 @@ using TarrAngleGateV = Bounded<struct TAngleGate, 0, 16777215>;
 
 // TMtxDouble: 32 by 32 Doubles, both indexes 0 to 31.
 class TMtxDoubleV {
-public:
+ public:
   explicit TMtxDoubleV(double* first) : p_(first) {}
   double& at(int64_t i, int64_t j) const {
     chk::index(i, 0, 31);
@@ -69,7 +69,7 @@ public:
     return p_[i * 32 + j];
   }
 
-private:
+ private:
   double* p_;
 };
 

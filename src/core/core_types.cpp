@@ -6,7 +6,9 @@
 
 TObject::~TObject() = default;
 
-VEXAL_API(TPhMrk) TPhMrkAdd(TPhMrk a, TPhMrk b) { return TPhMrk::from_value((a.value() + b.value()) & 0xFFFFFFu); }
+VEXAL_API(TPhMrk) TPhMrkAdd(TPhMrk a, TPhMrk b) {
+  return TPhMrk::from_value((a.value() + b.value()) & 0xFFFFFFu);
+}
 
 VEXAL_API(TPhMrk) TPhMrksubtract(TPhMrk a, TPhMrk b) {
   return TPhMrk::from_value((a.value() + 16777216u - b.value()) & 0xFFFFFFu);
@@ -19,9 +21,7 @@ VEXAL_API(TPhMrk) TPhMrkImplicit(float x) {
   return TPhMrk::from_value(uint32_t(std::trunc(double(x) * 16777215.0)));
 }
 
-VEXAL_API(uint32_t) Differencel(uint32_t a, uint32_t b, bool& err) {
-  return vexal::window_diff(a, b, err);
-}
+VEXAL_API(uint32_t) Differencel(uint32_t a, uint32_t b, bool& err) { return vexal::window_diff(a, b, err); }
 
 VEXAL_API(bool) IncMod(int32_t& i, int32_t m) {
   i = vexal::chk::mod(vexal::chk::add(i, 1), m);

@@ -56,7 +56,8 @@ char16_t* RawReader::read_block() {
 
 int32_t var_to_int32(const TVarNumber& v) {
   if (auto* i = std::get_if<int64_t>(&v)) {
-    if (*i < std::numeric_limits<int32_t>::min() || *i > std::numeric_limits<int32_t>::max()) throw RangeError();
+    if (*i < std::numeric_limits<int32_t>::min() || *i > std::numeric_limits<int32_t>::max())
+      throw RangeError();
     return int32_t(*i);
   }
   double d = var_to_double(v);

@@ -22,7 +22,7 @@ char16_t* new_block(size_t n);
 
 // The raw bytes of one channel, read front to back; bytes the file does not hold read as 0.
 class RawReader {
-public:
+ public:
   // The bytes [start, start + size) of an open stream (not owned).
   RawReader(platform::FileStream* f, uint64_t start, uint64_t size);
   // A whole file of its own.
@@ -34,7 +34,7 @@ public:
   // The whole channel into a block for TTwoPChar.
   char16_t* read_block();
 
-private:
+ private:
   std::unique_ptr<platform::FileStream> owned_;
   platform::FileStream* f_;
   uint64_t pos_, end_, size_;

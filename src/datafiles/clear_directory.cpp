@@ -12,7 +12,8 @@ VEXAL_API(void) ClearDirectory(const std::u16string& Dir) {
   std::vector<fs::path> doomed;
   // The listing never yields "." or "..": every entry is a candidate, judged without
   // following links, so nothing outside the directory is reached.
-  for (fs::directory_iterator it(vexal::platform::native_path(Dir), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(vexal::platform::native_path(Dir), ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::error_code e;
     fs::file_status own = it->symlink_status(e);
     if (e || fs::is_directory(own)) continue;

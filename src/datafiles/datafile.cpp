@@ -116,8 +116,10 @@ void open_tolm(TDataF* self, uint16_t mode) {
     p.CharName = to_cp1251(d.read_string(sec, u"Char", u""));
     p.YUnits = to_cp1251(d.read_string(sec, u"YUnits", u""));
     p.XUnits = to_cp1251(d.read_string(sec, u"XUnits", u""));
-    if (d.value_exists(sec, u"Step")) p.Freq = inverse(d.read_float(sec, u"Step", 1));
-    else p.Freq = fp::to_single(d.read_float(sec, u"Freq", 1000));
+    if (d.value_exists(sec, u"Step"))
+      p.Freq = inverse(d.read_float(sec, u"Step", 1));
+    else
+      p.Freq = fp::to_single(d.read_float(sec, u"Freq", 1000));
     p.K0 = fp::to_single(TTOLMFileReadFloat(&m, sec8, "k0", 0));
     p.K1 = fp::to_single(TTOLMFileReadFloat(&m, sec8, "k1", 1));
     p.HardChan = chk::narrow<uint16_t>(d.read_integer(sec, u"ChanNo", 0));
@@ -143,7 +145,8 @@ uint16_t random_id() {
 
 // Reads chunks of whole values and hands them on in runs of 200, the progress step.
 template <class Out, class Fn>
-void for_runs(datafiles::RawReader& r, uint8_t width, int32_t count, vexal::ui::TProgressBar* pb, Out* out, Fn&& fn) {
+void for_runs(datafiles::RawReader& r, uint8_t width, int32_t count, vexal::ui::TProgressBar* pb, Out* out,
+              Fn&& fn) {
   constexpr size_t kStep = 200, kChunk = kStep * 64;
   // Without a progress bar a whole chunk is one run.
   const size_t kRun = pb ? kStep : kChunk;
@@ -202,9 +205,10 @@ std::u16string change_ext(const std::u16string& name, std::u16string_view ext) {
 }
 
 void add_buffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std::u16string& frstrX,
-                const void* Pntr, const void* PntrX, const std::u16string& Parnm, const std::u16string& CharNm,
-                const std::u16string& YUnts, const std::u16string& XUnts, const std::u16string& UTSprm, float Frqw,
-                uint32_t ChTP, float K00, float K01, const T3D* treeD) {
+                const void* Pntr, const void* PntrX, const std::u16string& Parnm,
+                const std::u16string& CharNm, const std::u16string& YUnts, const std::u16string& XUnts,
+                const std::u16string& UTSprm, float Frqw, uint32_t ChTP, float K00, float K01,
+                const T3D* treeD) {
   int32_t nchan = chk::add(self->Nchan, int32_t(1));
   TPassp p{};
   p.ParName = to_cp1251(Parnm);
@@ -227,8 +231,10 @@ void add_buffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std
   if (treeD) p.ZAxis = *treeD;
   // The format object raises before anything is written when the channel cannot be added;
   // the tables grow only once it has taken the channel.
-  if (self->FormType == ftUsm) TUSMLFileAddBuffer(self->UsFile, N, Pntr, &p);
-  else TTOLMFileAddBuffer(self->MeFile, N, Pntr, PntrX, &p);
+  if (self->FormType == ftUsm)
+    TUSMLFileAddBuffer(self->UsFile, N, Pntr, &p);
+  else
+    TTOLMFileAddBuffer(self->MeFile, N, Pntr, PntrX, &p);
   self->Nchan = nchan;
   for (auto* v : {&self->Targets, &self->ViewSer, &self->ProcessNum}) v->push_back(0);
   for (auto* v : {&self->DblBuffPntrY, &self->DblBuffPntrX}) v->push_back(nullptr);
@@ -242,11 +248,13 @@ void add_buffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std
     if (p.FormatX == kWidthUnknown) {
       d.write_string(sec, u"XFile", change_ext(frstrX, u".x"));
       std::string x8 = to_cp1251(frstrX);
-      bool named = std::any_of(self->Passp.begin(), self->Passp.end(), [&](const TPassp& q) { return q.ParName == x8; });
+      bool named = std::any_of(self->Passp.begin(), self->Passp.end(),
+                               [&](const TPassp& q) { return q.ParName == x8; });
       if (named) d.write_string(sec, u"XFormat", d.read_string(frstrX, u"XFormat", u"single"));
     }
     size_t at = size_t(nchan - 1);
-    if (at > m.SectNames.size()) throw ListIndexError("List index out of bounds (" + std::to_string(at) + ")");
+    if (at > m.SectNames.size())
+      throw ListIndexError("List index out of bounds (" + std::to_string(at) + ")");
     m.SectNames.insert(m.SectNames.begin() + ptrdiff_t(at), sec);
     d.update();
   }
@@ -264,15 +272,17 @@ VEXAL_API(TDataF*) TDataFCreate(const std::u16string& FileName, uint16_t Modeg) 
   self->DaName = FileName;
   bool usm = FileName.find(u".usm") != std::u16string::npos || FileName.find(u".USM") != std::u16string::npos;
   self->FormType = usm ? ftUsm : ftTolm;
-  if (usm) open_duva(self.get(), Modeg);
-  else open_tolm(self.get(), Modeg);
+  if (usm)
+    open_duva(self.get(), Modeg);
+  else
+    open_tolm(self.get(), Modeg);
   size_tables(self.get(), size_t(self->Nchan));
   return self.release();
 }
 
-VEXAL_API(TDataF*) TDataFCreateNew(const std::u16string& FileName, const std::u16string& PrName,
-                                   const std::u16string& TstName, TFormType FType, uint16_t Modeh, int32_t Nch,
-                                   float Tm) {
+VEXAL_API(TDataF*)
+TDataFCreateNew(const std::u16string& FileName, const std::u16string& PrName, const std::u16string& TstName,
+                TFormType FType, uint16_t Modeh, int32_t Nch, float Tm) {
   if (platform::file_exists(FileName)) return TDataFCreate(FileName, Modeh);
   if (Nch < 0) throw RangeError();
   auto self = std::make_unique<TDataF>();
@@ -311,18 +321,21 @@ VEXAL_API(TDataF*) TDataFCreateNew(const std::u16string& FileName, const std::u1
   return self.release();
 }
 
-VEXAL_API(int32_t) TDataFGet2ForeignSnglBuff(TDataF* self, int32_t Channum, float*& pBuffY, double*& pBuffX,
-                                             vexal::ui::TProgressBar* progressbar) {
+VEXAL_API(int32_t)
+TDataFGet2ForeignSnglBuff(TDataF* self, int32_t Channum, float*& pBuffY, double*& pBuffX,
+                          vexal::ui::TProgressBar* progressbar) {
   return load_channel(self, Channum, pBuffY, pBuffX, true, progressbar);
 }
 
-VEXAL_API(int32_t) TDataFGet2ForeignSnglBuff1(TDataF* self, int32_t Channum, float*& pBuffY, float*& pBuffX,
-                                              vexal::ui::TProgressBar* progressbar) {
+VEXAL_API(int32_t)
+TDataFGet2ForeignSnglBuff1(TDataF* self, int32_t Channum, float*& pBuffY, float*& pBuffX,
+                           vexal::ui::TProgressBar* progressbar) {
   return load_channel(self, Channum, pBuffY, pBuffX, true, progressbar);
 }
 
-VEXAL_API(int32_t) TDataFGet2ForeignDblBuff(TDataF* self, int32_t Channum, double*& pBuffY, double*& pBuffX,
-                                            vexal::ui::TProgressBar* progressbar) {
+VEXAL_API(int32_t)
+TDataFGet2ForeignDblBuff(TDataF* self, int32_t Channum, double*& pBuffY, double*& pBuffX,
+                         vexal::ui::TProgressBar* progressbar) {
   return load_channel(self, Channum, pBuffY, pBuffX, pBuffX != nullptr, progressbar);
 }
 
@@ -344,23 +357,27 @@ VEXAL_API(int32_t) TDataFFreeDblbuffer(TDataF* self, int32_t Channum) {
   return 0;
 }
 
-VEXAL_API(void) TDataFAddBuffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std::u16string& frstrX,
-                                const void* Pntr, const void* PntrX, const std::u16string& Parnm,
-                                const std::u16string& CharNm, const std::u16string& YUnts,
-                                const std::u16string& XUnts, float Frqw, uint32_t ChTP, float K00, float K01,
-                                const T3D* treeD) {
-  add_buffer(self, N, frstrY, frstrX, Pntr, PntrX, Parnm, CharNm, YUnts, XUnts, u"", Frqw, ChTP, K00, K01, treeD);
+VEXAL_API(void)
+TDataFAddBuffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std::u16string& frstrX,
+                const void* Pntr, const void* PntrX, const std::u16string& Parnm,
+                const std::u16string& CharNm, const std::u16string& YUnts, const std::u16string& XUnts,
+                float Frqw, uint32_t ChTP, float K00, float K01, const T3D* treeD) {
+  add_buffer(self, N, frstrY, frstrX, Pntr, PntrX, Parnm, CharNm, YUnts, XUnts, u"", Frqw, ChTP, K00, K01,
+             treeD);
 }
 
-VEXAL_API(void) TDataFAddBuffer1(TDataF* self, int32_t N, const std::u16string& frstrY, const std::u16string& frstrX,
-                                 const void* Pntr, const void* PntrX, const std::u16string& Parnm,
-                                 const std::u16string& CharNm, const std::u16string& YUnts,
-                                 const std::u16string& XUnts, const std::u16string& UTSprm, float Frqw,
-                                 uint32_t ChTP, float K00, float K01, const T3D* treeD) {
-  add_buffer(self, N, frstrY, frstrX, Pntr, PntrX, Parnm, CharNm, YUnts, XUnts, UTSprm, Frqw, ChTP, K00, K01, treeD);
+VEXAL_API(void)
+TDataFAddBuffer1(TDataF* self, int32_t N, const std::u16string& frstrY, const std::u16string& frstrX,
+                 const void* Pntr, const void* PntrX, const std::u16string& Parnm,
+                 const std::u16string& CharNm, const std::u16string& YUnts, const std::u16string& XUnts,
+                 const std::u16string& UTSprm, float Frqw, uint32_t ChTP, float K00, float K01,
+                 const T3D* treeD) {
+  add_buffer(self, N, frstrY, frstrX, Pntr, PntrX, Parnm, CharNm, YUnts, XUnts, UTSprm, Frqw, ChTP, K00, K01,
+             treeD);
 }
 
-VEXAL_API(int32_t) TDataFAddPoint(TDataF* self, const std::string& Parnm, const TVarNumber& y, const TVarNumber& x) {
+VEXAL_API(int32_t)
+TDataFAddPoint(TDataF* self, const std::string& Parnm, const TVarNumber& y, const TVarNumber& x) {
   int32_t found = -1;
   for (size_t i = 0; i < self->Passp.size(); ++i)
     if (self->Passp[i].ParName == Parnm) found = int32_t(i);
@@ -371,8 +388,10 @@ VEXAL_API(int32_t) TDataFAddPoint(TDataF* self, const std::string& Parnm, const 
 
 VEXAL_API(void) TDataFDeletePar(TDataF* self, int32_t NPar) {
   TPassp& p = slot(self->Passp, NPar);
-  if (self->FormType == ftUsm) TUSMLFileDeletePar(self->UsFile, NPar);
-  else TTOLMFileDeletePar(self->MeFile, p.ParName);
+  if (self->FormType == ftUsm)
+    TUSMLFileDeletePar(self->UsFile, NPar);
+  else
+    TTOLMFileDeletePar(self->MeFile, p.ParName);
   self->Passp.erase(self->Passp.begin() + NPar);
   self->Nchan = chk::sub(self->Nchan, int32_t(1));
 }

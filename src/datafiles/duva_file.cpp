@@ -86,8 +86,9 @@ VEXAL_API(TUSMLFile*) TUSMLFileCreate(const std::u16string& FileName, uint16_t M
   return self.release();
 }
 
-VEXAL_API(TUSMLFile*) TUSMLFileCreateNew(const std::u16string& FileName, const char16_t* InterpName,
-                                         const char16_t* TestName, uint16_t, int32_t, float) {
+VEXAL_API(TUSMLFile*)
+TUSMLFileCreateNew(const std::u16string& FileName, const char16_t* InterpName, const char16_t* TestName,
+                   uint16_t, int32_t, float) {
   std::u16string name = FileName;
   size_t dot = name.rfind(u'.');
   size_t base = platform::extract_file_path(name).size();

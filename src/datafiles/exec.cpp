@@ -12,6 +12,7 @@ VEXAL_API(bool) ExecOnly(const std::u16string& Program, const std::u16string& Pa
   return exec(Program, Params, Show, false);
 }
 
-VEXAL_API(bool) ExecAndWait(const std::u16string& Program, const std::u16string& Params, const uint16_t Show) {
+VEXAL_API(bool)
+ExecAndWait(const std::u16string& Program, const std::u16string& Params, const uint16_t Show) {
   return exec(Program, Params, Show, true);
 }

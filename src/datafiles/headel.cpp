@@ -110,7 +110,9 @@ VEXAL_API(THeadel*) THeadelCreateDefault() {
 VEXAL_API(int32_t) THeadelPokeByte(THeadel* self, const uint8_t Value) { return poke(self, Value, false); }
 VEXAL_API(int32_t) THeadelPokeChar(THeadel* self, const char Value) { return poke(self, Value, false); }
 VEXAL_API(int32_t) THeadelPokeWord(THeadel* self, const uint16_t Value) { return poke(self, Value, false); }
-VEXAL_API(int32_t) THeadelPokeLongWord(THeadel* self, const uint32_t Value) { return poke(self, Value, true); }
+VEXAL_API(int32_t) THeadelPokeLongWord(THeadel* self, const uint32_t Value) {
+  return poke(self, Value, true);
+}
 VEXAL_API(int32_t) THeadelPokeSingle(THeadel* self, const float Value) { return poke(self, Value, false); }
 VEXAL_API(int32_t) THeadelPokeDouble(THeadel* self, const double Value) { return poke(self, Value, false); }
 
@@ -164,6 +166,4 @@ VEXAL_API(void) THeadelHWriteFile(THeadel* self, uint32_t& F) {
   set_kill(self, true);
 }
 
-VEXAL_API(bool) CheckHead(const void* vHead) {
-  return vHead && std::memcmp(vHead, "RecBld", 6) == 0;
-}
+VEXAL_API(bool) CheckHead(const void* vHead) { return vHead && std::memcmp(vHead, "RecBld", 6) == 0; }

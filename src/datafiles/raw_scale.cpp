@@ -74,10 +74,14 @@ void scale_block(const uint8_t* src, size_t n, float k0, float k1, Out* out, Out
 template <class Out>
 void scale_any(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, Out* out, Out& hi, Out& lo) {
   switch (width) {
-    case 1: return scale_block<int8_t>(src, n, k0, k1, out, hi, lo);
-    case 2: return scale_block<int16_t>(src, n, k0, k1, out, hi, lo);
-    case 4: return scale_block<float>(src, n, k0, k1, out, hi, lo);
-    case 8: return scale_block<double>(src, n, k0, k1, out, hi, lo);
+    case 1:
+      return scale_block<int8_t>(src, n, k0, k1, out, hi, lo);
+    case 2:
+      return scale_block<int16_t>(src, n, k0, k1, out, hi, lo);
+    case 4:
+      return scale_block<float>(src, n, k0, k1, out, hi, lo);
+    case 8:
+      return scale_block<double>(src, n, k0, k1, out, hi, lo);
     default: {
       Out z = scale_one<Out>(0, k0, k1);
       for (size_t i = 0; i < n; ++i) out[i] = z;
@@ -88,8 +92,10 @@ void scale_any(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, 
 
 template <class Out>
 Out narrow_out(double v) {
-  if constexpr (std::is_same_v<Out, float>) return fp::to_single(v);
-  else return v;
+  if constexpr (std::is_same_v<Out, float>)
+    return fp::to_single(v);
+  else
+    return v;
 }
 
 template <class Raw, class Out>
@@ -100,10 +106,14 @@ void copy_block(const uint8_t* src, size_t n, Out* out) {
 template <class Out>
 void copy_any(const uint8_t* src, uint8_t width, size_t n, Out* out) {
   switch (width) {
-    case 1: return copy_block<int8_t>(src, n, out);
-    case 2: return copy_block<int16_t>(src, n, out);
-    case 4: return copy_block<float>(src, n, out);
-    case 8: return copy_block<double>(src, n, out);
+    case 1:
+      return copy_block<int8_t>(src, n, out);
+    case 2:
+      return copy_block<int16_t>(src, n, out);
+    case 4:
+      return copy_block<float>(src, n, out);
+    case 8:
+      return copy_block<double>(src, n, out);
     default:
       for (size_t i = 0; i < n; ++i) out[i] = 0;
   }
@@ -113,7 +123,8 @@ void copy_any(const uint8_t* src, uint8_t width, size_t n, Out* out) {
 
 bool known_width(uint8_t w) { return w == 1 || w == 2 || w == 4 || w == 8; }
 
-void scale_values(const uint8_t* src, uint8_t w, size_t n, float k0, float k1, float* out, float& hi, float& lo) {
+void scale_values(const uint8_t* src, uint8_t w, size_t n, float k0, float k1, float* out, float& hi,
+                  float& lo) {
   scale_any(src, w, n, k0, k1, out, hi, lo);
 }
 void scale_values(const uint8_t* src, uint8_t w, size_t n, float k0, float k1, double* out, double& hi,

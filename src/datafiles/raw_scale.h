@@ -11,7 +11,8 @@ namespace vexal::datafiles {
 bool known_width(uint8_t w);
 
 // Also raises hi to every value above it and lowers lo to every value below it.
-void scale_values(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, float* out, float& hi, float& lo);
+void scale_values(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, float* out, float& hi,
+                  float& lo);
 void scale_values(const uint8_t* src, uint8_t width, size_t n, float k0, float k1, double* out, double& hi,
                   double& lo);
 // vexal::Overflow when a value does not fit a float32.

@@ -28,7 +28,8 @@ std::u16string log_name(const std::u16string& dir) {
 std::vector<std::u16string> load_log(const std::u16string& file) {
   auto bytes = pf::read_file(file);
   if (!bytes) throw vexal::FileOpenError("Cannot open file \"" + pf::to_utf8(file) + "\"");
-  std::u16string text = pf::from_cp1251(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  std::u16string text =
+      pf::from_cp1251(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   std::vector<std::u16string> lines;
   size_t i = 0;
   while (i < text.size()) {
@@ -70,7 +71,8 @@ bool has_extension(const std::u16string& name) {
 
 }  // namespace
 
-VEXAL_API(TRecentList*) TRecentListCreate(const std::u16string& ApplDir, TMenuItem* Parent, TOpenAction OpenAction) {
+VEXAL_API(TRecentList*)
+TRecentListCreate(const std::u16string& ApplDir, TMenuItem* Parent, TOpenAction OpenAction) {
   auto list = std::make_unique<TRecentList>();
   vexal::ui::TComponent* owner = Parent->Owner();
   list->fPoorItem = new TMenuItem(owner);
@@ -83,7 +85,9 @@ VEXAL_API(TRecentList*) TRecentListCreate(const std::u16string& ApplDir, TMenuIt
     vexal::chk::index(int64_t(i), 0, 4);
     auto* item = new TMenuItem(owner);
     item->Caption = list->Strings[i];
-    item->OnClick = [self](TObject* sender) { TRecentListRecentFileProc(self, static_cast<TMenuItem*>(sender)); };
+    item->OnClick = [self](TObject* sender) {
+      TRecentListRecentFileProc(self, static_cast<TMenuItem*>(sender));
+    };
     list->fRecentFilesMenu[i] = item;
   }
   for (size_t i = list->Strings.size(); i-- > 0;) Parent->Add(list->fRecentFilesMenu[i]);
@@ -91,8 +95,8 @@ VEXAL_API(TRecentList*) TRecentListCreate(const std::u16string& ApplDir, TMenuIt
   return list.release();
 }
 
-VEXAL_API(TRecentList*) TRecentListCreateA(const std::u16string& ApplDir, TActionManager* Parent,
-                                           TOpenAction OpenAction) {
+VEXAL_API(TRecentList*)
+TRecentListCreateA(const std::u16string& ApplDir, TActionManager* Parent, TOpenAction OpenAction) {
   auto list = std::make_unique<TRecentList>();
   list->fRFName = log_name(ApplDir);
   list->Strings = load_log(list->fRFName);
@@ -104,7 +108,9 @@ VEXAL_API(TRecentList*) TRecentListCreateA(const std::u16string& ApplDir, TActio
     vexal::chk::index(int64_t(i), 0, 4);
     auto* action = new TAction(owner);
     action->Caption = list->Strings[i];
-    action->OnExecute = [self](TObject* sender) { TRecentListExecFileProc(self, static_cast<TAction*>(sender)); };
+    action->OnExecute = [self](TObject* sender) {
+      TRecentListExecFileProc(self, static_cast<TAction*>(sender));
+    };
     list->fRecentActions[i] = action;
     Parent->Insert(after_exit(), {action->Caption, action});
   }
@@ -113,7 +119,9 @@ VEXAL_API(TRecentList*) TRecentListCreateA(const std::u16string& ApplDir, TActio
   return list.release();
 }
 
-VEXAL_API(void) TRecentListRecentFileProc(TRecentList* self, TMenuItem* itm) { open_named(self, itm->Caption); }
+VEXAL_API(void) TRecentListRecentFileProc(TRecentList* self, TMenuItem* itm) {
+  open_named(self, itm->Caption);
+}
 
 VEXAL_API(void) TRecentListExecFileProc(TRecentList* self, TAction* itm) { open_named(self, itm->Caption); }
 

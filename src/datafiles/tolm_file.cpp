@@ -29,11 +29,16 @@ std::u16string dir_of(const TTOLMFile* self) { return platform::extract_file_pat
 
 const char16_t* width_name(uint8_t w) {
   switch (w) {
-    case 1: return u"byte";
-    case 2: return u"int";
-    case 4: return u"single";
-    case 8: return u"double";
-    default: return nullptr;
+    case 1:
+      return u"byte";
+    case 2:
+      return u"int";
+    case 4:
+      return u"single";
+    case 8:
+      return u"double";
+    default:
+      return nullptr;
   }
 }
 
@@ -90,7 +95,8 @@ void append_value(const std::u16string& path, uint8_t width, const TVarNumber& v
       f->write(&d, 8);
       break;
     }
-    default: break;  // no value of an unknown width
+    default:
+      break;  // no value of an unknown width
   }
   cut.done = true;
 }
@@ -122,8 +128,9 @@ VEXAL_API(TTOLMFile*) TTOLMFileCreate(const std::u16string& FileName, uint16_t /
   return self.release();
 }
 
-VEXAL_API(TTOLMFile*) TTOLMFileCreateNew(const std::u16string& FileName, const std::u16string& InterpName,
-                                         const std::u16string& TestName, uint16_t /*Modee*/, int32_t Nch, float Tm) {
+VEXAL_API(TTOLMFile*)
+TTOLMFileCreateNew(const std::u16string& FileName, const std::u16string& InterpName,
+                   const std::u16string& TestName, uint16_t /*Modee*/, int32_t Nch, float Tm) {
   std::u16string dir = FileName;
   while (dir.size() > 1 && (dir.back() == u'/' || dir.back() == platform::kPathSep)) dir.pop_back();
   platform::create_dir(dir);
@@ -184,8 +191,8 @@ VEXAL_API(void) TTOLMFileGet2buffer(TTOLMFile* self, int32_t Channum, int32_t& N
   tempbuff[1] = xb.release();
 }
 
-VEXAL_API(void) TTOLMFileAddBuffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* PntrX,
-                                   const TPassp* Pssp) {
+VEXAL_API(void)
+TTOLMFileAddBuffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* PntrX, const TPassp* Pssp) {
   const TPassp& p = *Pssp;
   std::u16string sec = from_cp1251(p.ParName);
   std::u16string dir = dir_of(self);
@@ -219,14 +226,16 @@ VEXAL_API(void) TTOLMFileAddBuffer(TTOLMFile* self, int32_t N, const void* Pntr,
     write_file_or_raise(dir + sec + u".x", PntrX, uint64_t(p.FormatX) * uint64_t(N));
 }
 
-VEXAL_API(void) TTOLMFileAddPoint(TTOLMFile* self, const TVarNumber* Y, const TVarNumber* X, const TPassp* Pssp) {
+VEXAL_API(void)
+TTOLMFileAddPoint(TTOLMFile* self, const TVarNumber* Y, const TVarNumber* X, const TPassp* Pssp) {
   const TPassp& p = *Pssp;
   std::u16string sec = from_cp1251(p.ParName);
   platform::IniDocument& d = *self->Ini;
   d.write_integer(sec, u"Length", chk::add(d.read_integer(sec, u"Length", 0), int32_t(1)));
   std::u16string dir = dir_of(self);
   append_value(datafiles::channel_file(dir, sec, u".dat"), p.FormatY, *Y);
-  if (p.FormatX >= 1 && p.FormatX <= 127) append_value(datafiles::channel_file(dir, sec, u".x"), p.FormatX, *X);
+  if (p.FormatX >= 1 && p.FormatX <= 127)
+    append_value(datafiles::channel_file(dir, sec, u".x"), p.FormatX, *X);
 }
 
 VEXAL_API(void) TTOLMFileDeletePar(TTOLMFile* self, const std::string& ParName) {
@@ -243,16 +252,16 @@ VEXAL_API(void) TTOLMFileDeletePar(TTOLMFile* self, const std::string& ParName) 
   platform::delete_file(datafiles::channel_file(dir, chan, u".x"));
 }
 
-VEXAL_API(double) TTOLMFileReadFloat(TTOLMFile* self, const std::string& Section, const std::string& Name,
-                                     double Default) {
+VEXAL_API(double)
+TTOLMFileReadFloat(TTOLMFile* self, const std::string& Section, const std::string& Name, double Default) {
   std::u16string t = self->Ini->read_string(from_cp1251(Section), from_cp1251(Name), u"");
   if (t.empty()) return Default;
   auto v = platform::text_to_float(Point_or_Comma(t));
   return v ? *v : Default;
 }
 
-VEXAL_API(void) TTolmFileWriteFloat(TTOLMFile* self, const std::string& Section, const std::string& Name,
-                                    double Value) {
+VEXAL_API(void)
+TTolmFileWriteFloat(TTOLMFile* self, const std::string& Section, const std::string& Name, double Value) {
   std::u16string t = platform::float_to_text(Value);
   size_t i = t.find(u',');
   if (i != std::u16string::npos) t[i] = u'.';

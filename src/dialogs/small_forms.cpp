@@ -6,9 +6,8 @@ using namespace vexal::ui;
 
 const std::vector<std::u16string>& vexal::sensor_kind_names() {
   static const std::vector<std::u16string> names = {
-      u"Корневой",           u"Периферийный", u"Вх. кромка",
-      u"Вых. кромка",        u"Оборотный",    u"Корневой емкостный",
-      u"Периферийный емкостный", u"единое время", u"IRIG-B"};
+      u"Корневой",           u"Периферийный",           u"Вх. кромка",   u"Вых. кромка", u"Оборотный",
+      u"Корневой емкостный", u"Периферийный емкостный", u"единое время", u"IRIG-B"};
   return names;
 }
 

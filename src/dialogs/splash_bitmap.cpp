@@ -24,7 +24,8 @@ std::vector<uint8_t> splash_bitmap() {
     for (int x = 0; x < w; ++x) {
       double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy), a = std::atan2(dy, dx);
       // Background gradient, a hub, and 48 blades between radii 70 and 150.
-      uint8_t red = uint8_t(20 + 40 * y / h), green = uint8_t(30 + 50 * y / h), blue = uint8_t(90 + 100 * y / h);
+      uint8_t red = uint8_t(20 + 40 * y / h), green = uint8_t(30 + 50 * y / h),
+              blue = uint8_t(90 + 100 * y / h);
       bool blade = r > 70 && r < 150 && std::fmod(a + pi + r / 400.0, 2 * pi / 48) < 0.045;
       if (r < 70 || blade) red = green = blue = uint8_t(blade ? 220 : 160);
       size_t at = 54 + size_t(y) * stride + size_t(x) * 3;

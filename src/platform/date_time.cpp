@@ -90,12 +90,18 @@ std::u16string format_date_time(std::u16string_view pat, double dt, const Format
       continue;
     }
     switch (lc) {
-      case u'd': put_num(out, p.day, n >= 2 ? 2 : 1); break;
-      case u'm':
-        if (after_hour) put_num(out, p.minute, n >= 2 ? 2 : 1);
-        else put_num(out, p.month, n >= 2 ? 2 : 1);
+      case u'd':
+        put_num(out, p.day, n >= 2 ? 2 : 1);
         break;
-      case u'y': put_num(out, n >= 3 ? p.year : p.year % 100, n >= 3 ? 4 : 2); break;
+      case u'm':
+        if (after_hour)
+          put_num(out, p.minute, n >= 2 ? 2 : 1);
+        else
+          put_num(out, p.month, n >= 2 ? 2 : 1);
+        break;
+      case u'y':
+        put_num(out, n >= 3 ? p.year : p.year % 100, n >= 3 ? 4 : 2);
+        break;
       case u'h': {
         int h = p.hour;
         if (twelve) h = h % 12 == 0 ? 12 : h % 12;
@@ -104,11 +110,21 @@ std::u16string format_date_time(std::u16string_view pat, double dt, const Format
         i += n;
         continue;
       }
-      case u'n': put_num(out, p.minute, n >= 2 ? 2 : 1); break;
-      case u's': put_num(out, p.second, n >= 2 ? 2 : 1); break;
-      case u'z': put_num(out, p.msec, n >= 3 ? 3 : 1); break;
-      case u':': out.append(n, fs.time_separator); break;
-      case u'/': out.append(n, fs.date_separator); break;
+      case u'n':
+        put_num(out, p.minute, n >= 2 ? 2 : 1);
+        break;
+      case u's':
+        put_num(out, p.second, n >= 2 ? 2 : 1);
+        break;
+      case u'z':
+        put_num(out, p.msec, n >= 3 ? 3 : 1);
+        break;
+      case u':':
+        out.append(n, fs.time_separator);
+        break;
+      case u'/':
+        out.append(n, fs.date_separator);
+        break;
       case u'\'':
       case u'"': {
         size_t j = pat.find(c, i + 1);
@@ -117,7 +133,9 @@ std::u16string format_date_time(std::u16string_view pat, double dt, const Format
         i = j + 1;
         continue;
       }
-      default: out.append(pat.substr(i, n)); break;
+      default:
+        out.append(pat.substr(i, n));
+        break;
     }
     if (lc != u':' && lc != u' ') after_hour = false;
     i += n;
@@ -141,9 +159,7 @@ std::u16string date_time_to_text(double dt) {
 
 double text_to_time(std::u16string_view s) {
   const FormatSettings& fs = format_settings();
-  auto fail = [&]() -> double {
-    throw ConvertError("'" + to_utf8(s) + "' is not a valid time");
-  };
+  auto fail = [&]() -> double { throw ConvertError("'" + to_utf8(s) + "' is not a valid time"); };
   size_t i = 0;
   auto blanks = [&] {
     while (i < s.size() && s[i] == u' ') ++i;
@@ -151,7 +167,8 @@ double text_to_time(std::u16string_view s) {
   auto number = [&](int& v, int maxdigits) {
     size_t start = i;
     v = 0;
-    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9' && i - start < size_t(maxdigits)) v = v * 10 + (s[i++] - u'0');
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9' && i - start < size_t(maxdigits))
+      v = v * 10 + (s[i++] - u'0');
     return i > start;
   };
   int h = 0, m = 0, sec = 0;
@@ -178,9 +195,12 @@ double text_to_time(std::u16string_view s) {
   blanks();
   if (i < s.size()) {
     bool pm = false;
-    if (starts_ci(s, i, u"am")) pm = false;
-    else if (starts_ci(s, i, u"pm")) pm = true;
-    else fail();
+    if (starts_ci(s, i, u"am"))
+      pm = false;
+    else if (starts_ci(s, i, u"pm"))
+      pm = true;
+    else
+      fail();
     if (h < 1 || h > 12) fail();
     h = h % 12 + (pm ? 12 : 0);
     i += 2;

@@ -37,7 +37,7 @@ inline NativeHandle from_host_handle(uint32_t f) {
 
 // Closes its handle when it goes.
 class FileHandle {
-public:
+ public:
   FileHandle(std::u16string_view path, OpenMode mode) : h_(open_file(path, mode)) {}
   ~FileHandle() {
     if (h_ != kNoHandle) close_file(h_);
@@ -48,7 +48,7 @@ public:
   explicit operator bool() const { return h_ != kNoHandle; }
   NativeHandle get() const { return h_; }
 
-private:
+ private:
   NativeHandle h_;
 };
 

@@ -52,7 +52,8 @@ size_t write_some(NativeHandle h, const void* buf, size_t n) {
   size_t done = 0;
   while (done < n) {
     DWORD want = DWORD(n - done < kChunk ? n - done : kChunk), put = 0;
-    if (!::WriteFile(as_handle(h), static_cast<const char*>(buf) + done, want, &put, nullptr) || put == 0) break;
+    if (!::WriteFile(as_handle(h), static_cast<const char*>(buf) + done, want, &put, nullptr) || put == 0)
+      break;
     done += put;
   }
   return done;

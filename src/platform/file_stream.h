@@ -14,7 +14,7 @@ namespace vexal::platform {
 enum : uint16_t { kModeRead = 0, kModeWrite = 1, kModeReadWrite = 2, kModeCreate = 0xFF00 };
 
 class FileStream {
-public:
+ public:
   // Raises vexal::FileOpenError naming the file when it cannot be opened as asked.
   static std::unique_ptr<FileStream> open(std::u16string_view path, uint16_t mode);
   // Null when the file cannot be opened.
@@ -33,7 +33,7 @@ public:
   uint64_t size() const;
   void set_size(uint64_t n);
 
-private:
+ private:
   FileStream() = default;
   intptr_t handle_ = -1;
   uint64_t pos_ = 0;

@@ -17,15 +17,22 @@ std::unique_ptr<FileStream> FileStream::try_open(std::u16string_view path, uint1
     flags = O_RDWR | O_CREAT | O_TRUNC;
   } else {
     switch (mode & 3) {
-      case 0: flags = O_RDONLY; break;
-      case 1: flags = O_WRONLY; break;
-      case 2: flags = O_RDWR; break;
-      default: return nullptr;
+      case 0:
+        flags = O_RDONLY;
+        break;
+      case 1:
+        flags = O_WRONLY;
+        break;
+      case 2:
+        flags = O_RDWR;
+        break;
+      default:
+        return nullptr;
     }
   }
   int fd = ::open(native_path(path).c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return nullptr;
@@ -63,7 +70,7 @@ void FileStream::write(const void* buf, size_t n) {
 }
 
 uint64_t FileStream::size() const {
-  struct stat st{};
+  struct stat st {};
   if (fstat(int(handle_), &st) != 0) throw InOutError();
   return uint64_t(st.st_size);
 }

@@ -22,16 +22,31 @@ std::unique_ptr<FileStream> FileStream::try_open(std::u16string_view path, uint1
     disp = CREATE_ALWAYS;
   } else {
     switch (mode & 3) {
-      case 0: access = GENERIC_READ; break;
-      case 1: access = GENERIC_WRITE; break;
-      case 2: access = GENERIC_READ | GENERIC_WRITE; break;
-      default: return nullptr;
+      case 0:
+        access = GENERIC_READ;
+        break;
+      case 1:
+        access = GENERIC_WRITE;
+        break;
+      case 2:
+        access = GENERIC_READ | GENERIC_WRITE;
+        break;
+      default:
+        return nullptr;
     }
     switch ((mode >> 4) & 0xF) {
-      case 2: share = FILE_SHARE_READ; break;
-      case 3: share = FILE_SHARE_WRITE; break;
-      case 4: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-      default: share = 0; break;
+      case 2:
+        share = FILE_SHARE_READ;
+        break;
+      case 3:
+        share = FILE_SHARE_WRITE;
+        break;
+      case 4:
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        break;
+      default:
+        share = 0;
+        break;
     }
     disp = OPEN_EXISTING;
   }

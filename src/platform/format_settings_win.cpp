@@ -23,14 +23,32 @@ std::u16string convert_pattern(const std::u16string& w, bool time) {
     size_t n = 1;
     while (i + n < w.size() && w[i + n] == c) ++n;
     switch (c) {
-      case u'H': out.append(n > 1 ? u"hh" : u"h"); break;
-      case u'h': out.append(n > 1 ? u"hh" : u"h"); twelve = true; break;
-      case u'm': out.append(n > 1 ? u"nn" : u"n"); break;
-      case u's': out.append(n > 1 ? u"ss" : u"s"); break;
-      case u't': twelve = true; out.append(u"ampm"); break;
-      case u'M': out.append(n > 1 ? u"mm" : u"m"); break;
-      case u'y': out.append(n > 2 ? u"yyyy" : u"yy"); break;
-      case u'd': out.append(std::u16string(std::min<size_t>(n, 2), u'd')); break;
+      case u'H':
+        out.append(n > 1 ? u"hh" : u"h");
+        break;
+      case u'h':
+        out.append(n > 1 ? u"hh" : u"h");
+        twelve = true;
+        break;
+      case u'm':
+        out.append(n > 1 ? u"nn" : u"n");
+        break;
+      case u's':
+        out.append(n > 1 ? u"ss" : u"s");
+        break;
+      case u't':
+        twelve = true;
+        out.append(u"ampm");
+        break;
+      case u'M':
+        out.append(n > 1 ? u"mm" : u"m");
+        break;
+      case u'y':
+        out.append(n > 2 ? u"yyyy" : u"yy");
+        break;
+      case u'd':
+        out.append(std::u16string(std::min<size_t>(n, 2), u'd'));
+        break;
       case u'\'': {
         size_t j = w.find(u'\'', i + 1);
         if (j == std::u16string::npos) j = w.size();
@@ -38,7 +56,9 @@ std::u16string convert_pattern(const std::u16string& w, bool time) {
         n = j + 1 - i;
         break;
       }
-      default: out.append(n, time && c == u':' ? u':' : c); break;
+      default:
+        out.append(n, time && c == u':' ? u':' : c);
+        break;
     }
     i += n;
   }

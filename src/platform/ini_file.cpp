@@ -20,7 +20,9 @@ char16_t fold(char16_t c) {
   return c;
 }
 
-bool is_space(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
+bool is_space(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+}
 
 std::u16string_view trim(std::u16string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -147,7 +149,8 @@ std::u16string IniDocument::read_string(std::u16string_view section, std::u16str
   return std::u16string(def);
 }
 
-void IniDocument::write_string(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+void IniDocument::write_string(std::u16string_view section, std::u16string_view key,
+                               std::u16string_view value) {
   Section& s = get_or_add(one_line(section));
   std::u16string k = one_line(key);
   std::u16string folded = fold_case(k);

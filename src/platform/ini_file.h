@@ -30,14 +30,15 @@
 namespace vexal::platform {
 
 class IniStore {
-public:
+ public:
   virtual ~IniStore() = default;
 
   const std::u16string& file_name() const { return file_name_; }
 
   virtual std::u16string read_string(std::u16string_view section, std::u16string_view key,
                                      std::u16string_view def) = 0;
-  virtual void write_string(std::u16string_view section, std::u16string_view key, std::u16string_view value) = 0;
+  virtual void write_string(std::u16string_view section, std::u16string_view key,
+                            std::u16string_view value) = 0;
   // Section names in document order; key names of one section in its order.
   virtual std::vector<std::u16string> sections() = 0;
   virtual std::vector<std::u16string> keys(std::u16string_view section) = 0;
@@ -60,13 +61,13 @@ public:
   bool read_bool(std::u16string_view section, std::u16string_view key, bool def);
   void write_bool(std::u16string_view section, std::u16string_view key, bool v);
 
-protected:
+ protected:
   explicit IniStore(std::u16string file_name) : file_name_(std::move(file_name)) {}
   std::u16string file_name_;
 };
 
 class IniDocument : public IniStore {
-public:
+ public:
   // Loads the file (nothing when it is missing).
   explicit IniDocument(std::u16string file_name);
   // A document that starts from the given code page 1251 text instead of its file.
@@ -88,7 +89,7 @@ public:
   std::string text() const;
   void clear();
 
-private:
+ private:
   struct Section {
     std::u16string name;
     std::vector<std::pair<std::u16string, std::u16string>> entries;
@@ -103,7 +104,7 @@ private:
 };
 
 class IniFile : public IniStore {
-public:
+ public:
   explicit IniFile(std::u16string file_name);
 
   std::u16string read_string(std::u16string_view section, std::u16string_view key,
@@ -117,7 +118,7 @@ public:
   void delete_key(std::u16string_view section, std::u16string_view key) override;
   void update() override {}
 
-private:
+ private:
   IniDocument load() const;
 };
 

@@ -11,8 +11,8 @@ NoticeSink& sink() { return g_sink ? *g_sink : builtin_notice_sink(); }
 
 int32_t default_answer(uint32_t flags) {
   static const int32_t answers[][3] = {
-      {kIdOk, kIdOk, kIdOk},          {kIdOk, kIdCancel, kIdCancel},  {kIdAbort, kIdRetry, kIdIgnore},
-      {kIdYes, kIdNo, kIdCancel},     {kIdYes, kIdNo, kIdNo},          {kIdRetry, kIdCancel, kIdCancel},
+      {kIdOk, kIdOk, kIdOk},      {kIdOk, kIdCancel, kIdCancel}, {kIdAbort, kIdRetry, kIdIgnore},
+      {kIdYes, kIdNo, kIdCancel}, {kIdYes, kIdNo, kIdNo},        {kIdRetry, kIdCancel, kIdCancel},
   };
   uint32_t kind = flags & 0x0F;
   if (kind > 5) kind = 0;

@@ -9,15 +9,23 @@ namespace vexal::platform {
 
 // Button and icon flags and answers, with the values of the Windows message box.
 enum : uint32_t {
-  kMbOk = 0x00, kMbOkCancel = 0x01, kMbAbortRetryIgnore = 0x02, kMbYesNoCancel = 0x03,
-  kMbYesNo = 0x04, kMbRetryCancel = 0x05,
-  kMbIconError = 0x10, kMbIconQuestion = 0x20, kMbIconWarning = 0x30, kMbIconInfo = 0x40,
-  kMbDefButton2 = 0x100, kMbDefButton3 = 0x200,
+  kMbOk = 0x00,
+  kMbOkCancel = 0x01,
+  kMbAbortRetryIgnore = 0x02,
+  kMbYesNoCancel = 0x03,
+  kMbYesNo = 0x04,
+  kMbRetryCancel = 0x05,
+  kMbIconError = 0x10,
+  kMbIconQuestion = 0x20,
+  kMbIconWarning = 0x30,
+  kMbIconInfo = 0x40,
+  kMbDefButton2 = 0x100,
+  kMbDefButton3 = 0x200,
 };
 enum : int32_t { kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7 };
 
 class NoticeSink {
-public:
+ public:
   virtual ~NoticeSink() = default;
   // Shows the box and returns the button the operator chose.
   virtual int32_t message_box(std::u16string_view text, std::u16string_view caption, uint32_t flags) = 0;

@@ -9,7 +9,7 @@ namespace vexal::platform {
 namespace {
 
 class StderrSink final : public NoticeSink {
-public:
+ public:
   int32_t message_box(std::u16string_view text, std::u16string_view caption, uint32_t flags) override {
     std::string line = to_utf8(caption) + ": " + to_utf8(text) + "\n";
     std::fputs(line.c_str(), stderr);

@@ -6,7 +6,7 @@ namespace vexal::platform {
 namespace {
 
 class WinSink final : public NoticeSink {
-public:
+ public:
   int32_t message_box(std::u16string_view text, std::u16string_view caption, uint32_t flags) override {
     std::wstring t(text.begin(), text.end()), c(caption.begin(), caption.end());
     return MessageBoxW(nullptr, t.c_str(), c.c_str(), flags);

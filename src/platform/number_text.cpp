@@ -141,16 +141,21 @@ std::optional<int32_t> text_to_int(std::u16string_view s) {
   int64_t v = 0;
   for (char16_t c : s) {
     int d;
-    if (c >= u'0' && c <= u'9') d = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-    else return std::nullopt;
+    if (c >= u'0' && c <= u'9')
+      d = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f')
+      d = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F')
+      d = c - u'A' + 10;
+    else
+      return std::nullopt;
     v = v * base + d;
     if (v > int64_t(1) << 32) return std::nullopt;
   }
   if (neg) v = -v;
   // Hexadecimal spells the bit pattern of the 32-bit value.
-  if (base == 16 && !neg && v > std::numeric_limits<int32_t>::max() && v <= 0xFFFFFFFFLL) v -= int64_t(1) << 32;
+  if (base == 16 && !neg && v > std::numeric_limits<int32_t>::max() && v <= 0xFFFFFFFFLL)
+    v -= int64_t(1) << 32;
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
   return int32_t(v);
 }

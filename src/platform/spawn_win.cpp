@@ -14,8 +14,9 @@ bool spawn(std::u16string_view program, std::u16string_view params, std::u16stri
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = show;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS,
-                      nullptr, where.empty() ? nullptr : where.c_str(), &si, &pi))
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                      CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr,
+                      where.empty() ? nullptr : where.c_str(), &si, &pi))
     return false;
   if (wait) WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hThread);

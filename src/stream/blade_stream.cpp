@@ -130,8 +130,7 @@ struct Span {
 // From position k down, the first position above floor whose pulse satisfies stop, else
 // floor. Runs of consecutive slots are walked without the wrap test per step.
 template <class Stop>
-uint32_t scan_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor,
-                   Stop stop) {
+uint32_t scan_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor, Stop stop) {
   while (k > floor) {
     const uint64_t at = uint64_t(k) + inn;
     const uint32_t slot = uint32_t(at >= size ? at - size : at);

@@ -38,7 +38,13 @@ size_t checked_len(int32_t n) {
 }  // namespace
 
 TTachoDetector::TTachoDetector(int32_t N, const std::u16string& FileNm)
-    : Falfa(0), FProduct(0), FSqrtOfCurrSignature(0), FSqrtOfSignature(0), FN(N), FThreshold(0.4), TchBuff(nullptr) {
+    : Falfa(0),
+      FProduct(0),
+      FSqrtOfCurrSignature(0),
+      FSqrtOfSignature(0),
+      FN(N),
+      FThreshold(0.4),
+      TchBuff(nullptr) {
   Falfa = double(std::exp(vexal::fp::div(vexal::fp::ln(0.85L), ext(FN))));
   FSampleSignature.assign(checked_len(FN), 0.0f);
   FCurrentSignature.assign(size_t(FN), 0.0f);

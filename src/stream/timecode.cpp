@@ -10,8 +10,22 @@
 using namespace vexal;
 
 TUnTimeAutomat::TUnTimeAutomat()
-    : tau(0.025), FNbits(0), FState(WaitStart), FNoise(0), FCurrIndex(0), FLastIndex(0), ms(0), FNwhite(0),
-      Fshifter(0), Fsecond(0), Ffalling_edge(0), Fbitseq{}, Fyear(0), Fmonth(0), Fday(0), FTypeOfTime(SEV),
+    : tau(0.025),
+      FNbits(0),
+      FState(WaitStart),
+      FNoise(0),
+      FCurrIndex(0),
+      FLastIndex(0),
+      ms(0),
+      FNwhite(0),
+      Fshifter(0),
+      Fsecond(0),
+      Ffalling_edge(0),
+      Fbitseq{},
+      Fyear(0),
+      Fmonth(0),
+      Fday(0),
+      FTypeOfTime(SEV),
       FFlag_IRIG(0) {}
 
 TUnTimeAutomat::~TUnTimeAutomat() = default;
@@ -136,13 +150,16 @@ void irig_decode_frame(TUnTimeAutomat& a) {
     for (auto [k, weight] : bits) v = chk::add<uint32_t>(v, chk::mul<uint32_t>(uint32_t(e[k]), weight));
     return v;
   };
-  a.Fyear = chk::add<uint32_t>(2000, w({{50, 1}, {51, 2}, {52, 4}, {53, 8}, {55, 10}, {56, 20}, {57, 40}, {58, 80}}));
-  a.Fday = w({{30, 1}, {31, 2}, {32, 4}, {33, 8}, {35, 10}, {36, 20}, {37, 40}, {38, 80}, {40, 100}, {41, 200}});
+  a.Fyear = chk::add<uint32_t>(
+      2000, w({{50, 1}, {51, 2}, {52, 4}, {53, 8}, {55, 10}, {56, 20}, {57, 40}, {58, 80}}));
+  a.Fday =
+      w({{30, 1}, {31, 2}, {32, 4}, {33, 8}, {35, 10}, {36, 20}, {37, 40}, {38, 80}, {40, 100}, {41, 200}});
   if (a.Fyear < 2010 || a.Fyear > 2050 || a.Fday < 1 || a.Fday > 366) return;
   int64_t days = calendar::days_to_day_of_year(int32_t(a.Fyear), int32_t(a.Fday));
   a.Fsecond = chk::narrow<uint32_t>(days * 86400);
   a.ms = 0;
-  for (int i = 0; i <= 8; ++i) a.Fsecond = chk::add<uint32_t>(a.Fsecond, chk::mul<uint32_t>(uint32_t(e[80 + i]), 1u << i));
+  for (int i = 0; i <= 8; ++i)
+    a.Fsecond = chk::add<uint32_t>(a.Fsecond, chk::mul<uint32_t>(uint32_t(e[80 + i]), 1u << i));
   for (int i = 9; i <= 16; ++i)
     a.Fsecond = chk::add<uint32_t>(a.Fsecond, chk::mul<uint32_t>(uint32_t(e[81 + i]), 1u << i));
 }

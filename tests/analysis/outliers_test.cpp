@@ -30,7 +30,8 @@ TEST(RejectOutlyingData, BridgesBurstsNoLongerThanTheWindow) {
   };
   for (auto& k : cases) {
     Series d = k.in;
-    EXPECT_EQ(RejectOutlyingData(d.data(), uint32_t(d.size()), k.width, k.low, k.threshold), k.status) << k.what;
+    EXPECT_EQ(RejectOutlyingData(d.data(), uint32_t(d.size()), k.width, k.low, k.threshold), k.status)
+        << k.what;
     EXPECT_EQ(d, k.want) << k.what;
   }
 }
@@ -65,8 +66,13 @@ TEST(RejectOutlyingDataExt, FlattensSpikesAndCutsZonesAtSteps) {
   } cases[] = {
       {"spike", 1, 5, {0, 10, 0}, {0, 0, 0}, {{0, 2}}, 0},
       {"step", 1, 5, {0, 10, 10}, {0, 10, 10}, {{0, 0}, {1, 2}}, 0},
-      {"two steps and a spike", 1, 5, {0, 0, 10, 10, 30, 10, 20, 20}, {0, 0, 10, 10, 10, 10, 20, 20},
-       {{0, 1}, {2, 5}, {6, 7}}, 0},
+      {"two steps and a spike",
+       1,
+       5,
+       {0, 0, 10, 10, 30, 10, 20, 20},
+       {0, 0, 10, 10, 10, 10, 20, 20},
+       {{0, 1}, {2, 5}, {6, 7}},
+       0},
       {"spike between two samples that differ by low", 1, 5, {0, 10, 1}, {0, 0.5f, 1}, {{0, 2}}, 0},
       {"low >= high", 5, 5, {0, 10, 0, 10}, {0, 10, 0, 10}, {{0, 3}}, -1},
       {"two samples", 1, 5, {0, 10}, {0, 10}, {{0, 1}}, 0},
@@ -98,7 +104,8 @@ TEST(RejectOutlyingDataExt, ZoneListOwnership) {
     for (int i = 0; i < 3; ++i) z.list[i] = TZone{10 * i, 10 * i + 9};
     z.count = 3;
     RejectOutlyingDataExt(d.data(), 3, 0, 1, 5, z.list, z.count);
-    EXPECT_EQ(z.get(), (std::vector<std::pair<int32_t, int32_t>>{{0, 9}, {10, 19}, {20, 29}, {0, 0}, {1, 2}}));
+    EXPECT_EQ(z.get(),
+              (std::vector<std::pair<int32_t, int32_t>>{{0, 9}, {10, 19}, {20, 29}, {0, 0}, {1, 2}}));
   }
   {
     // An empty series touches nothing.

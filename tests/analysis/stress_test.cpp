@@ -51,8 +51,8 @@ TEST(RunStressByVelocityExt, OneVelocityAndStressPerBlade) {
     const Series F(k.A.size(), rpm);
     bool flag = false;
     float mean = -1, velocity = -1, stress = -1;
-    RunStressByVelocityExt(k.A.data(), F.data(), uint32_t(k.A.size()), 0, 2, 3, k.tolerance, flag, mean, velocity,
-                           stress);
+    RunStressByVelocityExt(k.A.data(), F.data(), uint32_t(k.A.size()), 0, 2, 3, k.tolerance, flag, mean,
+                           velocity, stress);
     EXPECT_EQ(mean, k.mean) << k.what;
     EXPECT_NEAR(velocity, k.velocity, 2e-5) << k.what;
     EXPECT_EQ(flag, k.stressed) << k.what;
@@ -66,7 +66,8 @@ TEST(TrueValue, AmplitudesStayExactlyAsTheyAre) {
   const Series other(5, 1);
   double table[32 * 32] = {}, axis[32] = {};
   RunTrueValueVibro(A.data(), other.data(), 5, 1, 2, 3, 4, 3000, table, axis, axis, 3, 3);
-  RunTrueValueVibroExt(A.data(), other.data(), other.data(), 5, 2, 3, 4, 3000, nullptr, nullptr, nullptr, 0, 0);
+  RunTrueValueVibroExt(A.data(), other.data(), other.data(), 5, 2, 3, 4, 3000, nullptr, nullptr, nullptr, 0,
+                       0);
   for (size_t i = 0; i < A.size(); ++i) {
     EXPECT_EQ(A[i], before[i]) << i;
     EXPECT_EQ(std::signbit(A[i]), std::signbit(before[i])) << i;
@@ -88,8 +89,8 @@ TEST(FindIndex, LastBracketHoldingTheValue) {
     int32_t N;
     double value;
     int32_t want;
-  } cases[] = {{3, 1, 1}, {3, 0, 0}, {3, 2, 1}, {3, 0.5, 0}, {3, 2.5, -1}, {3, -0.1, -1}, {1, 0, -1}, {0, 0, -1},
-               {2, 1, 0}};
+  } cases[] = {{3, 1, 1},     {3, 0, 0},  {3, 2, 1},  {3, 0.5, 0}, {3, 2.5, -1},
+               {3, -0.1, -1}, {1, 0, -1}, {0, 0, -1}, {2, 1, 0}};
   for (auto& k : cases) EXPECT_EQ(FindIndex(x.data(), k.N, k.value), k.want) << k.N << " " << k.value;
   EXPECT_EQ(FindIndex(nullptr, 3, 1), -1);
   EXPECT_EQ(FindIndex(x.data(), 3, std::numeric_limits<double>::quiet_NaN()), -1);
@@ -103,10 +104,8 @@ TEST(LinInterp, ValueStatusAndUntouchedResult) {
     int32_t status;
   } cases[] = {
       {x.data(), y100.data(), 5, 50, -2},  // 50 lies outside the bracket 0..10
-      {x.data(), y10.data(), 5, 5, 0},
-      {x.data(), y10.data(), 10, 10, 0},
-      {x.data(), y10.data(), 11, -7, -3},
-      {nullptr, y10.data(), 5, -7, -1},
+      {x.data(), y10.data(), 5, 5, 0},    {x.data(), y10.data(), 10, 10, 0},
+      {x.data(), y10.data(), 11, -7, -3}, {nullptr, y10.data(), 5, -7, -1},
       {x.data(), nullptr, 5, -7, -1},
   };
   for (auto& k : cases) {
@@ -133,9 +132,9 @@ TEST(MatrInterp, BilinearOverTheTable) {
     double z1, z2, result;
     int32_t status;
   } cases[] = {
-      {1, 10, 12, 0},                            // a node
-      {1, 20, 16, -2},                           // a node whose value lies below axis 2's bracket 20..30
-      {0.5, 15, (11 + 12 + 15 + 16) / 4.0, 0},   // a cell centre
+      {1, 10, 12, 0},                           // a node
+      {1, 20, 16, -2},                          // a node whose value lies below axis 2's bracket 20..30
+      {0.5, 15, (11 + 12 + 15 + 16) / 4.0, 0},  // a cell centre
       {1.5, 25, (16 + 17 + 40 + 45) / 4.0, 0},
       {0, 10, 11, 0},
       {3, 15, -7, -3},
@@ -159,8 +158,10 @@ TEST(MatrInterp, BilinearOverTheTable) {
   // Brackets beyond index 30 read outside the 32 by 32 table.
   std::vector<double> wide(33);
   for (int i = 0; i < 33; ++i) wide[i] = i;
-  EXPECT_THROW(MatrInterp(wide.data(), x2.data(), m.data(), 33, 3, 31.5, 15, result, status), vexal::RangeError);
-  EXPECT_THROW(MatrInterp(x1.data(), wide.data(), m.data(), 3, 33, 0.5, 31.5, result, status), vexal::RangeError);
+  EXPECT_THROW(MatrInterp(wide.data(), x2.data(), m.data(), 33, 3, 31.5, 15, result, status),
+               vexal::RangeError);
+  EXPECT_THROW(MatrInterp(x1.data(), wide.data(), m.data(), 3, 33, 0.5, 31.5, result, status),
+               vexal::RangeError);
   MatrInterp(wide.data(), x2.data(), m.data(), 33, 3, 30.5, 15, result, status);  // last bracket that fits
   EXPECT_EQ(status, -2);
 }
@@ -171,9 +172,17 @@ TEST(PrecisionConverters, ClampedNarrowingAndWidening) {
     double in;
     float want;
   } cases[] = {
-      {-5, tiny},          {0, tiny},     {-0.0, tiny},     {std::numeric_limits<double>::quiet_NaN(), tiny},
-      {1e-46, tiny},       {1e40, big},   {3.4028235e38, big}, {std::numeric_limits<double>::infinity(), big},
-      {1.5, 1.5f},         {0.1, 0.1f},   {3e-45, 2.802596928649634e-45f},
+      {-5, tiny},
+      {0, tiny},
+      {-0.0, tiny},
+      {std::numeric_limits<double>::quiet_NaN(), tiny},
+      {1e-46, tiny},
+      {1e40, big},
+      {3.4028235e38, big},
+      {std::numeric_limits<double>::infinity(), big},
+      {1.5, 1.5f},
+      {0.1, 0.1f},
+      {3e-45, 2.802596928649634e-45f},
   };
   for (auto& k : cases) EXPECT_EQ(DblToSngl(k.in), k.want) << k.in;
   EXPECT_EQ(Sngl2Dbl(0.1f), double(0.1f));

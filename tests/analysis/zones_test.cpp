@@ -51,8 +51,8 @@ TEST(FindZoneVibrations, TwoSamplesOrFewerAreLeftAlone) {
     run.z1 = run.z2 = &keep;
     run.c1 = run.c2 = 3;
     float *r = run.R.data(), *t = run.T.data();
-    FindZoneVibrations(run.D.data(), run.F.data(), r, t, n, 500, 0, 0, run.z1, run.c1, run.z2, run.c2, run.table,
-                       run.entries, 0);
+    FindZoneVibrations(run.D.data(), run.F.data(), r, t, n, 500, 0, 0, run.z1, run.c1, run.z2, run.c2,
+                       run.table, run.entries, 0);
     EXPECT_EQ(run.R, (Series{-7, -7})) << n;
     EXPECT_EQ(run.T, (Series{-7, -7})) << n;
     EXPECT_EQ(run.z1, &keep);
@@ -75,7 +75,10 @@ TEST(FindZoneVibrations, ParabolaBandsAlongTheSpeedRun) {
       {"run-up", speeds(2000, 10, 101), 2000, 500, {0, 25, 50, 75, 100, 100, 100}},
       {"run-down, dN = 0: one band", speeds(3000, -10, 101), 2500, 0, {0, 50, 100}},
       {"run-down, dN < 0: one band", speeds(3000, -10, 101), 2500, -10, {0, 50, 100}},
-      {"run-down, dN NaN: one band", speeds(3000, -10, 101), 2500, std::numeric_limits<double>::quiet_NaN(),
+      {"run-down, dN NaN: one band",
+       speeds(3000, -10, 101),
+       2500,
+       std::numeric_limits<double>::quiet_NaN(),
        {0, 50, 100}},
       {"run-up, dN = 0: one band", speeds(2000, 10, 101), 2000, 0, {0, 50, 100}},
   };
@@ -137,12 +140,10 @@ TEST(FindZoneVibrations, MovingMeanMethod) {
     uint16_t method;
     Series R;
   } cases[] = {
-      {1, 1, {0, 1.5f, 2, 4, 5, 6.5f, 7, 0}},
-      {1, 7, {0, 1.5f, 2, 4, 5, 6.5f, 7, 0}},
+      {1, 1, {0, 1.5f, 2, 4, 5, 6.5f, 7, 0}},   {1, 7, {0, 1.5f, 2, 4, 5, 6.5f, 7, 0}},
       {0.4, 1, {0, 1.5f, 0, 0, 0, 0, 7.5f, 0}},  // h = 0: one-sample windows have the mean 0
       {0.5, 1, {0, 1.5f, 0, 0, 0, 0, 7.5f, 0}},  // 0.5 rounds to even
-      {-3, 1, {0, 0, 0, 0, 0, 0, 0, 0}},
-      {100, 1, {0, 1.5f, 2, 2.5f, 3, 3.5f, 4, 0}},
+      {-3, 1, {0, 0, 0, 0, 0, 0, 0, 0}},        {100, 1, {0, 1.5f, 2, 2.5f, 3, 3.5f, 4, 0}},
   };
   for (auto& k : cases) {
     TZone keep{1, 2};
@@ -166,7 +167,9 @@ TEST(FindZoneVibrations, ARunUpBandEndingBeforeTheFirstSampleIsARangeError) {
 }
 
 uint32_t next(uint32_t& s) { return s = s * 1664525u + 1013904223u; }
-float uniform(uint32_t& s, float lo, float hi) { return lo + (hi - lo) * float(next(s) >> 8) / float(1u << 24); }
+float uniform(uint32_t& s, float lo, float hi) {
+  return lo + (hi - lo) * float(next(s) >> 8) / float(1u << 24);
+}
 
 TEST(BandScan, SuffixExtremaPickWhatThePlainScanPicks) {
   uint32_t seed = 11;
@@ -199,18 +202,28 @@ TEST(BandScan, WholeResultsAgreeWithThePlainScan) {
     int kind;
     double dN;
   } cases[] = {{"random", 0, 37}, {"random, wide bands", 0, 400}, {"run-down", 1, 10},
-               {"run-up", 2, 10},  {"run-up, noisy", 3, 25},          {"run-down, noisy", 4, 25}};
+               {"run-up", 2, 10}, {"run-up, noisy", 3, 25},       {"run-down, noisy", 4, 25}};
   for (auto& k : cases) {
     const int n = 2000;
     Series f(n), d(n);
     for (int i = 0; i < n; ++i) {
       const float noise = uniform(seed, -20, 20);
       switch (k.kind) {
-        case 0: f[i] = uniform(seed, 1000, 3000); break;
-        case 1: f[i] = 3000 - i * 0.5f; break;
-        case 2: f[i] = 2000 + i * 0.5f; break;
-        case 3: f[i] = 2000 + i * 0.5f + noise; break;
-        default: f[i] = 3000 - i * 0.5f + noise; break;
+        case 0:
+          f[i] = uniform(seed, 1000, 3000);
+          break;
+        case 1:
+          f[i] = 3000 - i * 0.5f;
+          break;
+        case 2:
+          f[i] = 2000 + i * 0.5f;
+          break;
+        case 3:
+          f[i] = 2000 + i * 0.5f + noise;
+          break;
+        default:
+          f[i] = 3000 - i * 0.5f + noise;
+          break;
       }
       d[i] = uniform(seed, 0, 10);
     }
@@ -219,10 +232,10 @@ TEST(BandScan, WholeResultsAgreeWithThePlainScan) {
     int32_t c1 = 0, c2 = 0, e1 = 0, e2 = 0;
     uint32_t* tab1 = nullptr;
     uint32_t* tab2 = nullptr;
-    vexal::analysis::find_zone_vibrations(d.data(), f.data(), r1.data(), t1.data(), n, k.dN, z1, c1, z2, c2, tab1,
-                                          e1, 0, true);
-    vexal::analysis::find_zone_vibrations(d.data(), f.data(), r2.data(), t2.data(), n, k.dN, z1, c1, z2, c2, tab2,
-                                          e2, 0, false);
+    vexal::analysis::find_zone_vibrations(d.data(), f.data(), r1.data(), t1.data(), n, k.dN, z1, c1, z2, c2,
+                                          tab1, e1, 0, true);
+    vexal::analysis::find_zone_vibrations(d.data(), f.data(), r2.data(), t2.data(), n, k.dN, z1, c1, z2, c2,
+                                          tab2, e2, 0, false);
     EXPECT_GT(e1, 3) << k.what;
     EXPECT_EQ(Table(tab1, tab1 + e1), Table(tab2, tab2 + e2)) << k.what;
     EXPECT_EQ(r1, r2) << k.what;
@@ -299,7 +312,8 @@ TEST(SmallRoutines, RundSSetTypeVibrationCheckVelocityDecimation) {
   struct Case {
     double a, b, tolerance;
     bool want;
-  } cases[] = {{100, 100, 0.05, true}, {106, 100, 0.05, false}, {95, 100, 0.05, false}, {96, 100, 0.05, true}};
+  } cases[] = {
+      {100, 100, 0.05, true}, {106, 100, 0.05, false}, {95, 100, 0.05, false}, {96, 100, 0.05, true}};
   for (auto& k : cases) {
     bool r = !k.want;
     CheckVelocity(k.a, k.b, k.tolerance, r);

@@ -48,7 +48,7 @@ TEST(Histogram, BinOfAValue) {
   struct Case {
     double s;
     int bin;  // -1: out of range
-  } cases[] = {{0.0, 0}, {0.4999, 0}, {0.5, 1}, {1.5, 3}, {2.5, 5}, {4.999999, 9},
+  } cases[] = {{0.0, 0},  {0.4999, 0},   {0.5, 1},  {1.5, 3},  {2.5, 5},  {4.999999, 9},
                {5.0, -1}, {-0.0001, -1}, {7.0, -1}, {nan, -1}, {inf, -1}, {-inf, -1}};
   for (auto c : cases) {
     RecordingSink sink;

@@ -68,13 +68,17 @@ constexpr bool kIndexed = !std::is_same_v<Val<R>, El<R>>;
 
 template <class R>
 El<R> el(double v, int32_t index = 0) {
-  if constexpr (kIndexed<R>) return El<R>{Val<R>(v), index};
-  else return El<R>(v);
+  if constexpr (kIndexed<R>)
+    return El<R>{Val<R>(v), index};
+  else
+    return El<R>(v);
 }
 template <class T>
 double val(T e) {
-  if constexpr (std::is_arithmetic_v<T>) return double(e);
-  else return double(e.Value);
+  if constexpr (std::is_arithmetic_v<T>)
+    return double(e);
+  else
+    return double(e.Value);
 }
 
 template <class R>
@@ -86,8 +90,10 @@ std::unique_ptr<R> make(int32_t n) {
 template <class R>
 void add1(R& r, double v, int32_t index = 0) {
   El<R> e = el<R>(v, index);
-  if constexpr (requires { r.Add(e); }) r.Add(e);
-  else r.Add(&e, 1);
+  if constexpr (requires { r.Add(e); })
+    r.Add(e);
+  else
+    r.Add(&e, 1);
 }
 
 // One add of N elements, indexes 100, 101, ...
@@ -121,8 +127,7 @@ TYPED_TEST_SUITE(Ring, Members);
 
 TYPED_TEST(Ring, CreationChecksTheSizeAndStartsEmpty) {
   using R = TypeParam;
-  for (int32_t bad : {0, -1, int32_t(Member<R>::max_size + 1)})
-    EXPECT_THROW(make<R>(bad), RangeError) << bad;
+  for (int32_t bad : {0, -1, int32_t(Member<R>::max_size + 1)}) EXPECT_THROW(make<R>(bad), RangeError) << bad;
   auto r = make<R>(4);
   EXPECT_EQ(r->Size, 4u);
   EXPECT_EQ(r->InnInd, 0u);

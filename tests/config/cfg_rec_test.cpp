@@ -8,10 +8,10 @@
 #include "config/extended.h"
 #include "platform/fs.h"
 #include "platform/text.h"
-#include "vexal/errors.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
 #include "vexal/cfg_rec.h"
+#include "vexal/errors.h"
 
 namespace {
 
@@ -73,7 +73,6 @@ void expect_stored_equal(const TCfgRecBlade& a, const TCfgRecBlade& b) {
 }
 
 std::vector<uint8_t> bytes_of(const std::u16string& f) { return *vexal::platform::read_file(f); }
-
 
 TEST(RecordingConfig, InitDefault) {
   RecCfg r;

@@ -114,9 +114,13 @@ TEST(CfgZovFile, DefaultConfigurationIsWrittenRowByRow) {
   RowFile f;
   f.name = f.name2 = "";
   RowStage& s = f.stages[0];
-  s.name = "St\xB9" "1";  // code page 1251
+  s.name =
+      "St\xB9"
+      "1";  // code page 1251
   s.count_blade = 20;
-  s.pairs[0].name = "Pair\xB9" "1";
+  s.pairs[0].name =
+      "Pair\xB9"
+      "1";
   s.pairs[0].blades.clear();
   for (int k = 0; k < 20; ++k) s.pairs[0].blades.push_back(k);
   f.dn = 0;
@@ -193,8 +197,17 @@ TEST(CfgZovFile, FullConfigurationSurvivesSaveAndLoad) {
   a->Range = TRange{0.001, 12345.678};
   a->thNumPoint = 65535;
   a->mgNumPoint = 32768 + 12;
-  a->f2 = 1;  a->f3 = 2;  a->f4 = 3;  a->g1 = 4;  a->g2 = 5.5f;  a->g3 = 6;
-  a->g4 = 7;  a->g5 = 8;  a->h1 = 9;  a->h4 = -10;  a->h5 = 0.1f;
+  a->f2 = 1;
+  a->f3 = 2;
+  a->f4 = 3;
+  a->g1 = 4;
+  a->g2 = 5.5f;
+  a->g3 = 6;
+  a->g4 = 7;
+  a->g5 = 8;
+  a->h1 = 9;
+  a->h4 = -10;
+  a->h5 = 0.1f;
   a->NmSource = u"C:\\src.bld";
   a->NmTarget = u"\\\\server\\share";
   a->NmMessage = u"журнал.txt";
@@ -394,9 +407,9 @@ TEST(CfgZovFile, RevolutionMarkKeepsOnlyAKnownTachoSensor) {
     int sensors;
     int expected;  // -1: a range error
   } cases[] = {
-      {0x02FE, 3, 0x02FE}, {0x02FE, 2, 0x00FE}, {-0x0105, 2, 0x0105}, {0x0AFE, 3, 0x00FE},
-      {0x0000, 0, 0x0000}, {0xFF07, 96, 0x0007}, {0x5F07, 96, 0x5F07}, {0x100002FE, 3, -1},
-      {0x1000AFE, 3, -1},
+      {0x02FE, 3, 0x02FE},  {0x02FE, 2, 0x00FE}, {-0x0105, 2, 0x0105},
+      {0x0AFE, 3, 0x00FE},  {0x0000, 0, 0x0000}, {0xFF07, 96, 0x0007},
+      {0x5F07, 96, 0x5F07}, {0x100002FE, 3, -1}, {0x1000AFE, 3, -1},
   };
   for (const auto& k : cases) {
     RowFile f;

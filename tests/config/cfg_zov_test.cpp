@@ -54,7 +54,9 @@ TEST(CfgZovModel, InitDefaultGivesTheDefaultConfiguration) {
   EXPECT_EQ(c->CountStage, 1);
   EXPECT_TRUE(c->FileName.empty());
   const TStage& s = c->Stages[0];
-  EXPECT_EQ(s.NameStage.get(), u"St\u2116" u"1");
+  EXPECT_EQ(s.NameStage.get(),
+            u"St\u2116"
+            u"1");
   EXPECT_EQ(s.TypeStage, tsBandag);
   EXPECT_EQ(+s.Diametr, 1000.0);
   EXPECT_EQ(+s.CountBlade, 20);
@@ -62,15 +64,20 @@ TEST(CfgZovModel, InitDefaultGivesTheDefaultConfiguration) {
   EXPECT_EQ(s.TachoComb.sensNumber, 2);
   EXPECT_EQ(s.TachoComb.divisor, 0);
   EXPECT_EQ(c->CountSensors, 3);
-  const struct { const char16_t* name; uint16_t chan; TTypeSensor type; } sensors[] = {
-      {u"K", 1, srRoot}, {u"P", 2, srPeak}, {u"O", 0, srTaho}};
+  const struct {
+    const char16_t* name;
+    uint16_t chan;
+    TTypeSensor type;
+  } sensors[] = {{u"K", 1, srRoot}, {u"P", 2, srPeak}, {u"O", 0, srTaho}};
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(c->Sensors[k].NameSensor, sensors[k].name);
     EXPECT_EQ(c->Sensors[k].Chan, sensors[k].chan);
     EXPECT_EQ(c->Sensors[k].TypeSensor, sensors[k].type);
   }
   const TPair& p = s.Pairs[0];
-  EXPECT_EQ(p.NamePair.get(), u"Pair\u2116" u"1");
+  EXPECT_EQ(p.NamePair.get(),
+            u"Pair\u2116"
+            u"1");
   EXPECT_EQ(+p.Root, 0);
   EXPECT_EQ(+p.Peak, 1);
   EXPECT_EQ(+p.Base, 50.0f);
@@ -156,14 +163,55 @@ TEST(CfgZovModel, BladeAnglesShareStorageWithTheHostView) {
 
 TEST(CfgZovModel, ObjectFieldsFollowTheirOrder) {
   std::unique_ptr<TCfgZov> c(TCfgZOVCreate("@ZOV"));
-  const void* order[] = {&c->FileName, &c->TypeFile, &c->CountStage, &c->Stages, &c->CountSensors,
-                         &c->Sensors, &c->Mode, &c->dN, &c->LoTaho, &c->HiTaho, &c->thNumPoint,
-                         &c->LoAmpl, &c->HiAmpl, &c->mgNumPoint, &c->Method, &c->NomRotation, &c->c,
-                         &c->Range, &c->ReportFile, &c->Coeff, &c->Xt, &c->Xn, &c->Xm, &c->n, &c->m,
-                         &c->f2, &c->f3, &c->f4, &c->g1, &c->g2, &c->g3, &c->g4, &c->g5, &c->h1,
-                         &c->h4, &c->h5, &c->NmPopravk, &c->NmSnom, &c->NmXnom, &c->b1, &c->b2,
-                         &c->NmSnomFree, &c->RunTahoByBlade, &c->NmSource, &c->NmTarget,
-                         &c->NmMessage, &c->NmHolder, &c->NmGates, &c->UseGates};
+  const void* order[] = {&c->FileName,
+                         &c->TypeFile,
+                         &c->CountStage,
+                         &c->Stages,
+                         &c->CountSensors,
+                         &c->Sensors,
+                         &c->Mode,
+                         &c->dN,
+                         &c->LoTaho,
+                         &c->HiTaho,
+                         &c->thNumPoint,
+                         &c->LoAmpl,
+                         &c->HiAmpl,
+                         &c->mgNumPoint,
+                         &c->Method,
+                         &c->NomRotation,
+                         &c->c,
+                         &c->Range,
+                         &c->ReportFile,
+                         &c->Coeff,
+                         &c->Xt,
+                         &c->Xn,
+                         &c->Xm,
+                         &c->n,
+                         &c->m,
+                         &c->f2,
+                         &c->f3,
+                         &c->f4,
+                         &c->g1,
+                         &c->g2,
+                         &c->g3,
+                         &c->g4,
+                         &c->g5,
+                         &c->h1,
+                         &c->h4,
+                         &c->h5,
+                         &c->NmPopravk,
+                         &c->NmSnom,
+                         &c->NmXnom,
+                         &c->b1,
+                         &c->b2,
+                         &c->NmSnomFree,
+                         &c->RunTahoByBlade,
+                         &c->NmSource,
+                         &c->NmTarget,
+                         &c->NmMessage,
+                         &c->NmHolder,
+                         &c->NmGates,
+                         &c->UseGates};
   for (size_t i = 1; i < std::size(order); ++i)
     EXPECT_LT(static_cast<const char*>(order[i - 1]), static_cast<const char*>(order[i])) << i;
   // The inherited fields come first.

@@ -85,12 +85,12 @@ TEST(ShroudFiles, CountsFollowTheLinesOfTheFile) {
       {"", 0, 0, -1},
       {"1 2 3 4", 4, 0, -1},
       {"1 2 3 4\n", 4, 0, -1},
-      {"1 2\n5 7 8\n", 2, 0, -1},                     // one table line, no pair yet
-      {"1 2\n5 7 8\n5 9 9\n6 1 1\n", 2, 1, 6},        // the second axis value of an open pair
-      {"1 2\n5 7 8\n5 9 9\n\n\n", 2, 2, -1},          // empty lines count as lines
-      {"1 2 3\n5 7 8 9\n5 9 9\n", 2, 1, -1},          // n comes from the last line with numbers
-      {"1 2\n5 7 8\n5 9 9\n6\n", 0, 1, 6},            // ... even when it held only the axis value
-      {"1 2\r5 7 8\r5 9 9\r", 2, 1, -1},              // a lone CR ends a line too
+      {"1 2\n5 7 8\n", 2, 0, -1},               // one table line, no pair yet
+      {"1 2\n5 7 8\n5 9 9\n6 1 1\n", 2, 1, 6},  // the second axis value of an open pair
+      {"1 2\n5 7 8\n5 9 9\n\n\n", 2, 2, -1},    // empty lines count as lines
+      {"1 2 3\n5 7 8 9\n5 9 9\n", 2, 1, -1},    // n comes from the last line with numbers
+      {"1 2\n5 7 8\n5 9 9\n6\n", 0, 1, 6},      // ... even when it held only the axis value
+      {"1 2\r5 7 8\r5 9 9\r", 2, 1, -1},        // a lone CR ends a line too
   };
   for (const auto& k : cases) {
     vexal::test::TempDir dir;

@@ -50,8 +50,12 @@ TEST(PhaseMark, FromFraction) {
   struct Case {
     float x;
     uint32_t v;
-  } cases[] = {{1.0f, 16777215}, {0.5f, 8388607}, {-0.3f, 0}, {2.0f, 16777215},
-               {std::numeric_limits<float>::quiet_NaN(), 0}, {0.0f, 0}};
+  } cases[] = {{1.0f, 16777215},
+               {0.5f, 8388607},
+               {-0.3f, 0},
+               {2.0f, 16777215},
+               {std::numeric_limits<float>::quiet_NaN(), 0},
+               {0.0f, 0}};
   for (auto c : cases) {
     TPhMrk m = TPhMrkImplicit(c.x);
     EXPECT_EQ(m.value(), c.v) << c.x;

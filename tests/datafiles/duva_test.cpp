@@ -34,8 +34,8 @@ Bytes title_bytes(const std::string& prod, const std::string& test, const std::s
   return b;
 }
 
-Bytes passp_bytes(const std::string& name866, const std::string& char866, const std::string& units866, float step,
-                  float k0, float k1, uint32_t len, uint8_t fmt, float tn) {
+Bytes passp_bytes(const std::string& name866, const std::string& char866, const std::string& units866,
+                  float step, float k0, float k1, uint32_t len, uint8_t fmt, float tn) {
   Bytes b;
   append_text(b, name866, 12);
   append_text(b, char866, 12);
@@ -76,7 +76,8 @@ TEST(DuvaFile, NewFileAddAndDeleteKeepTheLayout) {
   ASSERT_EQ(title.size(), 32u);
   // The date field holds the first 8 characters of the date and time text.
   std::string date(reinterpret_cast<const char*>(&title[20]), 8);
-  EXPECT_EQ(date, vexal::platform::to_cp1251(vexal::platform::date_to_text(vexal::platform::now())).substr(0, 8));
+  EXPECT_EQ(date,
+            vexal::platform::to_cp1251(vexal::platform::date_to_text(vexal::platform::now())).substr(0, 8));
   // "Испытани" in code page 866, cut to 8 bytes.
   EXPECT_EQ(title, title_bytes("Rotor", "\x88\xE1\xAF\xEB\xE2\xA0\xAD\xA8", date, 0));
 
@@ -203,8 +204,10 @@ TEST(DuvaFile, AddBufferRefusalsChangeNothing) {
   } cases[] = {{0, 2, 2}, {10, -1, 2}, {10, 2, -1}};
   for (const Case& c : cases) {
     TPassp q = passport("B", 2, 0, c.freq, c.length);
-    if (c.freq == 0) EXPECT_THROW(u->AddBuffer(c.n, v, &q), vexal::ZeroDivide);
-    else EXPECT_THROW(u->AddBuffer(c.n, v, &q), vexal::RangeError);
+    if (c.freq == 0)
+      EXPECT_THROW(u->AddBuffer(c.n, v, &q), vexal::ZeroDivide);
+    else
+      EXPECT_THROW(u->AddBuffer(c.n, v, &q), vexal::RangeError);
     EXPECT_EQ(int(u->Title.Nchan), 1);
     EXPECT_EQ(u->PasspU.size(), 1u);
     EXPECT_EQ(bytes_of(dir.path() / "z.usm"), before);
@@ -220,8 +223,8 @@ TEST(DuvaFile, FormatNames) {
   struct Case {
     const char* name;
     int32_t code;
-  } cases[] = {{"R8", 8}, {"r8", 8}, {"Double", 8}, {"float", 128}, {"uniform", 0}, {"INT", 2}, {"i2", 2},
-               {"Single", 4}, {"r4", 4}, {"byte", 1}, {"", 128}};
+  } cases[] = {{"R8", 8}, {"r8", 8},     {"Double", 8}, {"float", 128}, {"uniform", 0}, {"INT", 2},
+               {"i2", 2}, {"Single", 4}, {"r4", 4},     {"byte", 1},    {"", 128}};
   for (const Case& c : cases) EXPECT_EQ(TUSMLFileFormat(nullptr, c.name), c.code) << c.name;
 }
 

@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 using namespace vexal::test;
 using vexal::platform::host_path;
 
-std::unique_ptr<TDataF> open_file(const fs::path& p) { return std::unique_ptr<TDataF>(TDataFCreate(host_path(p), 2)); }
-
+std::unique_ptr<TDataF> open_file(const fs::path& p) {
+  return std::unique_ptr<TDataF>(TDataFCreate(host_path(p), 2));
+}
 
 struct Loaded {
   std::vector<float> y;
@@ -85,7 +86,8 @@ TEST(DataFile, DuvaChannelLoadsScaledWithExtremes) {
   EXPECT_EQ(d->ViewSer[0], -1);
   EXPECT_EQ(d->ProcessNum[0], -1);
   EXPECT_EQ(d->Get2Snglbuffer(0, nullptr), 3);
-  EXPECT_EQ(std::vector<float>(d->SnglBuffPntrY[0], d->SnglBuffPntrY[0] + 3), (std::vector<float>{10.5f, 9, 60}));
+  EXPECT_EQ(std::vector<float>(d->SnglBuffPntrY[0], d->SnglBuffPntrY[0] + 3),
+            (std::vector<float>{10.5f, 9, 60}));
   EXPECT_EQ(d->Mxmm[0], 60);
   EXPECT_EQ(d->Mnmm[0], 9);
   EXPECT_EQ(d->DblBuffPntrX[0], nullptr);
@@ -205,11 +207,14 @@ TEST(DataFile, TolmLengthStepAndBadKeys) {
   struct Bad {
     const char* keys;
     bool range;
-  } bad[] = {{"ChanNo=65536\n", true}, {"ChanID=-1\n", true}, {"YFormat=uniform\n", false}, {"Step=0\n", false}};
+  } bad[] = {
+      {"ChanNo=65536\n", true}, {"ChanID=-1\n", true}, {"YFormat=uniform\n", false}, {"Step=0\n", false}};
   for (const Bad& b : bad) {
     put_file(d / "r.tolm", std::string("[dflt]\n") + b.keys);
-    if (b.range) EXPECT_THROW(open_file(d / "r.tolm"), vexal::RangeError) << b.keys;
-    else EXPECT_THROW(open_file(d / "r.tolm"), vexal::ZeroDivide) << b.keys;
+    if (b.range)
+      EXPECT_THROW(open_file(d / "r.tolm"), vexal::RangeError) << b.keys;
+    else
+      EXPECT_THROW(open_file(d / "r.tolm"), vexal::ZeroDivide) << b.keys;
   }
 }
 
@@ -222,8 +227,8 @@ TEST(DataFile, ProgressBarSteps) {
   std::vector<std::pair<int32_t, int32_t>> seen;  // maximum and position at every change
   bar.OnChange = [&](TObject*) { seen.emplace_back(bar.Max, bar.Position); };
   EXPECT_EQ(d->Get2Snglbuffer(0, &bar), 1000);
-  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{1000, 0}, {1000, 0}, {1000, 200}, {1000, 400},
-                                                             {1000, 600}, {1000, 800}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{
+                      {1000, 0}, {1000, 0}, {1000, 200}, {1000, 400}, {1000, 600}, {1000, 800}}));
   d->FreeSnglbuffer(0);
 }
 

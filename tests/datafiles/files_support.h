@@ -39,7 +39,8 @@ inline void append_text(std::vector<uint8_t>& out, const std::string& s, size_t 
   out.insert(out.end(), f.begin(), f.end());
 }
 
-inline TPassp passport(const std::string& name, uint8_t fy, uint8_t fx = 0, float freq = 1000, int32_t length = 0) {
+inline TPassp passport(const std::string& name, uint8_t fy, uint8_t fx = 0, float freq = 1000,
+                       int32_t length = 0) {
   TPassp p{};
   p.ParName = name;
   p.FormatY = fy;

@@ -48,8 +48,8 @@ TEST(HeadelCreate, DefaultHeaderIsWrittenAsItsTwentyFourBytes) {
     uint32_t F = host_handle(f);
     h->HWriteFile(F);
   }
-  const Bytes want = {'R', 'e', 'c', 'B', 'l', 'd', 24, 0, 0, 0, 0x9A, 0x02, 0, 0,
-                      0, 0, 0, 0, 0, 0, 0x59, 0x40, 0, 0};
+  const Bytes want = {'R', 'e', 'c', 'B', 'l', 'd', 24, 0, 0,    0,    0x9A, 0x02,
+                      0,   0,   0,   0,   0,   0,   0,  0, 0x59, 0x40, 0,    0};
   EXPECT_EQ(vexal::platform::read_file(dir.file("h.bld")), want);
   // The cursor stands at the start: the default header peeks back in header order.
   char c[6];
@@ -72,8 +72,8 @@ TEST(HeadelPoke, StoresLittleEndianEncodingsAndReturnsTheCursor) {
   EXPECT_EQ(h->PokeByte(0xFE), 17);
   EXPECT_EQ(h->PokeChar('z'), 18);
   EXPECT_EQ(h->PokeDouble(-2.0), 26);
-  const Bytes want = {5, 'R', 'o', 't', 'o', 'r', 7, 0, 4, 3, 2, 1, 0, 0, 0x80, 0x3F, 0xFE, 'z',
-                      0, 0, 0, 0, 0, 0, 0, 0xC0};
+  const Bytes want = {5, 'R',  'o',  't',  'o', 'r', 7, 0, 4, 3, 2, 1, 0,
+                      0, 0x80, 0x3F, 0xFE, 'z', 0,   0, 0, 0, 0, 0, 0, 0xC0};
   EXPECT_EQ(block_bytes(*h, 26), want);
   EXPECT_EQ(h->CurPointer, h->fHead + 26);
 }
@@ -242,10 +242,7 @@ TEST(CheckHead, LooksAtTheFirstSixBytesOnly) {
     const char* bytes;
     bool want;
   } cases[] = {
-      {"RecBld", true},
-      {"RecBld\xFF\x01garbage", true},
-      {"RecBle", false},
-      {"recbld", false},
+      {"RecBld", true},   {"RecBld\xFF\x01garbage", true}, {"RecBle", false}, {"recbld", false},
       {"\0ecBld", false},
   };
   for (auto c : cases) EXPECT_EQ(CheckHead(c.bytes), c.want) << c.bytes;

@@ -30,8 +30,10 @@ TMemIniF* create(TMemIniF*, const std::u16string& f) { return TMemIniFCreate(f);
 // The array helpers behave alike on both kinds; only where the values live differs.
 template <class T>
 class IniArrays : public ::testing::Test {
-protected:
-  std::unique_ptr<T> make(const std::u16string& f) { return std::unique_ptr<T>(create(static_cast<T*>(nullptr), f)); }
+ protected:
+  std::unique_ptr<T> make(const std::u16string& f) {
+    return std::unique_ptr<T>(create(static_cast<T*>(nullptr), f));
+  }
   vexal::test::TempDir t;
 };
 using Kinds = ::testing::Types<TIniF, TMemIniF>;

@@ -23,7 +23,7 @@ std::vector<Names> opened;
 void record_open(Names& names) { opened.push_back(names); }
 
 class Recent : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { opened.clear(); }
 
   // A log naming the files a, b and c of the directory, which exist.

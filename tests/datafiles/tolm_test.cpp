@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 using namespace vexal::test;
 using vexal::platform::host_path;
 
-std::unique_ptr<TTOLMFile> open_tolm(const fs::path& p) { return std::unique_ptr<TTOLMFile>(TTOLMFileCreate(host_path(p), 0)); }
+std::unique_ptr<TTOLMFile> open_tolm(const fs::path& p) {
+  return std::unique_ptr<TTOLMFile>(TTOLMFileCreate(host_path(p), 0));
+}
 
 TEST(TolmFile, CreateNewWritesTheTitle) {
   TempDir dir;
@@ -104,10 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeysCase{"int_uniform", u'.', 2, 0, false, false,
                  kHead + "k0=0.5\r\nk1=2\r\nYFormat=int\r\nChanID=77\r\nChanNo=3\r\n\r\n", 2000, SIZE_MAX},
-        KeysCase{"comma_all_keys", u',', 8, 4, true, true,
-                 (kHead + "UTS_Channel=irig\r\nk0=0,5\r\nk1=2\r\nZSize=5\r\nZStep=2\r\nZStart=1\r\nZUnits=Hz\r\n"
-                          "ZFormat=R4\r\nYFormat=double\r\nXFormat=single\r\nChanID=77\r\nChanNo=3\r\n\r\n"),
-                 8000, 4000},
+        KeysCase{
+            "comma_all_keys", u',', 8, 4, true, true,
+            (kHead + "UTS_Channel=irig\r\nk0=0,5\r\nk1=2\r\nZSize=5\r\nZStep=2\r\nZStart=1\r\nZUnits=Hz\r\n"
+                     "ZFormat=R4\r\nYFormat=double\r\nXFormat=single\r\nChanID=77\r\nChanNo=3\r\n\r\n"),
+            8000, 4000},
         KeysCase{"unknown_x", u'.', 1, 128, false, false,
                  kHead + "k0=0.5\r\nk1=2\r\nYFormat=byte\r\nChanID=77\r\nChanNo=3\r\n\r\n", 1000, SIZE_MAX}),
     [](const auto& i) { return std::string(i.param.name); });
@@ -181,10 +184,10 @@ TEST(TolmFile, AddPointAppendsOneValuePerWidth) {
   std::memcpy(d7.data(), &seven, 8);
   const Case cases[] = {
       {"b", 1, 0, int64_t(-3), int64_t(0), {0xFD}, {}},
-      {"b", 1, 0, 200.0, int64_t(0), {0xC8}, {}},                  // low 8 bits
-      {"w", 2, 0, int64_t(70000), int64_t(0), {0x70, 0x11}, {}},   // low 16 bits
-      {"w", 2, 0, 2.5, int64_t(0), {0x02, 0x00}, {}},              // half to even
-      {"s", 4, 0, std::u16string(u"1,5"), int64_t(0), f15, {}},    // text with the process separator
+      {"b", 1, 0, 200.0, int64_t(0), {0xC8}, {}},                 // low 8 bits
+      {"w", 2, 0, int64_t(70000), int64_t(0), {0x70, 0x11}, {}},  // low 16 bits
+      {"w", 2, 0, 2.5, int64_t(0), {0x02, 0x00}, {}},             // half to even
+      {"s", 4, 0, std::u16string(u"1,5"), int64_t(0), f15, {}},   // text with the process separator
       {"d", 8, 8, 2.5, int64_t(7), d25, d7},
   };
   std::map<std::string, std::vector<uint8_t>> dat, xs;

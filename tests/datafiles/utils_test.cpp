@@ -130,7 +130,7 @@ TEST(BinFile, WritesAndReadsTheBlockAndSaysWhenItCouldNot) {
 
 // The probe program of the test suite, copied into a directory whose name has a blank.
 class Exec : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
 #if defined(_WIN32)
     const char* name = "vexal_probe.exe";
@@ -188,7 +188,8 @@ TEST_F(Exec, AndWaitRunsTheProgramInItsDirectoryWithItsArguments) {
 
 TEST_F(Exec, OnlyStartsTheProgram) {
   ASSERT_TRUE(ExecOnly(probe, out_arg() + u" started", 1));
-  for (int i = 0; i < 400 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 400 && !fs::exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(lines().back(), "started");
 }
 

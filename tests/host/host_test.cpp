@@ -6,12 +6,12 @@
 #include "vexal/vexal.h"
 
 static int failures = 0;
-#define CHECK(cond)                                                  \
-  do {                                                               \
-    if (!(cond)) {                                                   \
+#define CHECK(cond)                                                 \
+  do {                                                              \
+    if (!(cond)) {                                                  \
       std::printf("%s:%d: %s failed\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                    \
-    }                                                                \
+      ++failures;                                                   \
+    }                                                               \
   } while (0)
 
 int main() {

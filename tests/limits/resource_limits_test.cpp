@@ -82,12 +82,13 @@ TEST(ResourceLimits, TinyInputsClaimingHugeLengthsAllocateLittle) {
   vexal::test::TempDir dir;
   put(dir.path() / "a.usm", duva_claiming_everything());
   fs::create_directory(dir.path() / "r");
-  put(dir.path() / "r" / "r.tolm", text("[TOLM]\r\n[A]\r\nLength=2000000000\r\nYFormat=double\r\nXFormat=double\r\n"));
+  put(dir.path() / "r" / "r.tolm",
+      text("[TOLM]\r\n[A]\r\nLength=2000000000\r\nYFormat=double\r\nXFormat=double\r\n"));
   put(dir.path() / "r" / "A.dat", Bytes(16, 1));
   put(dir.path() / "r" / "A.x", Bytes(8, 2));
   // A gate file whose header claims 65535 bytes.
-  put(dir.path() / "a.gts", {15, 'T', 'o', 'l', 'm', ' ', 'Z', 'O', 'V', ' ', 'G', 'a', 't', 'e', 's', ' ', 0xFF, 0xFF,
-                             1, 0, 't', 't', 't', 't'});
+  put(dir.path() / "a.gts", {15,  'T', 'o', 'l', 'm',  ' ',  'Z', 'O', 'V', ' ', 'G', 'a',
+                             't', 'e', 's', ' ', 0xFF, 0xFF, 1,   0,   't', 't', 't', 't'});
 
   const struct {
     const char* name;

@@ -28,7 +28,8 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
       {u"$(id); rm -rf x | y > z", {u"$(id);", u"rm", u"-rf", u"x", u"|", u"y", u">", u"z"}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(vexal::platform::split_command_line(c.line), c.want) << std::string(c.line.begin(), c.line.end());
+    EXPECT_EQ(vexal::platform::split_command_line(c.line), c.want)
+        << std::string(c.line.begin(), c.line.end());
 }
 
 }  // namespace

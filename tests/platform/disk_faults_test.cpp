@@ -111,7 +111,10 @@ std::vector<Writer> writers() {
          int32_t v[8] = {1, 2, 3, 4, 5, 6, 7, 8};
          f->WriteIntArr(u"Section", u"Value", v, 8);
        }},
-      {"recent-files log", [](const fs::path& d) { put(d / "recentfiles.log", {'/', 'a', '.', 'u', 's', 'm', '\r', '\n'}); },
+      {"recent-files log",
+       [](const fs::path& d) {
+         put(d / "recentfiles.log", {'/', 'a', '.', 'u', 's', 'm', '\r', '\n'});
+       },
        [](const fs::path& d) {
          vexal::ui::TComponent form;
          auto* menu = new vexal::ui::TMenuItem(&form);
@@ -202,8 +205,9 @@ TEST(DiskFaults, AFileThatShrinksAfterOpeningFailsOnReading) {
   };
   vexal::test::TempDir dir;
   std::u16string gate_name;
-  std::unique_ptr<TConfig> configs[] = {std::unique_ptr<TConfig>(TCfgZOVCreate("@ZOV")),
-                                        std::unique_ptr<TConfig>(TCfgRecBladeCreate(nullptr, &gate_name, "@RECBLD"))};
+  std::unique_ptr<TConfig> configs[] = {
+      std::unique_ptr<TConfig>(TCfgZOVCreate("@ZOV")),
+      std::unique_ptr<TConfig>(TCfgRecBladeCreate(nullptr, &gate_name, "@RECBLD"))};
   for (auto& c : configs) {
     const std::u16string p = dir.file("shrinking");
     c->SaveToFile(p);
@@ -216,7 +220,8 @@ TEST(DiskFaults, AFileThatShrinksAfterOpeningFailsOnReading) {
 TEST(DiskFaults, ADataFileThatShrinksWhileOpenRefusesChanges) {
   vexal::test::TempDir dir;
   const auto all = writers();
-  const Writer& duva = *std::find_if(all.begin(), all.end(), [](const Writer& w) { return std::string(w.name) == "DUVA channel"; });
+  const Writer& duva = *std::find_if(all.begin(), all.end(),
+                                     [](const Writer& w) { return std::string(w.name) == "DUVA channel"; });
   duva.prepare(dir.path());
   duva.write(dir.path());
   const std::u16string p = pf::host_path(dir.path() / "a.usm");
@@ -304,8 +309,10 @@ TEST(DiskFaults, AReadOnlyDirectoryRaisesAndKeepsTheOldFiles) {
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     std::vector<fs::path> dirs{ro};
     for (const auto& e : fs::recursive_directory_iterator(ro)) {
-      if (e.is_directory()) dirs.push_back(e.path());
-      else fs::permissions(e.path(), read_only);
+      if (e.is_directory())
+        dirs.push_back(e.path());
+      else
+        fs::permissions(e.path(), read_only);
     }
     for (const auto& d : dirs) fs::permissions(d, open_dir);
     const auto drop = [&] { return !root || (setgid(nobody) == 0 && setuid(nobody) == 0); };
@@ -325,11 +332,14 @@ TEST(DiskFaults, AWritableFileInAReadOnlyDirectoryIsRewrittenInPlace) {
   fs::create_directory(ro);
   put(ro / "a.bin", kGood);
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  fs::permissions(ro / "a.bin", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
-  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
-                          fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(ro / "a.bin",
+                  fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   const auto drop = [&] { return !root || (setgid(nobody) == 0 && setuid(nobody) == 0); };
-  const int got = in_child(drop, [&] { return pf::write_file(pf::host_path(ro / "a.bin"), std::vector<uint8_t>{1, 2}) ? 1 : 0; });
+  const int got = in_child(drop, [&] {
+    return pf::write_file(pf::host_path(ro / "a.bin"), std::vector<uint8_t>{1, 2}) ? 1 : 0;
+  });
   fs::permissions(ro, fs::perms::owner_all);
   if (got == 4) GTEST_SKIP() << "cannot give up root rights here";
   EXPECT_EQ(got, 1);
@@ -338,7 +348,9 @@ TEST(DiskFaults, AWritableFileInAReadOnlyDirectoryIsRewrittenInPlace) {
 
 #else
 
-TEST(DiskFaults, AFullDiskRaisesOrCompletesAndKeepsTheOldFiles) { GTEST_SKIP() << "no file-size limit on this platform"; }
+TEST(DiskFaults, AFullDiskRaisesOrCompletesAndKeepsTheOldFiles) {
+  GTEST_SKIP() << "no file-size limit on this platform";
+}
 TEST(DiskFaults, AReadOnlyDirectoryRaisesAndKeepsTheOldFiles) {
   GTEST_SKIP() << "a read-only directory does not stop file creation on this platform";
 }

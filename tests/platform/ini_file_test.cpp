@@ -25,8 +25,8 @@ TEST(IniDocument, ParsesLinesByTheRules) {
                 "[ONE]\nlate=1\n");
   EXPECT_EQ(d.sections(), (std::vector<std::u16string>{u"One", u"two"}));
   EXPECT_EQ(d.read_string(u"one", u"KEY", u"d"), u"v a l = ue");  // first key wins, value trimmed
-  EXPECT_EQ(d.read_string(u"One", u"late", u"d"), u"1");         // repeated sections merge
-  EXPECT_EQ(d.read_string(u"two", u"a", u"d"), u"");             // present but empty
+  EXPECT_EQ(d.read_string(u"One", u"late", u"d"), u"1");          // repeated sections merge
+  EXPECT_EQ(d.read_string(u"two", u"a", u"d"), u"");              // present but empty
   EXPECT_EQ(d.read_string(u"two", u"b", u"d"), u"d");
   EXPECT_EQ(d.read_string(u"none", u"junk", u"d"), u"d");
   EXPECT_FALSE(d.value_exists(u"One", u"noequals"));

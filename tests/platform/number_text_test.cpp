@@ -17,11 +17,21 @@ TEST(NumberText, GeneralFormatWithFifteenDigits) {
     double v;
     const char16_t* text;
   } cases[] = {
-      {0, u"0"},          {2.5, u"2.5"},          {-1000, u"-1000"},         {0.1, u"0.1"},
-      {1.0 / 3, u"0.333333333333333"},            {0.00001, u"1E-5"},        {1.5e-7, u"1.5E-7"},
-      {0.0001, u"0.0001"},        {-4.5e-5, u"-4.5E-5"},
-      {123456789012345.0, u"123456789012345"},    {1e15, u"1E15"},           {2.5e300, u"2.5E300"},
-      {double(0.1f), u"0.100000001490116"},       {INFINITY, u"INF"},        {NAN, u"NAN"},
+      {0, u"0"},
+      {2.5, u"2.5"},
+      {-1000, u"-1000"},
+      {0.1, u"0.1"},
+      {1.0 / 3, u"0.333333333333333"},
+      {0.00001, u"1E-5"},
+      {1.5e-7, u"1.5E-7"},
+      {0.0001, u"0.0001"},
+      {-4.5e-5, u"-4.5E-5"},
+      {123456789012345.0, u"123456789012345"},
+      {1e15, u"1E15"},
+      {2.5e300, u"2.5E300"},
+      {double(0.1f), u"0.100000001490116"},
+      {INFINITY, u"INF"},
+      {NAN, u"NAN"},
   };
   for (const Case& c : cases) EXPECT_EQ(float_to_text(c.v, 15, u'.'), c.text) << c.v;
   EXPECT_EQ(float_to_text(-2.5, 15, u','), u"-2,5");
@@ -33,9 +43,17 @@ TEST(NumberText, ReadsOnlyTheGivenSeparator) {
     char16_t sep;
     std::optional<double> v;
   } cases[] = {
-      {u" 2.5 ", u'.', 2.5}, {u"2,5", u',', 2.5},   {u"2,5", u'.', std::nullopt}, {u"-1E3", u'.', -1000.0},
-      {u"1e-2", u'.', 0.01}, {u".5", u'.', 0.5},    {u"5.", u'.', 5.0},           {u"", u'.', std::nullopt},
-      {u"1.2.3", u'.', std::nullopt},               {u"1e", u'.', std::nullopt},  {u"1e999", u'.', std::nullopt},
+      {u" 2.5 ", u'.', 2.5},
+      {u"2,5", u',', 2.5},
+      {u"2,5", u'.', std::nullopt},
+      {u"-1E3", u'.', -1000.0},
+      {u"1e-2", u'.', 0.01},
+      {u".5", u'.', 0.5},
+      {u"5.", u'.', 5.0},
+      {u"", u'.', std::nullopt},
+      {u"1.2.3", u'.', std::nullopt},
+      {u"1e", u'.', std::nullopt},
+      {u"1e999", u'.', std::nullopt},
       {u"abc", u'.', std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(text_to_float(c.text, c.sep), c.v) << std::string(c.text, c.text + 3);

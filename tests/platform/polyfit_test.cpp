@@ -14,7 +14,8 @@ using vexal::platform::PolyFit;
 
 // Least-squares values by normal equations in long double on the centred, scaled abscissa: a
 // reference with some ten more digits than the fit under test.
-std::vector<long double> reference_fit(const std::vector<double>& x, const std::vector<double>& y, int order) {
+std::vector<long double> reference_fit(const std::vector<double>& x, const std::vector<double>& y,
+                                       int order) {
   const int m = order + 1;
   long double lo = x[0], hi = x[0];
   for (double v : x) lo = std::min<long double>(lo, v), hi = std::max<long double>(hi, v);
@@ -96,8 +97,8 @@ TEST(PolyFit, MatchesAnExtendedPrecisionReferenceOnScatteredData) {
   struct Case {
     double x0, span;
     int order, n;
-  } cases[] = {{3000, 800, 2, 500}, {30000, 400, 2, 300}, {36000, 7200, 2, 1000}, {3000, 1000, 5, 400},
-               {0, 1, 0, 10}, {100, 50, 1, 3}};
+  } cases[] = {{3000, 800, 2, 500},  {30000, 400, 2, 300}, {36000, 7200, 2, 1000},
+               {3000, 1000, 5, 400}, {0, 1, 0, 10},        {100, 50, 1, 3}};
   uint32_t seed = 7;
   for (const auto& k : cases) {
     std::vector<double> x, y;
@@ -108,7 +109,8 @@ TEST(PolyFit, MatchesAnExtendedPrecisionReferenceOnScatteredData) {
     std::vector<double> f(x.size());
     PolyFit(x.data(), y.data(), k.n, k.order, f.data(), nullptr, nullptr);
     const auto ref = reference_fit(x, y, k.order);
-    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(f[i], double(ref[i]), 1e-10 * 100) << k.x0 << " at " << i;
+    for (size_t i = 0; i < x.size(); ++i)
+      ASSERT_NEAR(f[i], double(ref[i]), 1e-10 * 100) << k.x0 << " at " << i;
   }
 }
 

@@ -42,7 +42,8 @@ TEST(CodePages, TablesMatchIconvForEveryByte) {
   GTEST_SKIP() << "no iconv on this platform";
 #else
   char16_t probe;
-  if (!iconv_char("CP1251", 'A', probe) || !iconv_char("CP866", 'A', probe)) GTEST_SKIP() << "iconv lacks the pages";
+  if (!iconv_char("CP1251", 'A', probe) || !iconv_char("CP866", 'A', probe))
+    GTEST_SKIP() << "iconv lacks the pages";
   const Page pages[] = {{"CP1251", vexal::platform::from_cp1251, vexal::platform::to_cp1251, 0x98},
                         {"CP866", vexal::platform::from_cp866, vexal::platform::to_cp866, -1}};
   for (const Page& p : pages) {

@@ -28,11 +28,12 @@ uint32_t mark_of(double phase) { return TPhMrkImplicit(float(phase)).value(); }
 struct StageSpec {
   uint16_t blades;
   uint8_t divisor;
-  uint16_t tacho;                                        // channel of the tacho sensor
-  std::vector<std::pair<uint16_t, uint16_t>> pairs;      // (peak, root) channels
+  uint16_t tacho;                                    // channel of the tacho sensor
+  std::vector<std::pair<uint16_t, uint16_t>> pairs;  // (peak, root) channels
 };
 
-std::unique_ptr<TCfgZov> rig(const std::vector<StageSpec>& stages, const std::u16string& file = u"cfg/rig.cfg") {
+std::unique_ptr<TCfgZov> rig(const std::vector<StageSpec>& stages,
+                             const std::u16string& file = u"cfg/rig.cfg") {
   std::unique_ptr<TCfgZov> cfg(TCfgZOVCreate("@ZOV"));
   std::map<uint16_t, uint16_t> sensor_of;
   auto sensor = [&](uint16_t chan) {
@@ -121,7 +122,8 @@ Train make_train(uint32_t start, const std::vector<int64_t>& lengths, uint8_t ta
   // Blade b of sensor s sits near (b + 0.5) / blades plus the sensor's own offset.
   std::vector<std::vector<double>> ph(chans.size(), std::vector<double>(size_t(blades)));
   for (size_t s = 0; s < chans.size(); ++s)
-    for (int b = 0; b < blades; ++b) ph[s][size_t(b)] = (b + 0.5 + jitter(rng) + 0.11 * double(s)) / (blades + 1);
+    for (int b = 0; b < blades; ++b)
+      ph[s][size_t(b)] = (b + 0.5 + jitter(rng) + 0.11 * double(s)) / (blades + 1);
   Train t;
   t.length = lengths;
   uint64_t m = start;
@@ -264,7 +266,8 @@ TEST(BladeStream, EveryBladeComesBackWithinOneStep) {
       for (size_t sn = 0; sn < 4; ++sn)
         for (size_t b = 0; b < 12; ++b) {
           const int64_t want = int64_t(std::trunc(train.phase(r, sn, b) * 16777215.0L));
-          EXPECT_LE(std::abs(int64_t(t.marks[sn][b]) - want), 1) << "turn " << j << " sensor " << sn << " blade " << b;
+          EXPECT_LE(std::abs(int64_t(t.marks[sn][b]) - want), 1)
+              << "turn " << j << " sensor " << sn << " blade " << b;
         }
     }
   }
@@ -379,7 +382,7 @@ TEST(BladeStream, KomegaAndBackwardMarks) {
     EXPECT_DOUBLE_EQ(rec.seen[j].duration, want_dur[j]) << j;
     EXPECT_DOUBLE_EQ(rec.seen[j].komega, k[j]) << j;
   }
-  EXPECT_LT(rec.seen[4].komega, 0);  // slowing down
+  EXPECT_LT(rec.seen[4].komega, 0);                                // slowing down
   EXPECT_DOUBLE_EQ(rec.seen[6].komega, 0.9 * rec.seen[5].komega);  // after a turn of length 0
 }
 
@@ -644,7 +647,8 @@ TEST(BladeStream, SignatureStage) {
   EXPECT_EQ(t.bad, std::vector<uint8_t>{0});
   EXPECT_NEAR(t.duration, len * kBsTm / 1e6, 2 * kBsTm / 1e6);  // within a tick of rounding
   for (int b = 0; b < blades - 1; ++b)
-    EXPECT_LE(std::abs(int64_t(t.marks[0][size_t(b)]) - int64_t(mark_of(at[size_t(b)] + 1 - at[blades - 1]))), 40);
+    EXPECT_LE(std::abs(int64_t(t.marks[0][size_t(b)]) - int64_t(mark_of(at[size_t(b)] + 1 - at[blades - 1]))),
+              40);
   EXPECT_EQ(t.marks[0][blades - 1], 16777215u);
 }
 

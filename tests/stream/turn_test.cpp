@@ -34,7 +34,8 @@ void stamp(TTurn& t, uint32_t n) {
   t.komega = n * -0.25;
   for (size_t s = 0; s < t.PhMark.size(); ++s) {
     t.ChIsBad[s] = (n + s) % 2;
-    for (size_t b = 0; b < t.PhMark[s].size(); ++b) t.PhMark[s][b] = TPhMrk::from_value(n * 1000 + s * 100 + b);
+    for (size_t b = 0; b < t.PhMark[s].size(); ++b)
+      t.PhMark[s][b] = TPhMrk::from_value(n * 1000 + s * 100 + b);
   }
 }
 
@@ -266,10 +267,21 @@ TEST(TurnRing, HostStorageBehavesAsALibraryInstance) {
     TTurnFIFOInCreate(h.get(), 3, 1, 2, 5);
     TTurnFIFO* host = h.get();
     std::vector<std::function<void(TTurnFIFO*)>> steps = {
-        [&](TTurnFIFO* r) { stamp(*t, 1); TTurnFIFOAdd(r, t.get()); },
-        [&](TTurnFIFO* r) { stamp(*t, 2); TTurnFIFOAdd(r, t.get()); },
+        [&](TTurnFIFO* r) {
+          stamp(*t, 1);
+          TTurnFIFOAdd(r, t.get());
+        },
+        [&](TTurnFIFO* r) {
+          stamp(*t, 2);
+          TTurnFIFOAdd(r, t.get());
+        },
         [](TTurnFIFO* r) { TTurnFIFOFill(r, 0.75f); },
-        [&](TTurnFIFO* r) { for (uint32_t n = 3; n < 7; ++n) { stamp(*t, n); TTurnFIFOAdd(r, t.get()); } },
+        [&](TTurnFIFO* r) {
+          for (uint32_t n = 3; n < 7; ++n) {
+            stamp(*t, n);
+            TTurnFIFOAdd(r, t.get());
+          }
+        },
         [](TTurnFIFO* r) { r->SetX(1, TTurnCreate(2, 5)); },
     };
     for (auto& step : steps) {

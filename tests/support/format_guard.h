@@ -5,7 +5,7 @@
 namespace vexal::test {
 
 class FormatGuard {
-public:
+ public:
   explicit FormatGuard(char16_t decimal_separator) : saved_(platform::format_settings()) {
     platform::FormatSettings s;
     s.decimal_separator = decimal_separator;
@@ -18,7 +18,7 @@ public:
   FormatGuard(const FormatGuard&) = delete;
   FormatGuard& operator=(const FormatGuard&) = delete;
 
-private:
+ private:
   platform::FormatSettings saved_;
 };
 

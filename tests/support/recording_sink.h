@@ -16,7 +16,7 @@ struct Notice {
 };
 
 class RecordingSink : public platform::NoticeSink {
-public:
+ public:
   RecordingSink();
   ~RecordingSink() override;
   RecordingSink(const RecordingSink&) = delete;
@@ -29,7 +29,7 @@ public:
   std::vector<uint32_t> beeps;
   std::optional<int32_t> answer;  // when unset, the default button
 
-private:
+ private:
   platform::NoticeSink* previous_;
 };
 

@@ -11,7 +11,7 @@
 namespace vexal::test {
 
 class ScriptedUi : public ui::UiDriver {
-public:
+ public:
   ScriptedUi() : previous_(ui::set_ui_driver(this)) {}
   ~ScriptedUi() override { ui::set_ui_driver(previous_); }
   ScriptedUi(const ScriptedUi&) = delete;
@@ -38,7 +38,7 @@ public:
   std::vector<ui::TForm*> modal_forms;
   std::vector<DialogSeen> dialogs;
 
-private:
+ private:
   ui::UiDriver* previous_;
 };
 

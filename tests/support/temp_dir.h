@@ -6,7 +6,7 @@
 namespace vexal::test {
 
 class TempDir {
-public:
+ public:
   TempDir();
   ~TempDir();
   TempDir(const TempDir&) = delete;
@@ -16,7 +16,7 @@ public:
   // A host path (UTF-16) of a file inside the directory.
   std::u16string file(const std::string& name) const;
 
-private:
+ private:
   std::filesystem::path path_;
 };
 

@@ -14,7 +14,7 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // A component destroys the components it owns when it is destroyed.
 class TComponent : public TObject {
-public:
+ public:
   explicit TComponent(TComponent* AOwner = nullptr);
   ~TComponent() override;
   TComponent(const TComponent&) = delete;
@@ -27,7 +27,7 @@ public:
   std::u16string Name;
   int32_t Tag = 0;
 
-private:
+ private:
   TComponent* owner_;
   std::vector<TComponent*> owned_;
 };
@@ -35,7 +35,7 @@ private:
 // An ordered list of texts with an optional object per entry. Indexes are checked: an index
 // outside the list raises vexal::ListIndexError.
 class TStrings {
-public:
+ public:
   int32_t Count() const { return int32_t(items_.size()); }
   const std::u16string& operator[](int32_t i) const;
   void Set(int32_t i, const std::u16string& s);
@@ -50,7 +50,7 @@ public:
   std::u16string Text() const;
   void SetText(const std::u16string& text);
 
-private:
+ private:
   void check(int32_t i) const;
   std::vector<std::u16string> items_;
   std::vector<void*> objects_;

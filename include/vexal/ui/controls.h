@@ -6,10 +6,19 @@
 
 namespace vexal::ui {
 
-enum TModalResult : int32_t { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+enum TModalResult : int32_t {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7
+};
 
 class TControl : public TComponent {
-public:
+ public:
   using TComponent::TComponent;
   std::u16string Caption;
   std::u16string Hint;
@@ -19,28 +28,28 @@ public:
 };
 
 class TLabel : public TControl {
-public:
+ public:
   using TControl::TControl;
 };
 
 class TBevel : public TControl {
-public:
+ public:
   using TControl::TControl;
 };
 
 class TGroupBox : public TControl {
-public:
+ public:
   using TControl::TControl;
 };
 
 class TImage : public TControl {
-public:
+ public:
   using TControl::TControl;
   std::vector<uint8_t> Picture;  // the bitmap file's bytes
 };
 
 class TButton : public TControl {
-public:
+ public:
   using TControl::TControl;
   TNotifyEvent OnClick;
   int32_t ModalResult = mrNone;  // a non-zero value closes the owning form with it
@@ -52,7 +61,7 @@ public:
 };
 
 class TEdit : public TControl {
-public:
+ public:
   using TControl::TControl;
   TNotifyEvent OnChange;
   bool ReadOnly = false;
@@ -62,19 +71,19 @@ public:
   // The width left for the text inside the edit's border.
   int32_t ClientWidth() const { return Width > 4 ? Width - 4 : 0; }
 
-private:
+ private:
   std::u16string text_;
 };
 
 // An edit with its own caption label.
 class TLabeledEdit : public TEdit {
-public:
+ public:
   explicit TLabeledEdit(TComponent* AOwner = nullptr) : TEdit(AOwner), EditLabel(new TLabel(this)) {}
   TLabel* EditLabel;
 };
 
 class TCheckBox : public TControl {
-public:
+ public:
   using TControl::TControl;
   bool Checked = false;
   TNotifyEvent OnClick;
@@ -87,7 +96,7 @@ public:
 enum TComboBoxStyle : uint8_t { csDropDown = 0, csDropDownList = 1 };
 
 class TComboBox : public TControl {
-public:
+ public:
   using TControl::TControl;
   TStrings Items;
   TComboBoxStyle Style = csDropDown;
@@ -102,13 +111,13 @@ public:
   void Choose(int32_t i);
   void TypeText(const std::u16string& t);
 
-private:
+ private:
   int32_t index_ = -1;
   std::u16string text_;
 };
 
 class TRadioGroup : public TControl {
-public:
+ public:
   using TControl::TControl;
   TStrings Items;
   int32_t ItemIndex = -1;
@@ -116,7 +125,7 @@ public:
 };
 
 class TUpDown : public TControl {
-public:
+ public:
   using TControl::TControl;
   int32_t Min = 0, Max = 100, Position = 0;
   TEdit* Associate = nullptr;
@@ -126,7 +135,7 @@ public:
 
 // Readers of long data set its maximum and move its position; OnChange follows every change.
 class TProgressBar : public TControl {
-public:
+ public:
   using TControl::TControl;
   int32_t Min = 0, Max = 100, Position = 0;
   TNotifyEvent OnChange;
@@ -136,7 +145,7 @@ public:
 };
 
 class TMemo : public TControl {
-public:
+ public:
   using TControl::TControl;
   TStrings Lines;
   bool ReadOnly = false;
@@ -147,7 +156,7 @@ public:
 };
 
 class TListItem {
-public:
+ public:
   std::u16string Caption;
   TStrings SubItems;
   bool Checked = false;
@@ -160,7 +169,7 @@ struct TListColumn {
 };
 
 class TListView : public TControl {
-public:
+ public:
   using TControl::TControl;
   std::vector<TListColumn> Columns;
   bool Checkboxes = false;
@@ -179,18 +188,18 @@ public:
   // What the operator does: select a row (fires OnSelectItem) and click (fires OnClick).
   void ClickItem(int32_t i);
 
-private:
+ private:
   std::vector<std::unique_ptr<TListItem>> items_;
   int32_t selected_ = -1;
 };
 
 class TTabSheet : public TControl {
-public:
+ public:
   using TControl::TControl;
 };
 
 class TPageControl : public TControl {
-public:
+ public:
   using TControl::TControl;
   std::vector<TTabSheet*> Pages;
   int32_t ActivePageIndex = 0;

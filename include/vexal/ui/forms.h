@@ -20,7 +20,7 @@ struct TFont {
 };
 
 class TForm : public TControl {
-public:
+ public:
   using TControl::TControl;
   ~TForm() override;
 
@@ -41,7 +41,7 @@ public:
   void Close();
   bool Visible() const { return visible_; }
 
-private:
+ private:
   bool visible_ = false;
   bool modal_ = false;
 };
@@ -55,7 +55,7 @@ struct THintInfo {
 
 // Application-wide events a form can subscribe to while it is shown.
 class TApplicationEvents : public TComponent {
-public:
+ public:
   using TComponent::TComponent;
   std::function<void(std::u16string& HintStr, bool& CanShow, THintInfo& HintInfo)> OnShowHint;
   // The mouse rests on control: returns whether a hint shows, and its text in hint.
@@ -64,14 +64,14 @@ public:
 
 // The host's application object: owner of the main form.
 class TApplication : public TComponent {
-public:
+ public:
   using TComponent::TComponent;
   TForm* MainForm = nullptr;
   bool ShowMainForm = true;
 };
 
 class TFileDialog : public TComponent {
-public:
+ public:
   using TComponent::TComponent;
   std::u16string Filter, DefaultExt, FileName, InitialDir, Title;
   // Asks the driver for a file; false when the operator cancels. A chosen name without an
@@ -81,20 +81,20 @@ public:
 };
 
 class TOpenDialog : public TFileDialog {
-public:
+ public:
   using TFileDialog::TFileDialog;
   bool IsSave() const override { return false; }
 };
 
 class TSaveDialog : public TFileDialog {
-public:
+ public:
   using TFileDialog::TFileDialog;
   bool IsSave() const override { return true; }
 };
 
 // The library starts no thread and no system timer: the host (or a test) delivers the ticks.
 class TTimer : public TComponent {
-public:
+ public:
   using TComponent::TComponent;
   uint32_t Interval = 1000;
   bool Enabled = true;
@@ -106,7 +106,7 @@ public:
 };
 
 class TMenuItem : public TComponent {
-public:
+ public:
   using TComponent::TComponent;
   ~TMenuItem() override;
   std::u16string Caption;
@@ -121,13 +121,13 @@ public:
     if (OnClick) OnClick(this);
   }
 
-private:
+ private:
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
 };
 
 class TAction : public TComponent {
-public:
+ public:
   using TComponent::TComponent;
   std::u16string Caption;
   TNotifyEvent OnExecute;
@@ -138,7 +138,7 @@ public:
 
 // An action bar: an ordered list of entries, each an action or a separator.
 class TActionManager : public TComponent {
-public:
+ public:
   using TComponent::TComponent;
   struct Entry {
     std::u16string Caption;  // "-" for a separator
@@ -154,7 +154,7 @@ public:
 // headless: a modal form closes with its preset result (Cancel when none) and every file
 // dialog is cancelled.
 class UiDriver {
-public:
+ public:
   virtual ~UiDriver() = default;
   virtual void run_modal(TForm& form) = 0;
   virtual bool run_file_dialog(TFileDialog& dialog) = 0;

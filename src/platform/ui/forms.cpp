@@ -9,7 +9,7 @@ namespace vexal::ui {
 namespace {
 
 class HeadlessDriver final : public UiDriver {
-public:
+ public:
   void run_modal(TForm& form) override {
     if (form.ModalResult == mrNone) form.ModalResult = mrCancel;
   }
