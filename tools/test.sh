@@ -8,6 +8,18 @@ export WINEDEBUG=-all
 export WINEPREFIX="$PWD/build/wineprefix"
 jobs=$(nproc)
 status=0
+passed=0
+failed=0
+# Adds the counts of a ctest run (from its closing line) to the totals.
+tally() {
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$1" | tail -1)
+  total=$(echo "$line" | sed -E 's/.* out of ([0-9]+).*/\1/')
+  bad=$(echo "$line" | sed -E 's/.*, ([0-9]+) tests failed.*/\1/')
+  if [ -z "$line" ]; then failed=$((failed + 1)); return; fi
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+}
 for preset in debug asan win32; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
@@ -17,7 +29,8 @@ for preset in debug asan win32; do
     wineboot --init >/dev/null 2>&1 || true
     wineserver -w || true
   fi
-  ctest --preset "$preset" -j "$jobs" || status=1
+  ctest --preset "$preset" -j "$jobs" | tee "build/$preset/ctest.log" || status=1
+  tally "build/$preset/ctest.log"
 done
 # Every fuzz target for a few seconds on its seed corpus (new inputs go to the build tree).
 echo "=== fuzz"
@@ -33,8 +46,11 @@ for target in build/fuzz/bin/fuzz_*; do
   if "$target" "$work" "${seeds[@]}" -max_total_time="${VEXAL_FUZZ_SECONDS:-5}" -rss_limit_mb=1024 -timeout=10 \
       -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1 >"build/fuzz/$name.log" 2>&1; then
     echo "fuzz $name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build/fuzz/$name.log" | grep -o '[0-9]*$') runs, clean"
+    passed=$((passed + 1))
   else
     echo "fuzz $name: FAILED"; tail -30 "build/fuzz/$name.log"; status=1
+    failed=$((failed + 1))
   fi
 done
+echo "tests: $passed passed, $failed failed"
 exit $status
