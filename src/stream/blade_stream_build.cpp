@@ -112,7 +112,7 @@ void build(TBLDStream& s) {
   }
 
   if (!cfg.NmGates.empty() && pf::file_exists(cfg.NmGates))
-    for (int i = 0; i < TBLDStream::kStages; ++i) s.fGate[i] = TAngleGatesCreate(cfg.NmGates);
+    for (uint32_t i = 0; i < count; ++i) s.fGate[i] = TAngleGatesCreate(cfg.NmGates);
 }
 
 }  // namespace

@@ -549,7 +549,7 @@ TEST(BladeStream, GatesFromTheGateFile) {
     Recorder rec;
     auto s = stream(*cfg, rec);
     ASSERT_NE(s->fGate[0], nullptr);
-    EXPECT_NE(s->fGate[4], nullptr);
+    EXPECT_EQ(s->fGate[1], nullptr);  // one gate set per configured stage only
     Script f{*s};
     // Revolutions of unequal length keep the gate set's speed coefficient near 0.
     f.marks({1000, 2000});
