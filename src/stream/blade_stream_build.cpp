@@ -103,8 +103,13 @@ void build(TBLDStream& s) {
       s.fThresh[i] = 1.0;
       s.ftachodiv[i] = 1;
       const std::u16string file = signature_file(s, s.ftachochan[i]);
-      s.flgsignature[i] = pf::file_exists(file);
-      if (s.flgsignature[i]) s.ftachodetector[i] = TTachoDetectorCreate(st.CountBlade, file);
+      // The flag follows the detector, so a detector that fails to build leaves the stage on
+      // the divisor rule.
+      s.flgsignature[i] = false;
+      if (pf::file_exists(file)) {
+        s.ftachodetector[i] = TTachoDetectorCreate(st.CountBlade, file);
+        s.flgsignature[i] = true;
+      }
     } else {
       s.flgsignature[i] = false;
       s.ftachodiv[i] = uint16_t(st.TachoComb.divisor + 1);

@@ -650,6 +650,18 @@ TEST(BladeStream, SignatureStage) {
     EXPECT_LE(std::abs(int64_t(t.marks[0][size_t(b)]) - int64_t(mark_of(at[size_t(b)] + 1 - at[blades - 1]))),
               40);
   EXPECT_EQ(t.marks[0][blades - 1], 16777215u);
+
+  // A signature the detector refuses (a not-a-number) fails the rebuild and leaves the stage
+  // on the divisor rule, not flagged without a detector.
+  s->Precreate();
+  std::vector<float> bad = sig;
+  bad[2] = std::nanf("");
+  ASSERT_TRUE(pf::write_file(
+      sigfile, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(bad.data()),
+                                    reinterpret_cast<const uint8_t*>(bad.data() + bad.size()))));
+  EXPECT_THROW(s->Recreate(), vexal::InvalidOp);
+  EXPECT_FALSE(s->flgsignature[0]);
+  EXPECT_EQ(s->ftachodetector[0], nullptr);
 }
 
 }  // namespace
