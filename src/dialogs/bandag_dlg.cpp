@@ -150,22 +150,13 @@ VEXAL_API(void) TCfgBandagDlgWriteData(TCfgBandagDlg* self) {
 }
 
 VEXAL_API(void) TCfgBandagDlgOKBtnClick(TCfgBandagDlg* self, TObject*) {
-  try {
-    TCfgBandagDlgWriteData(self);
-  } catch (const vexal::ConvertError& e) {
-    report_bad_input(e.what());
-    return;
-  }
-  self->ModalResult = mrOk;
+  if (take_edits([&] { TCfgBandagDlgWriteData(self); })) self->ModalResult = mrOk;
 }
 
 VEXAL_API(void) TCfgBandagDlgCbxStageChange(TCfgBandagDlg* self, TObject*) {
   TCfgBandagDlg& d = *self;
   const int32_t e = d.CbxStage->ItemIndex();
-  try {
-    keep_current(d);
-  } catch (const vexal::ConvertError& err) {
-    report_bad_input(err.what());
+  if (!take_edits([&] { keep_current(d); })) {
     reselect_stage(*d.CbxStage, d.fCurStage);
     return;
   }

@@ -134,22 +134,13 @@ VEXAL_API(void) TCfgFreeDlgDataWrite(TCfgFreeDlg* self) {
 }
 
 VEXAL_API(void) TCfgFreeDlgOKBtnClick(TCfgFreeDlg* self, TObject*) {
-  try {
-    TCfgFreeDlgDataWrite(self);
-  } catch (const vexal::ConvertError& e) {
-    report_bad_input(e.what());
-    return;
-  }
-  self->ModalResult = mrOk;
+  if (take_edits([&] { TCfgFreeDlgDataWrite(self); })) self->ModalResult = mrOk;
 }
 
 VEXAL_API(void) TCfgFreeDlgCbxStageChange(TCfgFreeDlg* self, TObject*) {
   TCfgFreeDlg& d = *self;
   const int32_t e = d.CbxStage->ItemIndex();
-  try {
-    keep_current(d);
-  } catch (const vexal::ConvertError& err) {
-    report_bad_input(err.what());
+  if (!take_edits([&] { keep_current(d); })) {
     reselect_stage(*d.CbxStage, d.fCurStage);
     return;
   }

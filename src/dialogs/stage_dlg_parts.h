@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vexal/cfg_zov.h"
+#include "vexal/errors.h"
 #include "vexal/ui/controls.h"
 #include "vexal/ui/format.h"
 
@@ -32,5 +33,18 @@ void choose_stage(ui::TComboBox& choice, int32_t i);
 
 // Tells the operator why the edits were not taken.
 void report_bad_input(const std::string& what);
+
+// Runs a step that reads the edits; an edit that is not a number is reported to the operator
+// and the step counts as not taken (false), so the dialog stays as it was.
+template <class Step>
+bool take_edits(Step step) {
+  try {
+    step();
+    return true;
+  } catch (const vexal::ConvertError& e) {
+    report_bad_input(e.what());
+    return false;
+  }
+}
 
 }  // namespace vexal::dialogs
