@@ -61,7 +61,17 @@ double call_pass(const std::vector<TIndex>& pulses, CallRing& ring) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void feed(benchmark::State& state, const Rig& rig, bool changing) {
+// Feeds the train one call per pulse (block 0) or through AddBlds in blocks of that size.
+void pass(TBLDStream& s, const std::vector<TIndex>& pulses, size_t block) {
+  if (block == 0) {
+    for (const TIndex& p : pulses) s.AddBld(p);
+    return;
+  }
+  for (size_t i = 0; i < pulses.size(); i += block)
+    s.AddBlds(pulses.data() + i, std::min(block, pulses.size() - i));
+}
+
+void feed(benchmark::State& state, const Rig& rig, bool changing, size_t block = 0) {
   auto su = make(rig, changing);
   uint64_t seen = 0;
   std::unique_ptr<TBLDStream> s(
@@ -72,8 +82,7 @@ void feed(benchmark::State& state, const Rig& rig, bool changing) {
   const uint32_t sig0 = s->TurnCount[rig.stages.size() - 1];
 
   const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state)
-    for (const TIndex& p : su->pulses) s->AddBld(p);
+  for (auto _ : state) pass(*s, su->pulses, block);
   const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
   uint64_t turns = 0;
@@ -106,6 +115,13 @@ BENCHMARK(BM_BladeStreamLight)->ArgName("changing")->Arg(0)->Arg(1)->Unit(benchm
 
 void BM_BladeStreamHeavy(benchmark::State& state) { feed(state, heavy(), state.range(0) != 0); }
 BENCHMARK(BM_BladeStreamHeavy)->ArgName("changing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Blocks of 4,096 pulses, as an acquisition driver's buffers deliver them.
+void BM_BladeStreamBatchLight(benchmark::State& state) { feed(state, light(), state.range(0) != 0, 4096); }
+BENCHMARK(BM_BladeStreamBatchLight)->ArgName("changing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_BladeStreamBatchHeavy(benchmark::State& state) { feed(state, heavy(), state.range(0) != 0, 4096); }
+BENCHMARK(BM_BladeStreamBatchHeavy)->ArgName("changing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CopyBaseline(benchmark::State& state) {
   auto su = make(state.range(0) ? heavy() : light(), false);

@@ -31,6 +31,8 @@ function(vexal_write_version_script path)
   # Their out-of-line members (the destructors), which a host's inline code refers to, and
   # the byte streams a host creates to hand to the configuration stream.
   string(APPEND body "      vexal::*;\n")
+  # The batch path of the blade stream, beyond the C table.
+  string(APPEND body "      TBLDStream::AddBlds*;\n")
   foreach(c TStream TFileStream TMemoryStream)
     string(APPEND body "      ${c}::*;\n")
     foreach(kind "typeinfo for" "typeinfo name for" "vtable for")

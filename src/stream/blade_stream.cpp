@@ -84,6 +84,17 @@ inline void set_mark(TPhMrk& m, float x) {
   m.Low = uint8_t(v & 0xFF);
 }
 
+// float(diff / d) with the quotient rounded to a Double first, from a product with 1 / d.
+// The product lies within 3 units of the quotient's last place; rounding it to a Single gives
+// the same value unless it is that close to a half-way point between two Singles.
+inline float fraction(int64_t diff, double d, double inv) {
+  const double q = double(diff) * inv;
+  uint64_t bits;
+  std::memcpy(&bits, &q, sizeof bits);
+  if (uint32_t(bits & 0x1FFFFFFFu) - (0x10000000u - 4) <= 8u) return float(double(diff) / d);
+  return float(q);
+}
+
 // Whether the candidate is a revolution mark of stage st.
 bool is_mark(TBLDStream& s, int st, const TIndex& w) {
   if (s.flgsignature[st]) {
@@ -209,6 +220,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     for (int c = 0; c < TBLDStream::kChannels; ++c) place[c] = s.fchans[c].NmbInStage;
     TPhMrk* rows[TBLDStream::kChannels];
     for (int32_t n = 0; n < sens; ++n) rows[n] = turn.PhMark[size_t(n)].data();
+    const double inv = 1.0 / d;
     const TIndex* base = rcvr->Base.data();
     uint32_t slot = uint32_t((uint64_t(k1) + rcvr->InnInd) % size);
     for (uint32_t k = k1; k <= k2; ++k) {
@@ -220,10 +232,9 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
       if (n >= uint32_t(sens)) throw vexal::RangeError();
       // The speed correction x * ((x - 1) * komega + 1) uses the komega of the turn under
       // construction, which is still 0 here; for a finite x it is exactly x.
-      const double x = double(TIndex::Diff(p.Ticks, t2)) / d;
       const uint16_t c = cnt[n];
       // x is finite: the tick difference is, and the divisor is at least 1.
-      if (c < lop) set_mark(rows[n][c], float(x));
+      if (c < lop) set_mark(rows[n][c], fraction(TIndex::Diff(p.Ticks, t2), d, inv));
       cnt[n] = vexal::chk::add(c, uint16_t(1));
     }
   }
@@ -246,6 +257,121 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
 
 }  // namespace
 
+namespace {
+
+// The pulse as a revolution-mark candidate of every stage whose tacho is on its channel,
+// whatever that stage's number; one stage's failure does not keep the pulse from the others.
+void candidates(TBLDStream& self, const TIndex& bd, uint32_t count) {
+  const uint32_t stages = std::min<uint32_t>(count, TBLDStream::kStages);
+  std::exception_ptr failed;
+  for (uint32_t i = 0; i < stages; ++i) {
+    if (self.ftachochan[i] != bd.Chan) continue;
+    try {
+      candidate(self, int(i), bd);
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+  }
+  if (failed) std::rethrow_exception(failed);
+}
+
+// A stage's pulse ring as a block of pulses sees it: the state held in locals and written
+// back before anything else may look at the ring.
+struct Cursor {
+  TBldFIFO* ring;
+  TIndex* base;
+  uint32_t size, inn, prev, fill;
+  TIndex last;  // the newest pulse
+
+  void load(TBldFIFO* r) {
+    ring = r;
+    base = r->Base.data();
+    size = r->Size;
+    inn = r->InnInd;
+    fill = r->fcompleteness;
+    prev = inn == 0 ? size - 1 : inn - 1;
+    last = base[prev];
+  }
+  void push(const TIndex& bd) {
+    if (TIndex::Diff(bd.Ticks, last.Ticks) < 0) {
+      base[prev] = bd;
+      base[inn] = last;
+    } else {
+      base[inn] = bd;
+      last = bd;
+    }
+    prev = inn;
+    inn = inn + 1 == size ? 0 : inn + 1;
+    fill += fill < size;
+  }
+  void store() const {
+    ring->InnInd = inn;
+    ring->fcompleteness = fill;
+  }
+};
+
+constexpr uint8_t kNoStage = 0xFF;   // the channel's pulses are stored nowhere
+constexpr uint8_t kOneByOne = 0xFE;  // the pulse takes the per-pulse path (which raises)
+
+// Pulses from first on, up to and including the first revolution-mark candidate; returns
+// the index after the last pulse taken. The routing and the rings are read once here and
+// stay fixed until a candidate may run the host's callback.
+size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
+  const uint32_t count = self.fdc->CountStage;
+  if (count > uint32_t(TBLDStream::kStages)) {
+    TBldStreamAddBld(&self, pulses[first]);
+    return first + 1;
+  }
+  Cursor cur[TBLDStream::kStages];
+  bool used[TBLDStream::kStages] = {};
+  uint8_t route[TBLDStream::kChannels];
+  for (int c = 0; c < TBLDStream::kChannels; ++c) {
+    const uint32_t st = self.fchans[c].Stage;
+    route[c] = kNoStage;
+    if (st >= count) continue;
+    if (st >= self.Rcvr.size()) {
+      route[c] = kOneByOne;
+      continue;
+    }
+    TBldFIFO* r = self.Rcvr[st];
+    if (!r) continue;
+    if (r->Size == 0 || r->Size > r->Base.size() || r->InnInd >= r->Size) {
+      route[c] = kOneByOne;
+      continue;
+    }
+    route[c] = uint8_t(st);
+    if (!used[st]) cur[st].load(r), used[st] = true;
+  }
+  uint32_t tachos = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (self.ftachochan[i] < TBLDStream::kChannels) tachos |= 1u << self.ftachochan[i];
+  auto store = [&] {
+    for (uint32_t i = 0; i < count; ++i)
+      if (used[i]) cur[i].store();
+  };
+
+  for (size_t k = first; k < n; ++k) {
+    const TIndex bd = pulses[k];
+    if (bd.Chan >= TBLDStream::kChannels) continue;
+    const uint8_t r = route[bd.Chan];
+    if (r == kOneByOne) {
+      store();
+      TBldStreamAddBld(&self, bd);
+      return k + 1;
+    }
+    if (r != kNoStage) cur[r].push(bd);
+    if (tachos >> bd.Chan & 1) {
+      store();
+      candidates(self, bd, count);
+      return k + 1;
+    }
+  }
+  store();
+  return n;
+}
+
+}  // namespace
+
 VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
   const TIndex bd = take(arg);
   if (bd.Chan >= TBLDStream::kChannels) return;
@@ -253,21 +379,12 @@ VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
   const uint32_t s = self->fchans[bd.Chan].Stage;
   if (s < count)
     if (TBldFIFO* r = stage_object(self->Rcvr, s)) store_pulse(*r, bd);
-
-  // A candidate belongs to the stage whose tacho channel it came on, whatever that stage's
-  // number; one stage's failure does not keep the pulse from the others.
-  const uint32_t stages = std::min<uint32_t>(count, TBLDStream::kStages);
-  std::exception_ptr failed;
-  for (uint32_t i = 0; i < stages; ++i) {
-    if (self->ftachochan[i] != bd.Chan) continue;
-    try {
-      candidate(*self, int(i), bd);
-    } catch (...) {
-      if (!failed) failed = std::current_exception();
-    }
-  }
-  if (failed) std::rethrow_exception(failed);
+  candidates(*self, bd, count);
   if (count > uint32_t(TBLDStream::kStages)) throw vexal::RangeError();
+}
+
+void TBLDStream::AddBlds(const TIndex* pulses, size_t n) {
+  for (size_t k = 0; k < n;) k = add_run(*this, pulses, k, n);
 }
 
 VEXAL_API(void) TBldStreamNewTurn(TBLDStream* self, TIndex bldW) {

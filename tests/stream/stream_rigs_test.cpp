@@ -52,7 +52,7 @@ const Case kCases[] = {
 constexpr int kPasses = 2;
 
 // Feeds the train kPasses times, one pulse at a time (block 0) or in blocks of random sizes
-// up to block.
+// from 0 to block.
 Digest replay(const Case& c, size_t block, uint32_t seed = 1) {
   auto su = make(c.heavy ? heavy() : light(), c.changing);
   Digest d;
@@ -68,7 +68,7 @@ Digest replay(const Case& c, size_t block, uint32_t seed = 1) {
     }
     while (left > 0) {
       const size_t n = std::min(left, size_t(std::uniform_int_distribution<size_t>(0, block)(rng)));
-      for (size_t i = 0; i < n; ++i) s->AddBld(p[i]);
+      s->AddBlds(p, n);
       p += n;
       left -= n;
     }
@@ -85,3 +85,14 @@ TEST(StreamRigs, TurnsAsTheyWereDelivered) {
 }
 
 }  // namespace
+
+TEST(StreamRigs, BlocksGiveTheSameTurns) {
+  const Case& light_changing = kCases[1];
+  const Case& heavy_changing = kCases[3];
+  for (const Case* c : {&light_changing, &heavy_changing})
+    for (size_t block : {size_t(1), size_t(7), size_t(4096)}) {
+      const Digest d = replay(*c, block, uint32_t(block));
+      EXPECT_EQ(d.turns, c->turns) << c->name << " " << block;
+      EXPECT_EQ(d.h, c->checksum) << c->name << " " << block;
+    }
+}
