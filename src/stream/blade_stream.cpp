@@ -276,12 +276,29 @@ void candidates(TBLDStream& self, const TIndex& bd, uint32_t count) {
 }
 
 // A stage's pulse ring as a block of pulses sees it: the state held in locals and written
-// back before anything else may look at the ring.
+// back before anything else may look at the ring. Pulses travel as the 6 bytes of a TIndex in
+// a 64-bit word, the tick in bits 16 to 47: a tick read back from a record written byte-wise
+// would wait for its stores to retire.
 struct Cursor {
   TBldFIFO* ring;
   TIndex* base;
   uint32_t size, inn, prev, fill;
-  TIndex last;  // the newest pulse
+  uint64_t last;  // the newest pulse
+
+  static uint64_t bits(const TIndex* p) {
+    uint32_t lo;
+    uint16_t hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, reinterpret_cast<const unsigned char*>(p) + 4, 2);
+    return lo | uint64_t(hi) << 32;
+  }
+  static uint32_t ticks(uint64_t v) { return uint32_t(v >> 16); }
+  void put(uint32_t slot, uint64_t v) {
+    const uint32_t lo = uint32_t(v);
+    const uint16_t hi = uint16_t(v >> 32);
+    std::memcpy(base + slot, &lo, 4);
+    std::memcpy(reinterpret_cast<unsigned char*>(base + slot) + 4, &hi, 2);
+  }
 
   void load(TBldFIFO* r) {
     ring = r;
@@ -290,14 +307,14 @@ struct Cursor {
     inn = r->InnInd;
     fill = r->fcompleteness;
     prev = inn == 0 ? size - 1 : inn - 1;
-    last = base[prev];
+    last = bits(base + prev);
   }
-  void push(const TIndex& bd) {
-    if (TIndex::Diff(bd.Ticks, last.Ticks) < 0) {
-      base[prev] = bd;
-      base[inn] = last;
+  void push(uint64_t bd) {
+    if (TIndex::Diff(ticks(bd), ticks(last)) < 0) {
+      put(prev, bd);
+      put(inn, last);
     } else {
-      base[inn] = bd;
+      put(inn, bd);
       last = bd;
     }
     prev = inn;
@@ -351,18 +368,19 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
   };
 
   for (size_t k = first; k < n; ++k) {
-    const TIndex bd = pulses[k];
-    if (bd.Chan >= TBLDStream::kChannels) continue;
-    const uint8_t r = route[bd.Chan];
+    const uint64_t bd = Cursor::bits(pulses + k);
+    const uint8_t chan = uint8_t(bd);
+    if (chan >= TBLDStream::kChannels) continue;
+    const uint8_t r = route[chan];
     if (r == kOneByOne) {
       store();
-      TBldStreamAddBld(&self, bd);
+      TBldStreamAddBld(&self, pulses[k]);
       return k + 1;
     }
     if (r != kNoStage) cur[r].push(bd);
-    if (tachos >> bd.Chan & 1) {
+    if (tachos >> chan & 1) {
       store();
-      candidates(self, bd, count);
+      candidates(self, pulses[k], count);
       return k + 1;
     }
   }
