@@ -58,7 +58,7 @@ TAngleGatesGates2File(TAngleGates* self, const std::u16string& FNm, const std::u
 // The gate set of up to 24 channels and the geometry of the current revolution. The fields
 // are there to be read in place; gates are changed through the exports, which keep the set's
 // lookup table in step (SetTurn brings it up to date).
-class TAngleGates : public TObject {
+class VEXAL_CLASS TAngleGates : public TObject {
  public:
   static constexpr int kChannels = 24;
 
