@@ -191,9 +191,11 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
   turn.duration = double(dur) * s.fBaseTime / 1000000.0;
 
   TAngleGates* gates = s.fGate[st];
-  if (gates) {
+  // The gate set sees real revolutions only: the made-up ticks of a start-up turn would pass
+  // for a previous revolution and skew its speed coefficient for as long as the speed holds.
+  if (gates && real) {
     TAngleGatesSetTurnExt(gates, w.Chan, t2, t3, 2.0);
-    if (real) dur = gates->FTurnDuration;
+    dur = gates->FTurnDuration;
   }
 
   uint16_t cnt[TBLDStream::kChannels] = {};
