@@ -161,9 +161,13 @@ TEST(FindZoneVibrations, MovingMeanMethod) {
   }
 }
 
-TEST(FindZoneVibrations, ARunUpBandEndingBeforeTheFirstSampleIsARangeError) {
+TEST(FindZoneVibrations, ARunUpBandEndsNoEarlierThanTheFirstSample) {
+  // The bands up to 2500 hold only the first sample, so each ends there, and the boundary then
+  // joins the larger fitted value at sample 1; the band up to 3000 ends at 1, moved to 2 likewise.
   ZoneRun run({1, 2, 3}, {1000, 3000, 3000});
-  EXPECT_THROW(run(500), vexal::RangeError);
+  run(500);
+  EXPECT_EQ(run.breakpoints(), (Table{0, 0, 1, 0, 1, 0, 1, 0, 2, 2, 2}));
+  for (size_t i = 0; i < run.D.size(); ++i) EXPECT_EQ(run.T[i], float(double(run.D[i]) - run.R[i])) << i;
 }
 
 uint32_t next(uint32_t& s) { return s = s * 1664525u + 1013904223u; }
