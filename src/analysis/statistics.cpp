@@ -1,3 +1,4 @@
+// Extremes, mean and deviation of a series, deviations, differences, correlation, scaling, ordering.
 #include <cmath>
 #include <utility>
 #include <vector>

@@ -1,3 +1,4 @@
+// The band split of a stress series into resonance curve and stall oscillation.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
