@@ -46,8 +46,7 @@ std::vector<std::u16string> load_log(const std::u16string& file) {
 void save_log(const std::u16string& file, const std::vector<std::u16string>& names) {
   std::string out;
   for (const auto& n : names) out += pf::to_cp1251(n) + "\r\n";
-  if (!pf::write_file(file, std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size())))
-    throw vexal::FileOpenError("Cannot create file \"" + pf::to_utf8(file) + "\"");
+  pf::write_file_or_raise(file, std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
 }
 
 // The file a caption names: the framework may have put accelerator marks into it.

@@ -203,8 +203,8 @@ void IniDocument::delete_key(std::u16string_view section, std::u16string_view ke
 
 void IniDocument::update() {
   std::string t = text();
-  if (!write_file(file_name_, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t.data()), t.size())))
-    throw FileOpenError("Cannot create file \"" + to_utf8(file_name_) + "\"");
+  write_file_or_raise(file_name_,
+                      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t.data()), t.size()));
 }
 
 // ---- the file that is read and written on every call

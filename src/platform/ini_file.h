@@ -18,7 +18,8 @@
 // a value can never add lines of its own.
 //
 // Failures: update() (and every write of IniFile) raises vexal::FileOpenError naming the
-// file when it cannot be written. Readers never fail: a missing key, or one whose text does
+// file when it cannot be created, vexal::InOutError when its bytes do not fit; the file then
+// keeps its old content. Readers never fail: a missing key, or one whose text does
 // not convert, gives the default.
 #pragma once
 #include <cstdint>
