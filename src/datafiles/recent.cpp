@@ -126,7 +126,13 @@ VEXAL_API(void) TRecentListExecFileProc(TRecentList* self, TAction* itm) { open_
 
 VEXAL_API(void) TRecentListUpdateProc(TRecentList* self, const std::vector<std::u16string>& FNme) {
   auto& list = self->Strings;
-  for (std::u16string name : FNme) {
+  // One name per line: a name with a line break would split into lines that a later
+  // creation cannot take, so such a list is refused before the log changes.
+  for (const std::u16string& name : FNme)
+    if (name.find_first_of(u"\r\n") != name.npos)
+      throw vexal::InOutError("File name \"" + pf::to_utf8(name) + "\" holds a line break");
+  for (const std::u16string& given : FNme) {
+    std::u16string name = pf::without_final_separators(given);
     if (!has_extension(name)) {
       std::u16string last = pf::extract_file_name(name);
       name.push_back(pf::kPathSep);

@@ -132,8 +132,7 @@ VEXAL_API(TTOLMFile*) TTOLMFileCreate(const std::u16string& FileName, uint16_t /
 VEXAL_API(TTOLMFile*)
 TTOLMFileCreateNew(const std::u16string& FileName, const std::u16string& InterpName,
                    const std::u16string& TestName, uint16_t /*Modee*/, int32_t Nch, float Tm) {
-  std::u16string dir = FileName;
-  while (dir.size() > 1 && (dir.back() == u'/' || dir.back() == platform::kPathSep)) dir.pop_back();
+  std::u16string dir = platform::without_final_separators(FileName);
   platform::create_dir(dir);
   auto self = std::make_unique<TTOLMFile>();
   self->Tolm = dir + platform::kPathSep + platform::extract_file_name(dir) + u".tolm";

@@ -100,6 +100,12 @@ bool is_path_sep(char16_t c) {
 #endif
 }
 
+std::u16string without_final_separators(std::u16string_view p) {
+  std::u16string s(p);
+  while (s.size() > 1 && (s.back() == u'/' || s.back() == kPathSep) && s[s.size() - 2] != u':') s.pop_back();
+  return s;
+}
+
 std::u16string extract_file_dir(std::u16string_view name) {
   std::u16string dir = extract_file_path(name);
   const size_t n = dir.size();

@@ -61,6 +61,8 @@ std::u16string extract_file_path(std::u16string_view p);
 std::u16string extract_file_dir(std::u16string_view p);
 // A character that separates the parts of a path on this platform (":" too on Windows).
 bool is_path_sep(char16_t c);
+// The path without separators at its end ("/" and "\\" alike), except a root's own.
+std::u16string without_final_separators(std::u16string_view p);
 // The name part of a path after the last separator.
 std::u16string extract_file_name(std::u16string_view p);
 
