@@ -14,8 +14,8 @@ using vexal::platform::OpenMode;
 namespace {
 // A block the memory cannot hold is reported as the library's error, not the runtime's.
 [[noreturn]] void too_large(const std::u16string& name, uint64_t n) {
-  throw vexal::ReadError("File \"" + vexal::platform::to_utf8(name) + "\" is too large (" + std::to_string(n) +
-                         " bytes) to be loaded");
+  throw vexal::ReadError("File \"" + vexal::platform::to_utf8(name) + "\" is too large (" +
+                         std::to_string(n) + " bytes) to be loaded");
 }
 }  // namespace
 

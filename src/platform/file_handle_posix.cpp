@@ -19,7 +19,11 @@ NativeHandle open_file(std::u16string_view path, OpenMode mode) {
   int fd;
   do fd = ::open(native_path(path).c_str(), flags | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return kNoHandle;
+  if (fd < 0) {
+    // A directory cannot be created over; it is refused rather than taken as missing.
+    if (reading && errno == EISDIR) refuse_not_regular(path);
+    return kNoHandle;
+  }
   struct stat st;
   const bool ok = ::fstat(fd, &st) == 0;
   if (!ok || !S_ISREG(st.st_mode)) {

@@ -60,7 +60,8 @@ std::optional<std::vector<uint8_t>> read_existing_file(std::u16string_view p, ui
   const int64_t size = file_size(f.get());
   if (size < 0) throw InOutError("File read error");
   if (uint64_t(size) > limit)
-    throw ReadError("File \"" + to_utf8(p) + "\" is too large (" + std::to_string(size) + " bytes) to be read");
+    throw ReadError("File \"" + to_utf8(p) + "\" is too large (" + std::to_string(size) +
+                    " bytes) to be read");
   std::vector<uint8_t> out = read_head(f.get(), uint64_t(size));
   if (out.size() != uint64_t(size)) throw InOutError("File read error");
   return out;
