@@ -66,7 +66,7 @@ VEXAL_API(void) TBldStreamPRecreate(TBLDStream* self);
 // signature directory stay.
 VEXAL_API(void) TBldStreamRecreate(TBLDStream* self);
 
-class TBLDStream : public TObject {
+class VEXAL_CLASS TBLDStream : public TObject {
  public:
   static constexpr int kStages = 5;
   static constexpr int kChannels = 32;
@@ -109,7 +109,7 @@ class TBLDStream : public TObject {
   void AddBld(TIndex bd) { TBldStreamAddBld(this, bd); }
   // The n pulses of a block, in order: the same turns and callbacks as n calls of AddBld, at
   // any block size; when a pulse raises, the pulses after it are not taken.
-  VEXAL_VISIBLE void AddBlds(const TIndex* pulses, size_t n);
+  void AddBlds(const TIndex* pulses, size_t n);
   void NewTurn(TIndex bldW) { TBldStreamNewTurn(this, bldW); }
   void Precreate() { TBldStreamPRecreate(this); }
   void Recreate() { TBldStreamRecreate(this); }
