@@ -6,6 +6,7 @@
 // tachos on channels 0 to 3 and a blade signature on stage 4.
 // Each train spans exactly 2^32 ticks, so it can be fed again and again across the counter
 // wrap as one endless run; "changing" varies the revolution length by up to 20 %.
+// The public header alone: hosts of the shared library use the rigs too.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs.h"
 #include "vexal/vexal.h"
 
 namespace vexal::rigs {
@@ -95,7 +95,7 @@ inline std::unique_ptr<Setup> make(const Rig& rig, bool changing) {
   fs::create_directories(su->dir);
   su->cfg.reset(TCfgZOVCreate("@ZOV"));
   TCfgZov& cfg = *su->cfg;
-  cfg.FileName = vexal::platform::host_path(su->dir / "cfg" / "rig.cfg");
+  cfg.FileName = (su->dir / "cfg" / "rig.cfg").u16string();
   cfg.CountStage = uint16_t(rig.stages.size());
   for (int c = 0; c < 32; ++c) cfg.Sensors[c].Chan = uint16_t(c);  // sensor c on channel c
   cfg.CountSensors = 32;
@@ -151,6 +151,73 @@ inline std::unique_ptr<Setup> make(const Rig& rig, bool changing) {
     m += len[size_t(r)];
   }
   return su;
+}
+
+// A checksum of every turn a stream delivers (FNV-1a over each newest turn's stage, number,
+// duration, speed figure, flags and marks), as its new-turn callback.
+struct Digest {
+  uint64_t h = 1469598103934665603ull;
+  uint64_t turns = 0;
+  void bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  static bool call(void* ctx, TTurnFIFO*& ring, void*, void*, void*) {
+    auto& d = *static_cast<Digest*>(ctx);
+    const TTurn& t = *ring->GetX(ring->Size - 1);
+    d.bytes(&ring->Stage, sizeof ring->Stage);
+    d.bytes(&t.turnnumber, sizeof t.turnnumber);
+    d.bytes(&t.duration, sizeof t.duration);
+    d.bytes(&t.komega, sizeof t.komega);
+    d.bytes(t.ChIsBad.data(), t.ChIsBad.size());
+    for (const auto& row : t.PhMark)
+      for (TPhMrk m : row) {
+        const uint32_t v = m.value();
+        d.bytes(&v, sizeof v);
+      }
+    ++d.turns;
+    return true;
+  }
+  TurnProc proc() { return TurnProc{&call, this}; }
+};
+
+// The figures of the plain per-pulse path for two passes of each train (the second across the
+// wrap of the tick counter): turns delivered and their checksum.
+struct Expected {
+  const char* name;
+  bool heavy, changing;
+  uint64_t turns, checksum;
+};
+inline constexpr Expected kExpected[] = {
+    {"light", false, false, 4096, 0xc93aa58bc9d78c23},
+    {"light changing", false, true, 4096, 0xca7c2bcc6ba9672d},
+    {"heavy", true, false, 5120, 0xfa821d02960f8652},
+    {"heavy changing", true, true, 5120, 0x75d38ce324b4034f},
+};
+inline constexpr int kPasses = 2;
+
+// Feeds the train kPasses times, one pulse at a time (block 0) or in blocks of random sizes
+// from 0 to block.
+inline Digest replay(const Expected& c, size_t block, uint32_t seed = 1) {
+  auto su = make(c.heavy ? heavy() : light(), c.changing);
+  Digest d;
+  std::unique_ptr<TBLDStream> s(TBLDStreamCreate(su->cfg.get(), 0.0125, d.proc(), nullptr, nullptr));
+  std::mt19937 rng(seed);
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const TIndex* p = su->pulses.data();
+    size_t left = su->pulses.size();
+    if (block == 0) {
+      for (size_t i = 0; i < left; ++i) s->AddBld(p[i]);
+      continue;
+    }
+    while (left > 0) {
+      const size_t n = std::min(left, size_t(std::uniform_int_distribution<size_t>(0, block)(rng)));
+      s->AddBlds(p, n);
+      p += n;
+      left -= n;
+    }
+  }
+  return d;
 }
 
 }  // namespace vexal::rigs
