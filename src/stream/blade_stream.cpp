@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 #include "core/checked.h"
 #include "core/fp.h"
@@ -184,6 +185,33 @@ void add_without_rows(TTurnFIFO& ring, const TTurn& t) {
   if (ring.fcompleteness < ring.Size) ++ring.fcompleteness;
 }
 
+// Places a revolution's pulses as blade marks of their sensors: the b-th pulse of a sensor is
+// blade b.
+struct Placing {
+  uint16_t place[256];  // sensor of each channel
+  TPhMrk* rows[TBLDStream::kChannels];
+  uint16_t* cnt;
+  uint32_t sens;
+  int32_t lop;
+  uint32_t t2;
+  double d, inv;
+
+  template <class Admit>
+  void run(const TIndex* p, uint32_t count, Admit admit) {
+    for (const TIndex* end = p + count; p != end; ++p) {
+      if (!admit(*p)) continue;
+      const uint32_t n = place[p->Chan];
+      if (n >= sens) throw vexal::RangeError();
+      // The speed correction x * ((x - 1) * komega + 1) uses the komega of the turn under
+      // construction, which is still 0 here; for a finite x it is exactly x.
+      const uint16_t c = cnt[n];
+      // x is finite: the tick difference is, and the divisor is at least 1.
+      if (c < lop) set_mark(rows[n][c], fraction(TIndex::Diff(p->Ticks, t2), d, inv));
+      cnt[n] = vexal::chk::add(c, uint16_t(1));
+    }
+  }
+};
+
 // A revolution mark candidate of stage st: when it is a mark, the revolution between the
 // second- and third-newest marks becomes a turn.
 void candidate(TBLDStream& s, int st, const TIndex& w) {
@@ -227,30 +255,31 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     const uint32_t size = rcvr->Size;
     if (size > rcvr->Base.size() || rcvr->InnInd >= size) throw vexal::RangeError();
     const auto [k1, k2] = find_span(*rcvr, t2, t3);
-    const bool gated = gates && s.fdc->UseGates;
-    const double d = double(dur);
+    Placing pl;
     // Local copies: the byte-wise mark stores would otherwise make every pulse load the
-    // routing table and the row pointers again.
-    uint16_t place[TBLDStream::kChannels];
-    for (int c = 0; c < TBLDStream::kChannels; ++c) place[c] = s.fchans[c].NmbInStage;
-    TPhMrk* rows[TBLDStream::kChannels];
-    for (int32_t n = 0; n < sens; ++n) rows[n] = turn.PhMark[size_t(n)].data();
-    const double inv = 1.0 / d;
+    // routing table and the row pointers again. Channels of 32 and above have no place.
+    std::fill(std::begin(pl.place), std::end(pl.place), uint16_t(0xFFFF));
+    for (int c = 0; c < TBLDStream::kChannels; ++c) pl.place[c] = s.fchans[c].NmbInStage;
+    for (int32_t n = 0; n < sens; ++n) pl.rows[n] = turn.PhMark[size_t(n)].data();
+    pl.cnt = cnt;
+    pl.sens = uint32_t(sens);
+    pl.lop = lop;
+    pl.t2 = t2;
+    pl.d = double(dur);
+    pl.inv = 1.0 / pl.d;
     const TIndex* base = rcvr->Base.data();
-    uint32_t slot = uint32_t((uint64_t(k1) + rcvr->InnInd) % size);
-    for (uint32_t k = k1; k <= k2; ++k) {
-      const TIndex& p = base[slot];
-      slot = slot + 1 == size ? 0 : slot + 1;
-      if (gated && !TAngleGatesInGates(gates, p)) continue;
-      if (p.Chan >= TBLDStream::kChannels) throw vexal::RangeError();
-      const uint32_t n = place[p.Chan];
-      if (n >= uint32_t(sens)) throw vexal::RangeError();
-      // The speed correction x * ((x - 1) * komega + 1) uses the komega of the turn under
-      // construction, which is still 0 here; for a finite x it is exactly x.
-      const uint16_t c = cnt[n];
-      // x is finite: the tick difference is, and the divisor is at least 1.
-      if (c < lop) set_mark(rows[n][c], fraction(TIndex::Diff(p.Ticks, t2), d, inv));
-      cnt[n] = vexal::chk::add(c, uint16_t(1));
+    const uint32_t from = uint32_t((uint64_t(k1) + rcvr->InnInd) % size);
+    const uint32_t count = k2 >= k1 ? k2 - k1 + 1 : 0;
+    // Positions k1 to k2 are slots from `from` on, round the ring at most once.
+    const uint32_t first_run = std::min(count, size - from);
+    if (gates && s.fdc->UseGates) {
+      auto admit = [gates](const TIndex& p) { return TAngleGatesInGates(gates, p); };
+      pl.run(base + from, first_run, admit);
+      pl.run(base, count - first_run, admit);
+    } else {
+      auto all = [](const TIndex&) { return true; };
+      pl.run(base + from, first_run, all);
+      pl.run(base, count - first_run, all);
     }
   }
   for (int32_t n = 0; n < sens; ++n)
@@ -348,6 +377,32 @@ struct Cursor {
 constexpr uint8_t kNoStage = 0xFF;   // the channel's pulses are stored nowhere
 constexpr uint8_t kOneByOne = 0xFE;  // the pulse takes the per-pulse path (which raises)
 
+enum class Stop { kEnd, kOneByOne, kCandidate };
+
+// Stores pulses from first on until one needs more than its stage's ring: a candidate, or a
+// pulse for the per-pulse path; returns its index (n at the end of the block) and why.
+template <class Pick>
+size_t take_pulses(const TIndex* pulses, size_t first, size_t n, const uint8_t* route, uint32_t tachos,
+                   Pick pick, Stop& stop) {
+  for (size_t k = first; k < n; ++k) {
+    const uint64_t bd = Cursor::bits(pulses + k);
+    const uint8_t chan = uint8_t(bd);
+    if (chan >= TBLDStream::kChannels) continue;
+    const uint8_t r = route[chan];
+    if (r == kOneByOne) {
+      stop = Stop::kOneByOne;
+      return k;
+    }
+    if (r != kNoStage) pick(r).push(bd);
+    if (tachos >> chan & 1) {
+      stop = Stop::kCandidate;
+      return k;
+    }
+  }
+  stop = Stop::kEnd;
+  return n;
+}
+
 // Pulses from first on, up to and including the first revolution-mark candidate; returns
 // the index after the last pulse taken. The routing and the rings are read once here and
 // stay fixed until a candidate may run the host's callback.
@@ -380,30 +435,28 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
   uint32_t tachos = 0;
   for (uint32_t i = 0; i < count; ++i)
     if (self.ftachochan[i] < TBLDStream::kChannels) tachos |= 1u << self.ftachochan[i];
-  auto store = [&] {
-    for (uint32_t i = 0; i < count; ++i)
-      if (used[i]) cur[i].store();
-  };
+  int stages_used = 0, only = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (used[i]) ++stages_used, only = int(i);
 
-  for (size_t k = first; k < n; ++k) {
-    const uint64_t bd = Cursor::bits(pulses + k);
-    const uint8_t chan = uint8_t(bd);
-    if (chan >= TBLDStream::kChannels) continue;
-    const uint8_t r = route[chan];
-    if (r == kOneByOne) {
-      store();
-      TBldStreamAddBld(&self, pulses[k]);
-      return k + 1;
-    }
-    if (r != kNoStage) cur[r].push(bd);
-    if (tachos >> chan & 1) {
-      store();
-      candidates(self, pulses[k], count);
-      return k + 1;
-    }
+  // One stage's cursor is a local the compiler can keep in registers: its ring position then
+  // does not travel through memory from pulse to pulse.
+  Stop stop;
+  size_t k;
+  if (stages_used == 1) {
+    Cursor one = cur[only];
+    k = take_pulses(
+        pulses, first, n, route, tachos, [&](uint8_t) -> Cursor& { return one; }, stop);
+    cur[only] = one;
+  } else {
+    k = take_pulses(
+        pulses, first, n, route, tachos, [&](uint8_t r) -> Cursor& { return cur[r]; }, stop);
   }
-  store();
-  return n;
+  for (uint32_t i = 0; i < count; ++i)
+    if (used[i]) cur[i].store();
+  if (stop == Stop::kOneByOne) TBldStreamAddBld(&self, pulses[k]);
+  if (stop == Stop::kCandidate) candidates(self, pulses[k], count);
+  return stop == Stop::kEnd ? n : k + 1;
 }
 
 }  // namespace
@@ -415,7 +468,13 @@ VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
   const uint32_t s = self->fchans[bd.Chan].Stage;
   if (s < count)
     if (TBldFIFO* r = stage_object(self->Rcvr, s)) store_pulse(*r, bd);
-  candidates(*self, bd, count);
+  // Most pulses are no candidate of any stage.
+  const uint32_t stages = std::min<uint32_t>(count, TBLDStream::kStages);
+  for (uint32_t i = 0; i < stages; ++i)
+    if (self->ftachochan[i] == bd.Chan) {
+      candidates(*self, bd, count);
+      break;
+    }
   if (count > uint32_t(TBLDStream::kStages)) throw vexal::RangeError();
 }
 
