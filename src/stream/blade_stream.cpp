@@ -340,7 +340,7 @@ struct Cursor {
     return lo | uint64_t(hi) << 32;
   }
   static uint32_t ticks(uint64_t v) { return uint32_t(v >> 16); }
-  void put(uint32_t slot, uint64_t v) {
+  static void put(TIndex* base, uint32_t slot, uint64_t v) {
     const uint32_t lo = uint32_t(v);
     const uint16_t hi = uint16_t(v >> 32);
     std::memcpy(base + slot, &lo, 4);
@@ -356,12 +356,15 @@ struct Cursor {
     prev = inn == 0 ? size - 1 : inn - 1;
     last = bits(base + prev);
   }
-  void push(uint64_t bd) {
+  void push(uint64_t bd) { push(base, size, inn, prev, fill, last, bd); }
+  // The same on state the caller holds in locals.
+  static void push(TIndex* base, uint32_t size, uint32_t& inn, uint32_t& prev, uint32_t& fill, uint64_t& last,
+                   uint64_t bd) {
     if (TIndex::Diff(ticks(bd), ticks(last)) < 0) {
-      put(prev, bd);
-      put(inn, last);
+      put(base, prev, bd);
+      put(base, inn, last);
     } else {
-      put(inn, bd);
+      put(base, inn, bd);
       last = bd;
     }
     prev = inn;
@@ -381,9 +384,9 @@ enum class Stop { kEnd, kOneByOne, kCandidate };
 
 // Stores pulses from first on until one needs more than its stage's ring: a candidate, or a
 // pulse for the per-pulse path; returns its index (n at the end of the block) and why.
-template <class Pick>
+template <class Push>
 size_t take_pulses(const TIndex* pulses, size_t first, size_t n, const uint8_t* route, uint32_t tachos,
-                   Pick pick, Stop& stop) {
+                   Push push, Stop& stop) {
   for (size_t k = first; k < n; ++k) {
     const uint64_t bd = Cursor::bits(pulses + k);
     const uint8_t chan = uint8_t(bd);
@@ -393,7 +396,7 @@ size_t take_pulses(const TIndex* pulses, size_t first, size_t n, const uint8_t* 
       stop = Stop::kOneByOne;
       return k;
     }
-    if (r != kNoStage) pick(r).push(bd);
+    if (r != kNoStage) push(r, bd);
     if (tachos >> chan & 1) {
       stop = Stop::kCandidate;
       return k;
@@ -444,13 +447,18 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
   Stop stop;
   size_t k;
   if (stages_used == 1) {
-    Cursor one = cur[only];
+    Cursor& c = cur[only];
+    TIndex* const base = c.base;
+    const uint32_t size = c.size;
+    uint32_t inn = c.inn, prev = c.prev, fill = c.fill;
+    uint64_t last = c.last;
     k = take_pulses(
-        pulses, first, n, route, tachos, [&](uint8_t) -> Cursor& { return one; }, stop);
-    cur[only] = one;
+        pulses, first, n, route, tachos,
+        [&](uint8_t, uint64_t bd) { Cursor::push(base, size, inn, prev, fill, last, bd); }, stop);
+    c.inn = inn, c.prev = prev, c.fill = fill, c.last = last;
   } else {
     k = take_pulses(
-        pulses, first, n, route, tachos, [&](uint8_t r) -> Cursor& { return cur[r]; }, stop);
+        pulses, first, n, route, tachos, [&](uint8_t r, uint64_t bd) { cur[r].push(bd); }, stop);
   }
   for (uint32_t i = 0; i < count; ++i)
     if (used[i]) cur[i].store();
