@@ -41,18 +41,6 @@ double copy_pass(const std::vector<TIndex>& pulses, std::vector<TIndex>& ring) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The fair baseline for a call per pulse: the same copy, one pulse at a time through a call
-// the compiler may not inline or see into, with the pulse passed by value as AddBld takes it.
-struct CallRing {
-  std::vector<TIndex> slots = std::vector<TIndex>(1024);
-  size_t k = 0;
-};
-
-[[gnu::noipa]] void copy_one(CallRing* r, TIndex p) {
-  r->slots[r->k] = p;
-  r->k = (r->k + 1) & 1023;
-}
-
 double call_pass(const std::vector<TIndex>& pulses, CallRing& ring) {
   const auto t0 = std::chrono::steady_clock::now();
   for (const TIndex& p : pulses) copy_one(&ring, p);

@@ -98,6 +98,19 @@ double plain_read(const fs::path& p, size_t buffer) {
   return best;
 }
 
+// Seconds per read of channel 0 as Singles, over the benchmark's iterations.
+double read_channel(benchmark::State& state, TDataF& d) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    float* y = nullptr;
+    double* x = nullptr;
+    benchmark::DoNotOptimize(d.Get2ForeignSnglBuff(0, y, x, nullptr));
+    delete[] y;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+         double(state.iterations());
+}
+
 // A 1 MB TOLM channel of 16-bit or 32-bit values read as Singles, against a plain read of its
 // file in the same run (vs_plain).
 void BM_Read1MBChannel(benchmark::State& state) {
@@ -119,15 +132,8 @@ void BM_Read1MBChannel(benchmark::State& state) {
                  0, 0.5f, 0.001f, nullptr);
   }
   std::unique_ptr<TDataF> d(TDataFCreate(vexal::platform::host_path(s.dir / "rec" / "rec.tolm"), 0));
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    float* y = nullptr;
-    double* x = nullptr;
-    benchmark::DoNotOptimize(d->Get2ForeignSnglBuff(0, y, x, nullptr));
-    delete[] y;
-  }
-  const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  state.counters["vs_plain"] = spent / double(state.iterations()) / plain_read(s.dir / "rec" / "Y.dat", 0);
+  const double spent = read_channel(state, *d);
+  state.counters["vs_plain"] = spent / plain_read(s.dir / "rec" / "Y.dat", 0);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
   state.SetLabel(single ? "single" : "int16");
 }
@@ -157,17 +163,9 @@ BigChannel& big() {
 
 void BM_Read100MBInt16Channel(benchmark::State& state) {
   std::unique_ptr<TDataF> d(TDataFCreate(vexal::platform::host_path(big().s.dir / "big" / "big.tolm"), 0));
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    float* y = nullptr;
-    double* x = nullptr;
-    benchmark::DoNotOptimize(d->Get2ForeignSnglBuff(0, y, x, nullptr));
-    delete[] y;
-  }
-  const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double spent = read_channel(state, *d);
   // Against a plain read into a fresh buffer of the output's size, whose pages fault alike.
-  state.counters["vs_plain_out"] =
-      spent / double(state.iterations()) / plain_read(big().dat, size_t(kBigPoints) * sizeof(float));
+  state.counters["vs_plain_out"] = spent / plain_read(big().dat, size_t(kBigPoints) * sizeof(float));
   state.SetBytesProcessed(int64_t(state.iterations()) * kBigPoints * 2);
 }
 BENCHMARK(BM_Read100MBInt16Channel)->Unit(benchmark::kMillisecond);

@@ -14,16 +14,6 @@ namespace {
 using namespace vexal::rigs;
 using Clock = std::chrono::steady_clock;
 
-struct CallRing {
-  std::vector<TIndex> slots = std::vector<TIndex>(1024);
-  size_t k = 0;
-};
-
-[[gnu::noipa]] void copy_one(CallRing* r, TIndex p) {
-  r->slots[r->k] = p;
-  r->k = (r->k + 1) & 1023;
-}
-
 template <class Fn>
 double best_of(int runs, Fn fn) {
   double best = 1e300;

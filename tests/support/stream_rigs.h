@@ -153,6 +153,19 @@ inline std::unique_ptr<Setup> make(const Rig& rig, bool changing) {
   return su;
 }
 
+// The fair baseline for a call per pulse: a copy into a ring of 1,024, one pulse at a time
+// through a call the compiler may not inline or see into, with the pulse passed by value as
+// AddBld takes it.
+struct CallRing {
+  std::vector<TIndex> slots = std::vector<TIndex>(1024);
+  size_t k = 0;
+};
+
+[[gnu::noipa]] inline void copy_one(CallRing* r, TIndex p) {
+  r->slots[r->k] = p;
+  r->k = (r->k + 1) & 1023;
+}
+
 // A checksum of every turn a stream delivers (FNV-1a over each newest turn's stage, number,
 // duration, speed figure, flags and marks), as its new-turn callback.
 struct Digest {
