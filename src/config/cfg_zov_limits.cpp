@@ -5,12 +5,23 @@ namespace vexal::cfg {
 
 std::string ZovFieldFault::what() const {
   static const char* const names[] = {"Method", "CountBlade", "OrderHarm", "SkipBlade", "NumberBlade"};
+  const auto indexed = [](std::string& s, const char* name, int32_t i) {
+    s.append(name).append("[").append(std::to_string(i)).append("]");
+  };
   std::string s;
-  if (stage >= 0) s += "Stages[" + std::to_string(stage) + "].";
-  if (pair >= 0) s += "Pairs[" + std::to_string(pair) + "].";
-  s += names[int(field)];
-  if (index >= 0) s += "[" + std::to_string(index) + "]";
-  return s + " = " + std::to_string(value);
+  if (stage >= 0) {
+    indexed(s, "Stages", stage);
+    s += '.';
+  }
+  if (pair >= 0) {
+    indexed(s, "Pairs", pair);
+    s += '.';
+  }
+  if (index >= 0)
+    indexed(s, names[int(field)], index);
+  else
+    s.append(names[int(field)]);
+  return s.append(" = ").append(std::to_string(value));
 }
 
 std::optional<ZovFieldFault> zov_field_fault(const TCfgZov& c) {
