@@ -234,6 +234,148 @@ void stray_files_stay(const std::vector<Writer>& all, const fs::path& base) {
   }
 }
 
+// The descriptor's text as the file holds it.
+std::string text_of(const fs::path& p) {
+  const Bytes b = bytes_of(p);
+  return std::string(b.begin(), b.end());
+}
+
+template <class E, class F>
+bool raises(F f) {
+  try {
+    f();
+  } catch (const E&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+// A channel is added whole or not at all: a failed AddBuffer leaves the descriptor, the
+// channel files and the object as they were; a repeated name replaces the channel.
+void channels_all_or_nothing(const fs::path& base) {
+  const fs::path rec = base / "channels" / "r";
+  fs::create_directories(base / "channels");
+  const std::vector<int16_t> a = {1, 2}, b = {3, 4, 5};
+  std::unique_ptr<TTOLMFile> t(TTOLMFileCreateNew(host(rec), u"", u"", 0, 0, 0));
+  TPassp pa = channel("A", 2);
+  pa.FormatX = 2;
+  pa.UTSparam = "irig";
+  t->AddBuffer(2, a.data(), a.data(), &pa);
+  const std::string descriptor = text_of(rec / "r.tolm");
+  const Tree before = snapshot(rec);
+
+  // Values that cannot be written: nothing of the channel reaches the descriptor, in memory
+  // either, as the next save shows.
+  fs::create_directory(rec / "B.dat");
+  TPassp pb = channel("B", 3);
+  CHECK(raises<vexal::InOutError>([&] { t->AddBuffer(3, b.data(), nullptr, &pb); }), "B.dat a directory");
+  fs::remove(rec / "B.dat");
+  CHECK(snapshot(rec) == before && text_of(rec / "r.tolm") == descriptor, "B.dat a directory");
+
+  // A descriptor that cannot be saved: the values written first are taken back.
+  const fs::path moved = base / "channels" / "r.tolm";
+  fs::rename(rec / "r.tolm", moved);
+  fs::create_directory(rec / "r.tolm");
+  TPassp pa2 = channel("A", 3);
+  CHECK(raises<vexal::Error>([&] { t->AddBuffer(3, b.data(), nullptr, &pa2); }), "descriptor a directory");
+  CHECK(raises<vexal::Error>([&] { t->AddBuffer(3, b.data(), nullptr, &pb); }), "descriptor a directory");
+  fs::remove(rec / "r.tolm");
+  fs::rename(moved, rec / "r.tolm");
+  CHECK(snapshot(rec) == before, "descriptor a directory");
+
+  TPassp pc = channel("C", 2);
+  t->AddBuffer(2, a.data(), nullptr, &pc);
+  const std::string with_c = text_of(rec / "r.tolm");
+  CHECK(with_c.find("[B]") == std::string::npos && with_c.find("[C]") != std::string::npos,
+        "memory as before");
+
+  // A repeated name replaces the channel, its old keys and X values included.
+  TPassp again = channel("a", 3);
+  t->AddBuffer(3, b.data(), nullptr, &again);
+  const std::string replaced = text_of(rec / "r.tolm");
+  CHECK(replaced.find("UTS_Channel") == std::string::npos && replaced.find("XFormat") == std::string::npos,
+        "repeated name");
+  CHECK(!fs::exists(rec / "A.x") && bytes_of(rec / "A.dat").size() == 6, "repeated name");
+  t.reset();
+  std::unique_ptr<TDataF> d(TDataFCreate(host(rec / "r.tolm"), 0));
+  CHECK(d->Nchan == 2, "repeated name");
+
+  // Through the facade: one channel per name, in memory and on disk.
+  const fs::path rec2 = base / "channels" / "f";
+  std::unique_ptr<TDataF> f(TDataFCreateNew(host(rec2), u"", u"", ftTolm, 0, 0, 0));
+  f->AddBuffer(2, u"int", u"", a.data(), nullptr, u"P", u"", u"", u"", 100, 0, 0, 1, nullptr);
+  f->AddBuffer(3, u"int", u"", b.data(), nullptr, u"p", u"", u"", u"", 200, 0, 0, 1, nullptr);
+  CHECK(f->Nchan == 1 && f->Passp.size() == 1 && f->Passp[0].Length == 3, "facade repeated name");
+  f.reset();
+  std::unique_ptr<TDataF> g(TDataFCreate(host(rec2 / "f.tolm"), 0));
+  CHECK(g->Nchan == 1 && g->Passp.size() == 1 && g->Passp[0].Freq == 200, "facade repeated name");
+}
+
+// Names that would not name the same files everywhere are refused before anything is written.
+void channel_names_refused(const fs::path& base) {
+  const fs::path rec = base / "names" / "r";
+  fs::create_directories(base / "names");
+  std::unique_ptr<TTOLMFile> t(TTOLMFileCreateNew(host(rec), u"", u"", 0, 0, 0));
+  std::unique_ptr<TDataF> f(TDataFCreateNew(host(base / "names" / "f"), u"", u"", ftTolm, 0, 0, 0));
+  std::unique_ptr<TDataF> u(TDataFCreateNew(host(base / "names" / "u.usm"), u"", u"", ftUsm, 0, 0, 0));
+  const Tree before = snapshot(base / "names");
+  const std::vector<int16_t> v = {1, 2};
+  for (const char* bad : {"NUL", "con", "Aux", "prn.txt", "COM1", "com9.dat", "LPT1", "lpt9.x", "CON .a",
+                          "a?b", "a*", "x<y", "trailing.", "trailing ", "tab\tname", "", "a\\b"}) {
+    TPassp p = channel(bad, 2);
+    CHECK(raises<vexal::InOutError>([&] { t->AddBuffer(2, v.data(), nullptr, &p); }), bad);
+    const std::string s(bad);
+    CHECK(raises<vexal::InOutError>([&] {
+            f->AddBuffer(2, u"int", u"", v.data(), nullptr, std::u16string(s.begin(), s.end()), u"", u"", u"",
+                         100, 0, 0, 1, nullptr);
+          }),
+          bad);
+  }
+  for (const char16_t* outside : {u"\u03a9", u"\u4e2d\u6587", u"caf\u00e9\u0301"}) {
+    CHECK(raises<vexal::InOutError>([&] {
+            f->AddBuffer(2, u"int", u"", v.data(), nullptr, outside, u"", u"", u"", 100, 0, 0, 1, nullptr);
+          }),
+          "outside code page 1251");
+    CHECK(raises<vexal::InOutError>([&] {
+            u->AddBuffer(2, u"int", u"", v.data(), nullptr, outside, u"", u"", u"", 100, 0, 0, 1, nullptr);
+          }),
+          "outside code page 1251, DUVA");
+  }
+  CHECK(f->Nchan == 0 && u->Nchan == 0, "nothing added");
+  CHECK(snapshot(base / "names") == before, "nothing written");
+  // Near misses are names like any other.
+  for (const char* fine : {"COM0", "CONSOLE", "LPT10", "nul_", "\xC6"}) {
+    TPassp p = channel(fine, 2);
+    t->AddBuffer(2, v.data(), nullptr, &p);
+  }
+  CHECK(fs::exists(rec / "COM0.dat") && fs::exists(rec / "LPT10.dat"), "near misses");
+}
+
+// A DUVA channel whose count differs from its passport, or that cannot be written, changes
+// neither the file nor the object.
+void duva_all_or_nothing(const fs::path& base) {
+  const fs::path file = base / "duva" / "a.usm";
+  fs::create_directories(file.parent_path());
+  const std::vector<int16_t> v(10, 3);
+  {
+    std::unique_ptr<TUSMLFile> u(TUSMLFileCreateNew(host(file), u"", u"", 0, 0, 0));
+    const TPassp p = channel("A", 10);
+    u->AddBuffer(10, v.data(), &p);
+  }
+  const Bytes before = bytes_of(file);
+  std::unique_ptr<TUSMLFile> rw(TUSMLFileCreate(host(file), 0x40 | 2));
+  const TPassp longer = channel("B", 12);
+  CHECK(raises<vexal::RangeError>([&] { rw->AddBuffer(10, v.data(), &longer); }), "count and length differ");
+  CHECK(rw->Title.Nchan == 1 && rw->PasspU.size() == 1 && bytes_of(file) == before,
+        "count and length differ");
+  rw.reset();
+  std::unique_ptr<TUSMLFile> ro(TUSMLFileCreate(host(file), 0x40 | 0));
+  const TPassp p = channel("B", 10);
+  CHECK(raises<vexal::Error>([&] { ro->AddBuffer(10, v.data(), &p); }), "read-only stream");
+  CHECK(ro->Title.Nchan == 1 && ro->PasspU.size() == 1 && bytes_of(file) == before, "read-only stream");
+}
+
 #if !defined(_WIN32)
 
 fs::perms mode_of(const fs::path& p) { return fs::status(p).permissions(); }
@@ -460,6 +602,9 @@ int main() {
   fs::create_directories(base);
   const auto all = writers();
   stray_files_stay(all, base);
+  channels_all_or_nothing(base);
+  channel_names_refused(base);
+  duva_all_or_nothing(base);
 #if !defined(_WIN32)
   fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
