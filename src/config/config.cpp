@@ -1,4 +1,6 @@
 // Loading and saving a configuration object through its stream.
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "config/cfg_io.h"
@@ -15,8 +17,10 @@ VEXAL_API(TConfig*) TConfigCreate(const std::string& Sign) { return new TConfig(
 VEXAL_API(void) TConfigLoadFromFile(TConfig* self, const std::u16string& FileName) {
   TFileStream file(FileName, fmOpenRead);
   self->FileLength = vexal::cfg::position32(file.Size());
-  // One refill reads the whole file.
-  std::unique_ptr<TCfgReader> reader(new TCfgReader(&file, self->FileLength));
+  // A configuration is a few kilobytes; the buffer is not sized by whatever file was named,
+  // so that a large file of another kind fails at its signature without being read whole.
+  constexpr int32_t kBuffer = 64 * 1024;
+  std::unique_ptr<TCfgReader> reader(new TCfgReader(&file, std::min(self->FileLength, kBuffer)));
   self->Reader = reader.get();
   struct Release {
     TConfig* c;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -200,7 +201,8 @@ struct KeptFile {
 
   explicit KeptFile(std::u16string p) : path(std::move(p)) {
     if (platform::file_exists(path)) {
-      bytes = platform::read_existing_file(path);
+      // A channel file is as large as its values: no reader's limit applies to the copy.
+      bytes = platform::read_existing_file(path, std::numeric_limits<uint64_t>::max());
       if (!bytes) throw InOutError("Cannot open file \"" + platform::to_utf8(path) + "\"");
     }
   }

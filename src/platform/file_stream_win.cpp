@@ -1,6 +1,7 @@
 // The file stream on Windows file handles.
 #include <windows.h>
 
+#include "platform/file_handle.h"
 #include "platform/file_stream.h"
 #include "platform/fs.h"
 #include "vexal/errors.h"
@@ -58,6 +59,7 @@ std::unique_ptr<FileStream> FileStream::try_open(std::u16string_view path, uint1
   if ((access & GENERIC_WRITE) && attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
     return nullptr;
   HANDLE f = CreateFileW(w.c_str(), access, share, nullptr, disp, FILE_ATTRIBUTE_NORMAL, nullptr);
+  check_regular(path, f);
   if (f == INVALID_HANDLE_VALUE) return nullptr;
   std::unique_ptr<FileStream> s(new FileStream);
   s->handle_ = reinterpret_cast<intptr_t>(f);

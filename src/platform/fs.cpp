@@ -1,8 +1,10 @@
 #include "platform/fs.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
+#include "platform/file_handle.h"
 #include "platform/text.h"
 #include "vexal/errors.h"
 
@@ -35,22 +37,45 @@ bool dir_exists(std::u16string_view p) {
   return std::filesystem::is_directory(native_path(p), ec);
 }
 
-std::optional<std::vector<uint8_t>> read_existing_file(std::u16string_view p) {
-  std::ifstream f(native_path(p), std::ios::binary);
-  if (!f) return std::nullopt;
-  std::vector<uint8_t> out;
-  char buf[65536];
-  while (f) {
-    f.read(buf, sizeof buf);
-    out.insert(out.end(), buf, buf + f.gcount());
-  }
-  if (f.bad()) throw InOutError("File read error");
+void refuse_not_regular(std::u16string_view p) {
+  throw FileOpenError("Cannot open file \"" + to_utf8(p) + "\": not a regular file");
+}
+
+namespace {
+
+// The first n bytes of an open file (fewer when it is shorter).
+std::vector<uint8_t> read_head(NativeHandle h, uint64_t n) {
+  const int64_t size = file_size(h);
+  if (size < 0) throw InOutError("File read error");
+  std::vector<uint8_t> out(size_t(std::min<uint64_t>(uint64_t(size), n)));
+  out.resize(read_some(h, out.data(), out.size()));
   return out;
 }
 
-std::optional<std::vector<uint8_t>> read_file(std::u16string_view p) {
+}  // namespace
+
+std::optional<std::vector<uint8_t>> read_existing_file(std::u16string_view p, uint64_t limit) {
+  FileHandle f(p, OpenMode::ReadExisting);
+  if (!f) return std::nullopt;
+  const int64_t size = file_size(f.get());
+  if (size < 0) throw InOutError("File read error");
+  if (uint64_t(size) > limit)
+    throw ReadError("File \"" + to_utf8(p) + "\" is too large (" + std::to_string(size) +
+                    " bytes) to be read");
+  std::vector<uint8_t> out = read_head(f.get(), uint64_t(size));
+  if (out.size() != uint64_t(size)) throw InOutError("File read error");
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> read_file_head(std::u16string_view p, uint64_t n) {
+  FileHandle f(p, OpenMode::ReadExisting);
+  if (!f) return std::nullopt;
+  return read_head(f.get(), n);
+}
+
+std::optional<std::vector<uint8_t>> read_file(std::u16string_view p, uint64_t limit) {
   try {
-    return read_existing_file(p);
+    return read_existing_file(p, limit);
   } catch (const InOutError&) {
     return std::nullopt;
   }
