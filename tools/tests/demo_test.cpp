@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "command.h"
 #include "simulator.h"
@@ -53,6 +55,30 @@ TEST_F(Demo, ReportsTheMistunedBladeAndResonanceItSimulated) {
   const double own = vexal::cmd::resonance_rpm(m, 1, mistuned), others = vexal::cmd::resonance_rpm(m, 1, 0);
   EXPECT_NEAR(std::stod(hit[2]), own, 0.005 * own);
   EXPECT_NEAR(std::stod(hit[3]), others, 0.005 * others);
+}
+
+// The shrouded stage has no stall in the simulation: its stall figure is the measurement
+// scatter, well below the resonance; the free-standing stage stalls near the top speed.
+TEST_F(Demo, StallFigureHoldsNoResonance) {
+  ASSERT_EQ(run_->status, 0) << run_->err;
+  std::map<std::string, std::pair<double, double>> worst;  // stage -> highest and lowest stall / peak
+  std::string current;
+  std::istringstream lines(run_->out);
+  std::string line;
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (std::regex_search(line, m, std::regex("^stage (St№[12]) "))) {
+      current = m[1];
+      worst[current] = {0, 1e9};
+    } else if (!current.empty() && std::regex_search(line, m, std::regex("^ +[0-9]+ +([0-9.]+) +[0-9]+ +([0-9.]+)"))) {
+      const double ratio = std::stod(m[2]) / std::stod(m[1]);
+      worst[current].first = std::max(worst[current].first, ratio);
+      worst[current].second = std::min(worst[current].second, ratio);
+    }
+  }
+  ASSERT_EQ(worst.size(), 2u) << run_->out;
+  EXPECT_LT(worst["St№1"].first, 0.025);
+  EXPECT_GT(worst["St№2"].second, 0.08);
 }
 
 TEST_F(Demo, InspectReadsEveryFileItWrites) {

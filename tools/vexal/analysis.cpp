@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "text.h"
 #include "vexal/vexal.h"
@@ -23,6 +24,20 @@ void on_blade(uint16_t, uint16_t) {
 
 std::vector<float> copy_of(const float* p, int n) {
   return p ? std::vector<float>(p, p + n) : std::vector<float>(size_t(n));
+}
+
+// The analysis floors its fitted resonance curve at the smallest positive float, so where
+// the stress is negative (a shrouded stage's stress swings about zero) the stall series holds
+// the stress itself, resonance included. Only revolutions with a positive curve count.
+double stall_rms(const std::vector<float>& resonance, const std::vector<float>& stall) {
+  double sq = 0;
+  size_t n = 0;
+  for (size_t i = 0; i < stall.size() && i < resonance.size(); ++i)
+    if (resonance[i] > std::numeric_limits<float>::min()) {
+      sq += double(stall[i]) * stall[i];
+      ++n;
+    }
+  return n ? std::sqrt(sq / double(n)) : 0.0;
 }
 
 double median(std::vector<double> v) {
@@ -87,9 +102,7 @@ Analysis analyse(TCfgZov& cfg, const std::vector<StageSeries>& series,
         BladeResult& br = r.blades[size_t(b)];
         br.peak_stress = std::max(br.peak_stress, double(res[top]));
         br.resonance_rpm += double(w.rpm[top]) / double(a.pairs[s].size());
-        double sq = 0;
-        for (float x : w.stall.back()) sq += double(x) * x;
-        br.stall_rms = std::max(br.stall_rms, std::sqrt(sq / double(n)));
+        br.stall_rms = std::max(br.stall_rms, stall_rms(res, w.stall.back()));
       }
     }
     std::vector<double> rpm;

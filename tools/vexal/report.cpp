@@ -33,6 +33,9 @@ void print_table(const Analysis& a, std::ostream& out) {
     }
     out << line;
   }
+  out << "\nstall RMS: over the revolutions whose fitted resonance curve is above zero; the analysis\n"
+         "floors that curve at zero, so where a stress swings below zero its stall series holds the\n"
+         "stress itself, resonance included.\n";
 }
 
 namespace {
