@@ -26,15 +26,12 @@ std::vector<float> copy_of(const float* p, int n) {
   return p ? std::vector<float>(p, p + n) : std::vector<float>(size_t(n));
 }
 
-// The analysis floors its fitted resonance curve at the smallest positive float, so where
-// the stress is negative (a shrouded stage's stress swings about zero) the stall series holds
-// the stress itself, resonance included. Only revolutions with a positive curve count.
 double stall_rms(const std::vector<float>& resonance, const std::vector<float>& stall) {
   double sq = 0;
   size_t n = 0;
-  for (size_t i = 0; i < stall.size() && i < resonance.size(); ++i)
-    if (resonance[i] > std::numeric_limits<float>::min()) {
-      sq += double(stall[i]) * stall[i];
+  for (double v : stall_where_fitted(resonance, stall))
+    if (!std::isnan(v)) {
+      sq += v * v;
       ++n;
     }
   return n ? std::sqrt(sq / double(n)) : 0.0;
@@ -47,6 +44,13 @@ double median(std::vector<double> v) {
 }
 
 }  // namespace
+
+std::vector<double> stall_where_fitted(const std::vector<float>& resonance, const std::vector<float>& stall) {
+  std::vector<double> out(stall.begin(), stall.end());
+  for (size_t i = 0; i < out.size(); ++i)
+    if (!(i < resonance.size() && resonance[i] > std::numeric_limits<float>::min())) out[i] = std::nan("");
+  return out;
+}
 
 Analysis analyse(TCfgZov& cfg, const std::vector<StageSeries>& series,
                  const std::function<void(uint64_t, uint64_t)>& progress) {

@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
   plot->add_option("FILE", pl.file, "TOLM recording or DUVA file")->required();
   plot->add_option("CHANNEL", pl.channels, "channels by name")->required();
   plot->add_option("-o,--out", pl.svg, "the SVG file to write")->required();
-  plot->footer("Example:\n  vexal plot build/demo/demo S1P1B01s S1P1B07s -o stress.svg");
+  plot->add_option("--x", pl.x_channel, "a channel whose values are the X axis (e.g. the shaft speed)");
+  plot->footer("Examples:\n  vexal plot build/demo/demo S1P1B01 S1P1B07 -o amplitude.svg\n"
+               "  vexal plot build/demo/demo S1P1B01s S1P1B07s --x S1P1rpm -o stress.svg");
 
   // An unknown first word is named as such, not as an unexpected argument.
   if (argc > 1 && argv[1][0] != '-') {

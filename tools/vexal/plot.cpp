@@ -36,9 +36,24 @@ int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err) {
     std::vector<std::pair<std::string, std::string>> order;  // (x caption, y caption)
     std::map<std::pair<std::string, std::string>, std::vector<Curve>> panels;
     size_t n = 0;
+    ChannelValues across;
+    if (!r.x_channel.empty()) {
+      across = read_channel(*f, find_channels(*f, {r.x_channel}).front());
+      across.x.assign(across.y.begin(), across.y.end());
+      across.axis_name = across.name;
+      across.axis_units = across.units;
+    }
     for (int32_t i : find_channels(*f, r.channels)) {
       ChannelValues c = read_channel(*f, i);
-      const std::pair key{caption(c.axis_name == "time" ? "time" : "X", c.axis_units),
+      if (!r.x_channel.empty()) {
+        if (across.x.size() != c.y.size())
+          throw std::runtime_error("channel " + in_quotes(c.name) + " holds " + std::to_string(c.y.size()) +
+                                   " values, " + in_quotes(r.x_channel) + " " + std::to_string(across.x.size()));
+        c.x = across.x;
+        c.axis_name = across.axis_name;
+        c.axis_units = across.axis_units;
+      }
+      const std::pair key{caption(c.axis_name == "x" ? "X" : c.axis_name, c.axis_units),
                           c.units.empty() ? std::string("value") : c.units};
       if (!panels.count(key)) order.push_back(key);
       panels[key].push_back({std::move(c.x), std::vector<double>(c.y.begin(), c.y.end()), c.name, curve_colour(n++)});

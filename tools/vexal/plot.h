@@ -11,6 +11,7 @@ struct PlotRequest {
   std::string file;
   std::vector<std::string> channels;
   std::string svg;
+  std::string x_channel;  // when given, the X axis: this channel's values, sample by sample
 };
 
 int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err);

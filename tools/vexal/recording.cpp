@@ -122,8 +122,9 @@ ChannelValues read_channel(TDataF& f, int32_t i) {
     c.x.assign(x, x + n);
   } else {
     if (!(ps.Freq > 0)) throw std::runtime_error("channel " + in_quotes(c.name) + ": sampling frequency not above 0");
-    c.axis_name = "time";
-    c.axis_units = "s";
+    // Samples per X unit where the passport names one ("rev": one per revolution), else per second.
+    c.axis_units = ps.XUnits.empty() ? "s" : from_cp1251(ps.XUnits);
+    c.axis_name = c.axis_units == "s" ? "time" : "x";
     c.x.resize(size_t(n));
     for (int32_t k = 0; k < n; ++k) c.x[size_t(k)] = double(k) / ps.Freq;
   }

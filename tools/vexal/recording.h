@@ -29,8 +29,9 @@ void check_duva_passports(const TUSMLFile& f, uint64_t file_size);
 // formats and value files that end inside a value.
 std::unique_ptr<TDataF> open_recording(const std::filesystem::path& p);
 
-// One channel's values (scaled) with its axis: the X values where the channel has them,
-// else the time of each sample from the sampling frequency.
+// One channel's values (scaled) with its axis: the X values where the channel has them, else
+// each sample's place from the sampling frequency, in the passport's X units ("time" in
+// seconds when it names none).
 struct ChannelValues {
   std::string name;  // UTF-8
   std::string units, axis_name, axis_units;

@@ -102,15 +102,24 @@ void svg_panel(std::ostream& svg, double x0, double y0, double w, double h, cons
   for (const Curve& c : curves) {
     const size_t n = std::min(c.x.size(), c.y.size());
     const size_t step = std::max<size_t>(1, n / 1500);
-    svg << "<polyline fill=\"none\" stroke-width=\"1.2\" stroke=\"" << c.colour << "\" points=\"";
+    // A run of finite points is one polyline; a gap starts the next.
+    bool open = false;
     for (size_t i = 0; i < n; i += step) {
-      if (!std::isfinite(c.x[i]) || !std::isfinite(c.y[i])) continue;
+      const bool finite = std::isfinite(c.x[i]) && std::isfinite(c.y[i]);
+      if (finite && !open)
+        svg << "<polyline fill=\"none\" stroke-width=\"1.2\" stroke=\"" << c.colour << "\" points=\"";
+      if (!finite && open) svg << "\"/>\n";
+      open = finite;
+      if (!finite) continue;
       std::snprintf(buf, sizeof buf, "%.1f,%.1f ", px(c.x[i]), py(c.y[i]));
       svg << buf;
     }
-    svg << "\"/>\n";
-    svg << "<text x=\"" << x0 + 10 << "\" y=\"" << y0 + 18 + 15 * row++ << "\" font-size=\"12\" fill=\""
-        << c.colour << "\">" << escaped(c.label) << "</text>\n";
+    if (open) svg << "\"/>\n";
+    const double ly = y0 + 18 + 15 * row++;
+    svg << "<line x1=\"" << x0 + 8 << "\" y1=\"" << ly - 4 << "\" x2=\"" << x0 + 26 << "\" y2=\"" << ly - 4
+        << "\" stroke-width=\"2\" stroke=\"" << c.colour << "\"/>";
+    svg << "<text x=\"" << x0 + 32 << "\" y=\"" << ly << "\" font-size=\"12\" fill=\"" << c.colour << "\">"
+        << escaped(c.label) << "</text>\n";
   }
 }
 
