@@ -139,4 +139,16 @@ TEST(Inspect, LongGateFilesStreamInBothForms) {
             std::string::npos);
   EXPECT_NE(text.out.find("    [" + std::to_string(kGates - 1) + "] channel=7"), std::string::npos);
   EXPECT_GE(count_lines(text.out), size_t(kGates));
+
+  // Gates of a file not written channel by channel still come out in channel order.
+  std::string mixed = std::string("\x0FTolm ZOV Gates \x1A\x00\x01\x00", 20) + std::string("\0 tttt", 6);
+  for (uint8_t chan : {5, 2, 5}) {
+    const TAngleGate g{chan, 0, 1, 0, 1, 0, 0.25f, 0.5f};
+    mixed.append(reinterpret_cast<const char*>(&g), sizeof g);
+  }
+  write_file(dir / "mixed.gts", mixed);
+  auto m = inspect_json(dir / "mixed.gts");
+  ASSERT_EQ(m["gates"].size(), 3u) << m.dump();
+  EXPECT_EQ(m["gates"][0]["channel"], 2);
+  EXPECT_EQ(m["gates"][2]["channel"], 5);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 
+#include "gate_stream.h"
 #include "numeric_text.h"
 #include "recording.h"
 #include "text.h"
@@ -131,31 +132,30 @@ json recording_config(const std::filesystem::path& p) {
   return d;
 }
 
+// Streamed: a gate file may hold millions of gates.
 Description gate_file(const std::filesystem::path& p) {
-  std::shared_ptr<TAngleGates> g(TAngleGatesCreate(u16path(p)));
+  const GateFileHead h = read_gate_head(p);
   json d;
-  d["mode"] = g->Fcomdemon ? "pass inside admitting gates" : "pass unless rejected";
+  d["mode"] = h.admitting ? "pass inside admitting gates" : "pass unless rejected";
   // The header block holds the blade file name, a zero, the free text, padding and "tttt".
-  std::string block = g->FpText ? std::string(g->FpText, g->FLText) : std::string();
+  const std::string& block = h.text;
   const size_t zero = block.find('\0');
   std::string text = zero == std::string::npos ? std::string() : block.substr(zero + 1);
   if (text.size() >= 4 && text.compare(text.size() - 4, 4, "tttt") == 0) text.resize(text.size() - 4);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   d["blade_file"] = from_cp1251(block.substr(0, zero));
   d["header_text"] = from_cp1251(text);
-  const int n = TAngleGatesGetNGates(g.get());
-  d["gate_count"] = n;
-  Description r{d, "gates", size_t(n), {}};
-  r.each = [g, n](const std::function<void(const json&)>& item) {
-    for (int i = 0; i < n; ++i) {
-      const TAngleGate gt = TAngleGatesGetGate(g.get(), i);
+  d["gate_count"] = h.count;
+  Description r{d, "gates", size_t(h.count), {}};
+  r.each = [p, h](const std::function<void(const json&)>& item) {
+    for_each_gate(p, h, [&](const TAngleGate& gt) {
       item({{"channel", gt.Chan},
             {"tacho", gt.TachoChan},
             {"blade", gt.Blade},
             {"admitting", gt.demon == 1},
             {"from", float(gt.lpillar)},
             {"to", float(gt.rpillar)}});
-    }
+    });
   };
   return r;
 }
