@@ -108,8 +108,8 @@ TEST(Convert, RefusesDamagedInputAndWritesNothing) {
 TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
   Scratch dir;
   const std::vector<float> v{1, 2, 3};
-  const fs::path amplitudes =
-      write_tolm(dir / "amplitudes", {{"blade_amplitude_01", "mm", v, {}, 10}, {"blade_amplitude_02", "mm", v, {}, 10}});
+  const fs::path amplitudes = write_tolm(
+      dir / "amplitudes", {{"blade_amplitude_01", "mm", v, {}, 10}, {"blade_amplitude_02", "mm", v, {}, 10}});
   const fs::path cased = write_duva(dir / "cased.usm", {{"Tip", "mm", v, {}, 10}, {"TIP", "mm", v, {}, 10}});
   const fs::path slash = write_duva(dir / "slash.usm", {{"a/b", "mm", v, {}, 10}});
   struct Case {
@@ -118,7 +118,8 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
     const char* says;
   } cases[] = {
       {amplitudes, "merged.usm",
-       "channels \"blade_amplitude_01\" and \"blade_amplitude_02\" would both be \"blade_amplit\" in a DUVA file"},
+       "channels \"blade_amplitude_01\" and \"blade_amplitude_02\" would both be \"blade_amplit\" in a DUVA "
+       "file"},
       {cased, "merged", "channels \"Tip\" and \"TIP\" would both be \"TIP\" in a TOLM recording"},
       {slash, "merged", "channel \"a/b\": a character a file or section name cannot hold"},
   };
@@ -131,13 +132,16 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
   }
 
   // Cut but still apart: reported before the write, and the count is the one read back.
-  const fs::path cut = write_tolm(dir / "cut", {{"blade_amplitude_01", "mm", v, {}, 10}, {"speed", "rpm", v, {}, 10}},
-                                  "long product name", "run");
+  const fs::path cut =
+      write_tolm(dir / "cut", {{"blade_amplitude_01", "mm", v, {}, 10}, {"speed", "rpm", v, {}, 10}},
+                 "long product name", "run");
   const auto r = run_command("convert " + quote(cut) + " " + quote(dir / "cut.usm"));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("note: channel \"blade_amplitude_01\" is stored as \"blade_amplit\""), std::string::npos)
+  EXPECT_NE(r.err.find("note: channel \"blade_amplitude_01\" is stored as \"blade_amplit\""),
+            std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("note: product name \"long product name\" is stored as \"long pro\""), std::string::npos)
+  EXPECT_NE(r.err.find("note: product name \"long product name\" is stored as \"long pro\""),
+            std::string::npos)
       << r.err;
   EXPECT_EQ(r.out, "converted 2 channel(s): " + cut.string() + " -> " + (dir / "cut.usm").string() + "\n");
 }
@@ -200,7 +204,8 @@ TEST(Convert, AFailedWriteLeavesNothingBehind) {
   // 400 kB of values against a limit of 64 kB per file: the write fails half way.
   const fs::path in = write_tolm(dir / "big", {{"values", "mm", std::vector<float>(100000, 0.5f), {}, 10}});
   for (const char* out : {"out.usm", "out"}) {
-    const auto r = run_command("convert " + quote(in) + " " + quote(dir / out), "trap '' XFSZ; ulimit -f 128");
+    const auto r =
+        run_command("convert " + quote(in) + " " + quote(dir / out), "trap '' XFSZ; ulimit -f 128");
     EXPECT_EQ(r.status, 1) << out << ": " << r.out << r.err;
     EXPECT_EQ(count_lines(r.err), 1u) << r.err;
     EXPECT_FALSE(fs::exists(dir / out)) << out;

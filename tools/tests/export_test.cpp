@@ -49,7 +49,8 @@ TEST(Export, CsvAndNumpyFilesReadBackByPython) {
   auto csv = run_command("export " + quote(tolm) + " --format csv --out " + quote(dir / "csv"));
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out, "exported 2 channel(s) to " + (dir / "csv").string() + " as .csv files\n");
-  auto npy = run_command("export " + quote(dir / "rig") + " tip speed --format npy --out " + quote(dir / "npy"));
+  auto npy =
+      run_command("export " + quote(dir / "rig") + " tip speed --format npy --out " + quote(dir / "npy"));
   ASSERT_EQ(npy.status, 0) << npy.err;
   auto npz = run_command("export " + quote(usm) + " --format npy --npz --out " + quote(dir / "npz"));
   ASSERT_EQ(npz.status, 0) << npz.err;
@@ -77,7 +78,8 @@ TEST(Export, NamesThatNeedQuotingOrCannotBeFileNames) {
   const fs::path tolm = write_tolm(dir / "rig", {{"p, \"inlet\"", "kPa", v, {}, 2}, {"Tip", "mm", v, {}, 2}});
   const fs::path usm = write_duva(dir / "odd.usm", {{"a/b", "mm", v, {}, 2}, {"a:b", "mm", v, {}, 2}});
   ASSERT_EQ(run_command("export " + quote(tolm) + " --format csv --out " + quote(dir / "csv")).status, 0);
-  ASSERT_EQ(run_command("export " + quote(tolm) + " --format npy --npz --out " + quote(dir / "npz")).status, 0);
+  ASSERT_EQ(run_command("export " + quote(tolm) + " --format npy --npz --out " + quote(dir / "npz")).status,
+            0);
   python(dir, R"(
 import sys, os, csv
 import numpy as np
@@ -90,7 +92,8 @@ assert sorted(np.load(os.path.join(d, 'npz', 'rig.npz')).files) == ['Tip', 'p, _
   // Two channels that would land in one file: refused before anything is written.
   auto r = run_command("export " + quote(usm) + " --format csv --out " + quote(dir / "odd"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("channels \"a/b\" and \"a:b\" would both be written to a_b.csv"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("channels \"a/b\" and \"a:b\" would both be written to a_b.csv"), std::string::npos)
+      << r.err;
   EXPECT_FALSE(fs::exists(dir / "odd"));
 }
 
@@ -134,7 +137,8 @@ TEST(Plot, ChannelsAgainstTimeAndXWithUnitsAndLegend) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text = slurp(svg);
   // One panel for the two channels against time in rpm, one for the tip against X in degrees.
-  for (const char* s : {">time, s<", ">X, deg<", ">rpm<", ">mm<", ">speed<", ">tip<", ">wave &amp; co<", "rotor &lt;7&gt;"})
+  for (const char* s :
+       {">time, s<", ">X, deg<", ">rpm<", ">mm<", ">speed<", ">tip<", ">wave &amp; co<", "rotor &lt;7&gt;"})
     EXPECT_NE(text.find(s), std::string::npos) << s;
 
   fs::create_directories(VEXAL_TEST_PICTURES);

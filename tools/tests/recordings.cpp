@@ -9,9 +9,11 @@ namespace vexal::cmd::test {
 
 namespace {
 
-std::filesystem::path write(const std::filesystem::path& p, bool duva, const std::vector<TestChannel>& channels,
-                            const std::string& product, const std::string& test) {
-  std::unique_ptr<TDataF> f(TDataFCreateNew(u16path(p), utf16(product), utf16(test), duva ? ftUsm : ftTolm, 0, 0, 0));
+std::filesystem::path write(const std::filesystem::path& p, bool duva,
+                            const std::vector<TestChannel>& channels, const std::string& product,
+                            const std::string& test) {
+  std::unique_ptr<TDataF> f(
+      TDataFCreateNew(u16path(p), utf16(product), utf16(test), duva ? ftUsm : ftTolm, 0, 0, 0));
   for (const TestChannel& c : channels)
     TDataFAddBuffer(f.get(), int32_t(c.values.size()), u"single", c.x.empty() ? u"uniform" : u"double",
                     c.values.data(), c.x.empty() ? nullptr : c.x.data(), utf16(c.name), u"", utf16(c.units),

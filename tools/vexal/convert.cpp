@@ -25,10 +25,10 @@ void copy_channels(TDataF& src, TDataF& dst, bool duva) {
     std::unique_ptr<double[]> rx(x);
     const bool with_x = x && !duva;
     const float freq = ps.Freq > 0 ? ps.Freq : 1.0f;
-    TDataFAddBuffer1(&dst, n, u"single", with_x ? u"double" : u"uniform", y, x, utf16(from_cp1251(ps.ParName)),
-                     utf16(from_cp1251(ps.CharName)), utf16(from_cp1251(ps.YUnits)),
-                     utf16(from_cp1251(ps.XUnits)), utf16(from_cp1251(ps.UTSparam)), freq, ps.CharTp, 0.0f,
-                     1.0f, nullptr);
+    TDataFAddBuffer1(&dst, n, u"single", with_x ? u"double" : u"uniform", y, x,
+                     utf16(from_cp1251(ps.ParName)), utf16(from_cp1251(ps.CharName)),
+                     utf16(from_cp1251(ps.YUnits)), utf16(from_cp1251(ps.XUnits)),
+                     utf16(from_cp1251(ps.UTSparam)), freq, ps.CharTp, 0.0f, 1.0f, nullptr);
   }
 }
 
@@ -53,7 +53,8 @@ int run_convert(const std::string& given, const std::string& out, std::ostream& 
     const NameReview review = review_names(names, utf8(src->ProdName), utf8(src->TestName), target.duva);
     for (const std::string& n : review.notes) err << "vexal: convert: note: " << n << "\n";
     if (!review.errors.empty()) {
-      for (size_t i = 0; i + 1 < review.errors.size(); ++i) err << "vexal: convert: " << review.errors[i] << "\n";
+      for (size_t i = 0; i + 1 < review.errors.size(); ++i)
+        err << "vexal: convert: " << review.errors[i] << "\n";
       throw std::runtime_error(review.errors.back() + "; nothing written");
     }
 

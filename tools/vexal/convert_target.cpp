@@ -72,7 +72,8 @@ ConvertTarget plan_target(const std::string& out) {
       dir = fs::path(p).replace_extension();
       if (p.parent_path().filename() == dir.filename()) dir = p.parent_path();
     }
-    if (dir.filename().empty()) throw std::runtime_error("no name for the recording directory in " + in_quotes(out));
+    if (dir.filename().empty())
+      throw std::runtime_error("no name for the recording directory in " + in_quotes(out));
     t.library_name = dir;
     t.written = dir;
     t.readable = dir / (dir.filename().string() + ".tolm");
@@ -98,7 +99,8 @@ NameReview review_names(const std::vector<std::string>& channels, const std::str
       const std::string why = tolm_refusal(to_cp1251(name));
       if (!why.empty()) r.errors.push_back("channel " + in_quotes(name) + ": " + why);
     }
-    if (s != name) r.notes.push_back("channel " + in_quotes(name) + " is stored as " + in_quotes(s) + " in " + format);
+    if (s != name)
+      r.notes.push_back("channel " + in_quotes(name) + " is stored as " + in_quotes(s) + " in " + format);
     const auto [at, fresh] = seen.emplace(duva ? utf16(s) : folded(s), name);
     if (!fresh)
       r.errors.push_back("channels " + in_quotes(at->second) + " and " + in_quotes(name) + " would both be " +
@@ -106,7 +108,8 @@ NameReview review_names(const std::vector<std::string>& channels, const std::str
   }
   for (const auto& [what, text] : {std::pair{"product name", &product}, std::pair{"test name", &test}}) {
     const std::string s = stored_text(*text, duva, duva ? 8 : 0);
-    if (s != *text) r.notes.push_back(std::string(what) + " " + in_quotes(*text) + " is stored as " + in_quotes(s));
+    if (s != *text)
+      r.notes.push_back(std::string(what) + " " + in_quotes(*text) + " is stored as " + in_quotes(s));
   }
   return r;
 }

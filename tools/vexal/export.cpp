@@ -99,8 +99,8 @@ int run_export(const ExportRequest& r, std::ostream& log, std::ostream& err) {
       const std::string name = from_cp1251(f->Passp[size_t(i)].ParName);
       const auto [at, fresh] = stems.emplace(file_stem(name), name);
       if (!fresh)
-        throw std::runtime_error("channels \"" + at->second + "\" and \"" + name + "\" would both be written to " +
-                                 at->first + ext);
+        throw std::runtime_error("channels \"" + at->second + "\" and \"" + name +
+                                 "\" would both be written to " + at->first + ext);
       targets.push_back(dir / (at->first + ext));
     }
     std::error_code ec;

@@ -12,7 +12,8 @@ namespace {
 constexpr size_t kGate = sizeof(TAngleGate), kChunk = 4096;
 
 // Calls fn for each record from the first gate on, in file order, a chunk at a time.
-void scan(std::ifstream& f, const GateFileHead& h, const std::function<void(const TAngleGate&, uint64_t)>& fn) {
+void scan(std::ifstream& f, const GateFileHead& h,
+          const std::function<void(const TAngleGate&, uint64_t)>& fn) {
   f.clear();
   f.seekg(std::streamoff(h.first));
   std::vector<char> buf(kChunk * kGate);
@@ -52,7 +53,8 @@ GateFileHead read_gate_head(const std::filesystem::path& p) {
   int last = 0;
   scan(f, h, [&](const TAngleGate& g, uint64_t i) {
     if (g.Chan > 23)
-      throw std::runtime_error("gate " + std::to_string(i) + ": channel " + std::to_string(g.Chan) + " above 23");
+      throw std::runtime_error("gate " + std::to_string(i) + ": channel " + std::to_string(g.Chan) +
+                               " above 23");
     ++h.per_channel[g.Chan];
     h.in_order &= g.Chan >= last;
     last = g.Chan;

@@ -50,18 +50,20 @@ int main(int argc, char** argv) {
       app.add_subcommand("convert", "copy every channel between a TOLM recording and a DUVA file");
   convert->add_option("IN", in, "TOLM recording (directory or .tolm) or DUVA file (.usm)")->required();
   convert->add_option("OUT", out, "new DUVA file (.usm) or new TOLM recording directory")->required();
-  convert->footer("Example:\n  vexal convert build/demo/demo build/demo-copy.usm");
+  convert->footer("Example:\n  vexal convert build/demo/demo_tolm build/demo-copy.usm");
 
   vexal::cmd::ExportRequest ex;
   std::string format;
-  CLI::App* exp = app.add_subcommand("export", "write channels with their time or X axis as CSV or numpy files");
+  CLI::App* exp =
+      app.add_subcommand("export", "write channels with their time or X axis as CSV or numpy files");
   exp->add_option("FILE", ex.file, "TOLM recording or DUVA file")->required();
   exp->add_option("CHANNEL", ex.channels, "channels by name (default: all)");
   exp->add_option("--format", format, "csv or npy")->required()->check(CLI::IsMember({"csv", "npy"}));
-  exp->add_option("--out", ex.out_dir, "directory for the files (created when missing)")->capture_default_str();
+  exp->add_option("--out", ex.out_dir, "directory for the files (created when missing)")
+      ->capture_default_str();
   exp->add_flag("--npz", ex.npz, "with --format npy: one .npz archive instead of a file per channel");
   exp->footer(
-      "Examples:\n  vexal export build/demo/demo S1P1rpm S1P1B01 --format csv --out values\n"
+      "Examples:\n  vexal export build/demo/demo_tolm S1P1rpm S1P1B01 --format csv --out values\n"
       "  vexal export build/demo/demo.usm --format npy --npz --out values");
 
   vexal::cmd::PlotRequest pl;
@@ -70,8 +72,9 @@ int main(int argc, char** argv) {
   plot->add_option("CHANNEL", pl.channels, "channels by name")->required();
   plot->add_option("-o,--out", pl.svg, "the SVG file to write")->required();
   plot->add_option("--x", pl.x_channel, "a channel whose values are the X axis (e.g. the shaft speed)");
-  plot->footer("Examples:\n  vexal plot build/demo/demo S1P1B01 S1P1B07 -o amplitude.svg\n"
-               "  vexal plot build/demo/demo S1P1B01s S1P1B07s --x S1P1rpm -o stress.svg");
+  plot->footer(
+      "Examples:\n  vexal plot build/demo/demo_tolm S1P1B01 S1P1B07 -o amplitude.svg\n"
+      "  vexal plot build/demo/demo_tolm S1P1B01s S1P1B07s --x S1P1rpm -o stress.svg");
 
   // An unknown first word is named as such, not as an unexpected argument.
   if (argc > 1 && argv[1][0] != '-') {

@@ -1,7 +1,7 @@
 #include "npy.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -60,8 +60,7 @@ Record local_header(const std::string& name, uint32_t crc, uint32_t size) {
 
 void write_npy(const std::vector<double>& axis, const std::vector<float>& values, const ByteSink& put) {
   const size_t n = std::min(axis.size(), values.size());
-  std::string head =
-      "{'descr': '<f8', 'fortran_order': False, 'shape': (" + std::to_string(n) + ", 2), }";
+  std::string head = "{'descr': '<f8', 'fortran_order': False, 'shape': (" + std::to_string(n) + ", 2), }";
   // Magic, version, header length, then the header padded so that the data start at a
   // multiple of 64 bytes, ending in a line feed.
   head.append(64 - (10 + head.size() + 1) % 64, ' ');
@@ -87,7 +86,8 @@ void write_npy(const std::vector<double>& axis, const std::vector<float>& values
 std::FILE* create_new_file(const std::filesystem::path& p) {
   std::FILE* f = std::fopen(p.c_str(), "wbx");
   if (!f)
-    throw std::runtime_error(p.string() + (errno == EEXIST ? " exists already" : ": " + std::string(std::strerror(errno))));
+    throw std::runtime_error(
+        p.string() + (errno == EEXIST ? " exists already" : ": " + std::string(std::strerror(errno))));
   return f;
 }
 
@@ -101,10 +101,12 @@ void NpzWriter::put(const void* data, size_t n) {
   if (std::fwrite(data, 1, n, f_) != n) throw std::runtime_error("cannot write " + path_.string());
   crc_ = crc32(crc_, data, n);
   at_ += n;
-  if (at_ > 0xFFFFFFFFull) throw std::runtime_error(path_.string() + ": more than 4 GiB, beyond a plain zip file");
+  if (at_ > 0xFFFFFFFFull)
+    throw std::runtime_error(path_.string() + ": more than 4 GiB, beyond a plain zip file");
 }
 
-void NpzWriter::add(const std::string& name, const std::vector<double>& axis, const std::vector<float>& values) {
+void NpzWriter::add(const std::string& name, const std::vector<double>& axis,
+                    const std::vector<float>& values) {
   const std::string member = name + ".npy";
   Member m{member, 0, 0, uint32_t(at_)};
   // The header first with the size and checksum unknown, filled in once the data are out.

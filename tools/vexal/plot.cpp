@@ -48,7 +48,8 @@ int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err) {
       if (!r.x_channel.empty()) {
         if (across.x.size() != c.y.size())
           throw std::runtime_error("channel " + in_quotes(c.name) + " holds " + std::to_string(c.y.size()) +
-                                   " values, " + in_quotes(r.x_channel) + " " + std::to_string(across.x.size()));
+                                   " values, " + in_quotes(r.x_channel) + " " +
+                                   std::to_string(across.x.size()));
         c.x = across.x;
         c.axis_name = across.axis_name;
         c.axis_units = across.axis_units;
@@ -56,13 +57,15 @@ int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err) {
       const std::pair key{caption(c.axis_name == "x" ? "X" : c.axis_name, c.axis_units),
                           c.units.empty() ? std::string("value") : c.units};
       if (!panels.count(key)) order.push_back(key);
-      panels[key].push_back({std::move(c.x), std::vector<double>(c.y.begin(), c.y.end()), c.name, curve_colour(n++)});
+      panels[key].push_back(
+          {std::move(c.x), std::vector<double>(c.y.begin(), c.y.end()), c.name, curve_colour(n++)});
     }
     const double pw = 760, ph = 300, left = 90, top = 40, gap = 80;
     std::ofstream svg(r.svg);
     if (!svg) throw std::runtime_error("cannot write " + r.svg);
     svg_begin(svg, left + pw + 30, top + double(order.size()) * (ph + gap));
-    const std::string title = in.filename().string() + (f->ProdName.empty() ? "" : " (" + utf8(f->ProdName) + ")");
+    const std::string title =
+        in.filename().string() + (f->ProdName.empty() ? "" : " (" + utf8(f->ProdName) + ")");
     for (size_t k = 0; k < order.size(); ++k)
       svg_panel(svg, left, top + double(k) * (ph + gap), pw, ph, title, order[k].first, order[k].second,
                 panels[order[k]]);

@@ -33,8 +33,8 @@ void check_tolm_channels(const TDataF& f) {
     require_regular_file(dat);
     const uint64_t bytes = fs::file_size(dat);
     if (bytes % ps.FormatY)
-      throw std::runtime_error(what + name + ".dat ends inside a value (" + std::to_string(bytes) + " bytes of " +
-                               std::to_string(int(ps.FormatY)) + "-byte values)");
+      throw std::runtime_error(what + name + ".dat ends inside a value (" + std::to_string(bytes) +
+                               " bytes of " + std::to_string(int(ps.FormatY)) + "-byte values)");
     std::error_code ec;
     const bool has_x = fs::exists(fs::symlink_status(x, ec));
     if (ps.FormatX == 0 && !has_x) continue;
@@ -87,14 +87,16 @@ std::unique_ptr<TDataF> open_recording(const fs::path& p) {
   const std::string name = p.string();
   if (k == FileKind::DuvaFile) {
     if (!facade_takes_for_duva(name))
-      throw std::runtime_error("a DUVA file under a name without \".usm\", which the library reads as TOLM: "
-                               "rename it");
+      throw std::runtime_error(
+          "a DUVA file under a name without \".usm\", which the library reads as TOLM: "
+          "rename it");
     std::unique_ptr<TUSMLFile> u(TUSMLFileCreate(u16path(p), 0x20));
     check_duva_passports(*u, fs::file_size(p));
   } else if (k == FileKind::TolmDescriptor) {
     if (facade_takes_for_duva(name))
-      throw std::runtime_error("a TOLM descriptor under a name holding \".usm\", which the library reads as "
-                               "DUVA: rename it");
+      throw std::runtime_error(
+          "a TOLM descriptor under a name holding \".usm\", which the library reads as "
+          "DUVA: rename it");
   } else {
     throw std::runtime_error(std::string("not a recording (") +
                              (k == FileKind::Unknown ? "not a file of the system" : kind_name(k)) +
@@ -121,7 +123,8 @@ ChannelValues read_channel(TDataF& f, int32_t i) {
     c.axis_units = from_cp1251(ps.XUnits);
     c.x.assign(x, x + n);
   } else {
-    if (!(ps.Freq > 0)) throw std::runtime_error("channel " + in_quotes(c.name) + ": sampling frequency not above 0");
+    if (!(ps.Freq > 0))
+      throw std::runtime_error("channel " + in_quotes(c.name) + ": sampling frequency not above 0");
     // Samples per X unit where the passport names one ("rev": one per revolution), else per second.
     c.axis_units = ps.XUnits.empty() ? "s" : from_cp1251(ps.XUnits);
     c.axis_name = c.axis_units == "s" ? "time" : "x";

@@ -63,13 +63,14 @@ void write_plot(const Analysis& a, const std::filesystem::path& path) {
       const std::string label = "blade " + std::to_string(b + 1) + (b == st.mistuned ? " (mistuned)" : "");
       res.push_back({rpm, widened(p.resonance[size_t(b)]), label, curve_colour(i)});
       if (i < 2)
-        stall.push_back({rpm, stall_where_fitted(p.resonance[size_t(b)], p.stall[size_t(b)]), label, curve_colour(i)});
+        stall.push_back(
+            {rpm, stall_where_fitted(p.resonance[size_t(b)], p.stall[size_t(b)]), label, curve_colour(i)});
     }
     const double y = top + double(s) * (ph + gap);
-    svg_panel(svg, left, y, pw, ph, "stage " + st.name + ": resonance curves", "shaft speed, rpm", "stress, MPa",
-              res);
-    svg_panel(svg, left + pw + gap, y, pw, ph, "stage " + st.name + ": stall component (resonance curve above 0)",
-              "shaft speed, rpm",
+    svg_panel(svg, left, y, pw, ph, "stage " + st.name + ": resonance curves", "shaft speed, rpm",
+              "stress, MPa", res);
+    svg_panel(svg, left + pw + gap, y, pw, ph,
+              "stage " + st.name + ": stall component (resonance curve above 0)", "shaft speed, rpm",
               "stress, MPa", stall);
   }
   svg_end(svg);

@@ -77,8 +77,8 @@ void svg_panel(std::ostream& svg, double x0, double y0, double w, double h, cons
   char buf[256];
   svg << "<rect x=\"" << x0 << "\" y=\"" << y0 << "\" width=\"" << w << "\" height=\"" << h
       << "\" fill=\"white\" stroke=\"#444\"/>\n";
-  svg << "<text x=\"" << x0 << "\" y=\"" << y0 - 8 << "\" font-size=\"14\" font-weight=\"bold\">" << escaped(title)
-      << "</text>\n";
+  svg << "<text x=\"" << x0 << "\" y=\"" << y0 - 8 << "\" font-size=\"14\" font-weight=\"bold\">"
+      << escaped(title) << "</text>\n";
   const double xs = step_of(xmax - xmin), ys = step_of(ymax - ymin);
   for (double xv = std::ceil(xmin / xs) * xs; xv <= xmax; xv += xs) {
     std::snprintf(buf, sizeof buf,
@@ -94,8 +94,8 @@ void svg_panel(std::ostream& svg, double x0, double y0, double w, double h, cons
                   x0, py(yv), x0 + w, py(yv), x0 - 4, py(yv) + 4, std::fabs(yv) < ys * 1e-6 ? 0.0 : yv);
     svg << buf;
   }
-  svg << "<text x=\"" << x0 + w / 2 << "\" y=\"" << y0 + h + 30 << "\" font-size=\"12\" text-anchor=\"middle\">"
-      << escaped(xname) << "</text>\n";
+  svg << "<text x=\"" << x0 + w / 2 << "\" y=\"" << y0 + h + 30
+      << "\" font-size=\"12\" text-anchor=\"middle\">" << escaped(xname) << "</text>\n";
   svg << "<text x=\"" << x0 - 48 << "\" y=\"" << y0 + h / 2 << "\" font-size=\"12\" text-anchor=\"middle\" "
       << "transform=\"rotate(-90 " << x0 - 48 << " " << y0 + h / 2 << ")\">" << escaped(yname) << "</text>\n";
   int row = 0;
