@@ -39,12 +39,7 @@ int run_convert(const std::string& given, const std::string& out, std::ostream& 
   ConvertTarget target;
   try {
     const fs::path in = resolve_input(given);
-    std::unique_ptr<TDataF> src;
-    try {
-      src = open_recording(in);
-    } catch (const std::exception& e) {
-      throw std::runtime_error(in.string() + ": " + e.what());
-    }
+    const std::unique_ptr<TDataF> src = open_recording(in);
     if (src->Nchan == 0) throw std::runtime_error(in.string() + ": no channels to convert");
     target = plan_target(out);
 

@@ -81,12 +81,7 @@ int run_export(const ExportRequest& r, std::ostream& log, std::ostream& err) {
   std::vector<fs::path> written;
   try {
     const fs::path in = resolve_input(r.file);
-    std::unique_ptr<TDataF> f;
-    try {
-      f = open_recording(in);
-    } catch (const std::exception& e) {
-      throw std::runtime_error(in.string() + ": " + e.what());
-    }
+    const std::unique_ptr<TDataF> f = open_recording(in);
     const std::vector<int32_t> chosen = find_channels(*f, r.channels);
     if (chosen.empty()) throw std::runtime_error(in.string() + ": no channels to export");
     const fs::path dir = r.out_dir;

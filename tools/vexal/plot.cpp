@@ -26,12 +26,7 @@ std::string caption(const std::string& name, const std::string& units) {
 int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err) {
   try {
     const fs::path in = resolve_input(r.file);
-    std::unique_ptr<TDataF> f;
-    try {
-      f = open_recording(in);
-    } catch (const std::exception& e) {
-      throw std::runtime_error(in.string() + ": " + e.what());
-    }
+    const std::unique_ptr<TDataF> f = open_recording(in);
     // Channels sharing the axis and the units share a panel, in the order first named.
     std::vector<std::pair<std::string, std::string>> order;  // (x caption, y caption)
     std::map<std::pair<std::string, std::string>, std::vector<Curve>> panels;

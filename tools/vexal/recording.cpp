@@ -81,7 +81,9 @@ void check_duva_passports(const TUSMLFile& f, uint64_t size) {
                                std::to_string(int(f.PasspU[i].Format)));
 }
 
-std::unique_ptr<TDataF> open_recording(const fs::path& p) {
+namespace {
+
+std::unique_ptr<TDataF> open_checked(const fs::path& p) {
   require_regular_file(p);
   const FileKind k = detect_kind(p);
   const std::string name = p.string();
@@ -105,6 +107,16 @@ std::unique_ptr<TDataF> open_recording(const fs::path& p) {
   std::unique_ptr<TDataF> f(TDataFCreate(u16path(p), 0x20));
   if (f->FormType == ftTolm) check_tolm_channels(*f);
   return f;
+}
+
+}  // namespace
+
+std::unique_ptr<TDataF> open_recording(const fs::path& p) {
+  try {
+    return open_checked(p);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(p.string() + ": " + e.what());
+  }
 }
 
 ChannelValues read_channel(TDataF& f, int32_t i) {

@@ -23,7 +23,8 @@ void require_regular_file(const std::filesystem::path& p);
 // or a value width that is not 1, 2, 4 or 8.
 void check_duva_passports(const TUSMLFile& f, uint64_t file_size);
 
-// Opens p (resolved by resolve_input) as a recording. Refused with std::runtime_error: a
+// Opens p (resolved by resolve_input) as a recording. Refused with std::runtime_error whose
+// message begins with p: a
 // file that is neither a TOLM descriptor nor a DUVA file by its content, a name the library
 // would take for the other format, passports the file's size does not hold, unknown value
 // formats and value files that end inside a value.
