@@ -7,6 +7,7 @@
 #include "demo.h"
 #include "export.h"
 #include "file_view.h"
+#include "notices.h"
 #include "plot.h"
 #include "vexal/version.h"
 
@@ -26,6 +27,7 @@ int usage_error(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vexal::cmd::install_notices();
   CLI::App app{"vexal: blade tip timing service library, demo and file tools"};
   app.require_subcommand(1);
   app.set_version_flag("--version",
