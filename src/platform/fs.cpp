@@ -81,51 +81,19 @@ std::optional<std::vector<uint8_t>> read_file(std::u16string_view p, uint64_t li
   }
 }
 
-namespace {
-
-bool write_in_place(const std::filesystem::path& p, std::span<const uint8_t> bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  f.close();
-  return !f.fail();
+bool write_file(std::u16string_view p, std::span<const uint8_t> bytes) {
+  return save_file(p, bytes) == SaveFault::None;
 }
 
-}  // namespace
-
-bool write_file(std::u16string_view p, std::span<const uint8_t> bytes) {
-  // The bytes go to a file beside the old one, which is replaced only once all of them were
-  // written: a full disk or a failed write leaves the old file as it was. Where no file can
-  // be put beside it, or the old one cannot be replaced (open elsewhere), it is rewritten
-  // in place as before.
-  const std::filesystem::path target = native_path(p);
-  std::filesystem::path tmp = target;
-  tmp += ".~wr";
-  std::error_code ec;
-  const bool replacing = std::filesystem::exists(target, ec);
-  if (replacing) {
-    // A file that could not be rewritten in place is not replaced either.
-    std::fstream probe(target, std::ios::in | std::ios::out | std::ios::binary);
-    if (!probe) return false;
+void write_file_or_raise(std::u16string_view p, std::span<const uint8_t> bytes) {
+  switch (save_file(p, bytes)) {
+    case SaveFault::None:
+      return;
+    case SaveFault::Create:
+      throw FileOpenError("Cannot create file \"" + to_utf8(p) + "\"");
+    case SaveFault::Write:
+      throw InOutError("Cannot write file \"" + to_utf8(p) + "\"");
   }
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return write_in_place(target, bytes);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    f.close();
-    if (f.fail()) {
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-  }
-  if (replacing) {
-    const auto perms = std::filesystem::status(target, ec).permissions();
-    if (!ec) std::filesystem::permissions(tmp, perms, ec);
-  }
-  std::filesystem::rename(tmp, target, ec);
-  if (!ec) return true;
-  std::filesystem::remove(tmp, ec);
-  return write_in_place(target, bytes);
 }
 
 std::optional<uint64_t> file_size(std::u16string_view p) {
@@ -155,6 +123,12 @@ bool is_path_sep(char16_t c) {
 #else
   return c == u'/';
 #endif
+}
+
+std::u16string without_final_separators(std::u16string_view p) {
+  std::u16string s(p);
+  while (s.size() > 1 && (s.back() == u'/' || s.back() == kPathSep) && s[s.size() - 2] != u':') s.pop_back();
+  return s;
 }
 
 std::u16string extract_file_dir(std::u16string_view name) {
