@@ -27,7 +27,7 @@ bool dir_exists(std::u16string_view p);
 // refused with vexal::FileOpenError (it would block, or never end). A file larger than the
 // reader's limit is not what it claims to be and raises vexal::ReadError before anything is
 // allocated for it.
-inline constexpr uint64_t kReadLimit = uint64_t(16) << 20;
+inline constexpr uint64_t kReadLimit = uint64_t(4) << 20;
 [[noreturn]] void refuse_not_regular(std::u16string_view p);
 
 // The whole file, or nothing when it cannot be opened or read.
