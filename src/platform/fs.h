@@ -37,6 +37,7 @@ std::optional<std::vector<uint8_t>> read_file(std::u16string_view p, uint64_t li
 std::optional<std::vector<uint8_t>> read_existing_file(std::u16string_view p, uint64_t limit = kReadLimit);
 // At most the first n bytes of the file, or nothing when it cannot be opened.
 std::optional<std::vector<uint8_t>> read_file_head(std::u16string_view p, uint64_t n);
+
 // Why a save did not happen.
 enum class SaveFault {
   None,
