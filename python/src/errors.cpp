@@ -10,6 +10,7 @@ template <class E>
 void kind(py::module_& m, const char* name, py::handle base, const char* doc) {
   auto& e = py::register_exception<E>(m, name, base);
   e.attr("__doc__") = doc;
+  e.attr("__module__") = "vexal";
 }
 
 }  // namespace
@@ -18,6 +19,7 @@ void init_errors(py::module_& m) {
   // Registered before its subclasses: the translators run newest first.
   auto& base = py::register_exception<vexal::Error>(m, "Error", PyExc_Exception);
   base.attr("__doc__") = "A failure the library reported; the subclasses name its kind.";
+  base.attr("__module__") = "vexal";
   kind<RangeError>(m, "RangeError", base, "An index outside its bounds, or a value too wide for its field.");
   kind<IntOverflow>(m, "IntOverflow", base, "A checked integer operation overflowed.");
   kind<DivByZero>(m, "DivByZero", base, "An integer division by zero.");

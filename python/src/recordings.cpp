@@ -129,7 +129,8 @@ class Recording {
   void check(int32_t i) {
     if (i < 0 || i >= int32_t(f_->Passp.size())) throw py::index_error("no channel " + std::to_string(i));
   }
-  // The format name of an array's element type; anything else is converted to float64 first.
+  // The format name of an array's element type; other types are converted first (to float64
+  // unless said otherwise).
   static const char16_t* format_name(py::array& a) {
     py::dtype d = a.dtype();
     const char k = d.kind();
@@ -137,7 +138,12 @@ class Recording {
     if (k == 'f' && d.itemsize() == 4) return u"single";
     if (k == 'f' && d.itemsize() == 8) return u"double";
     if (k == 'i' && d.itemsize() == 2) return u"int";
-    if ((k == 'i' || k == 'u') && d.itemsize() == 1) return u"byte";
+    if (k == 'i' && d.itemsize() == 1) return u"byte";
+    // Bytes are signed in both formats: unsigned ones travel as 16-bit integers.
+    if (k == 'u' && d.itemsize() == 1) {
+      a = py::array_t<int16_t, py::array::c_style | py::array::forcecast>(a);
+      return u"int";
+    }
     a = py::array_t<double, py::array::c_style | py::array::forcecast>(a);
     return u"double";
   }
