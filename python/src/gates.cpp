@@ -39,6 +39,17 @@ void set_gates(Gates& g, const py::array& a) {
   for (py::ssize_t i = 0; i < arr.size(); ++i) TAngleGatesAddGt(g.set.get(), src[i]);
 }
 
+// The header's text block: the blade file name, a zero, the free text, padding and "tttt".
+std::pair<std::string, std::string> header_parts(const TAngleGates& s) {
+  std::string block = s.FpText ? std::string(s.FpText, s.FLText) : std::string();
+  size_t zero = block.find('\0');
+  if (zero == std::string::npos) return {block, ""};
+  std::string text = block.substr(zero + 1);
+  if (text.size() >= 4 && text.compare(text.size() - 4, 4, "tttt") == 0) text.resize(text.size() - 4);
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  return {block.substr(0, zero), text};
+}
+
 }  // namespace
 
 void init_gates(py::module_& m) {
@@ -69,12 +80,11 @@ void init_gates(py::module_& m) {
           "Writes the set to path (the extension becomes \".gts\").")
       .def_property("gates", &gates_array, &set_gates, "The gates as an array of GATE_DTYPE (a copy).")
       .def_property_readonly(
-          "text",
-          [](Gates& g) {
-            const TAngleGates& s = *g.set;
-            return from_cp1251(s.FpText ? std::string(s.FpText) : std::string());
-          },
-          "The header text of the file last loaded.")
+          "bld_file", [](Gates& g) { return from_cp1251(header_parts(*g.set).first); },
+          "The recording file named in the header of the file last loaded.")
+      .def_property_readonly(
+          "text", [](Gates& g) { return from_cp1251(header_parts(*g.set).second); },
+          "The free text in the header of the file last loaded.")
       .def_property_readonly("file_name", [](Gates& g) { return g.set->FGateFileName; })
       .def("__len__", [](Gates& g) { return TAngleGatesGetNGates(g.set.get()); });
 }
