@@ -68,12 +68,18 @@ __all__ = [
 # --- Recordings -------------------------------------------------------------------------------
 
 def _descriptor(path: PathLike) -> str:
-    """A TOLM recording may be named by its directory: its descriptor is DIR/NAME.tolm."""
+    """A TOLM recording may be named by its directory: its descriptor is DIR/NAME.tolm, or the one
+    descriptor the directory holds when it was renamed."""
     p = os.fspath(path)
-    if os.path.isdir(p):
-        d = os.path.normpath(p)
-        return os.path.join(d, os.path.basename(d) + ".tolm")
-    return p
+    if not os.path.isdir(p):
+        return p
+    d = os.path.normpath(p)
+    own = os.path.join(d, os.path.basename(d) + ".tolm")
+    if not os.path.exists(own):
+        found = [f for f in os.listdir(d) if f.lower().endswith(".tolm")]
+        if len(found) == 1:
+            return os.path.join(d, found[0])
+    return own
 
 
 def _is_duva(path: str) -> bool:
