@@ -12,8 +12,10 @@
 #include "vexal/errors.h"
 
 namespace vexal {
-uint16_t AvailableCh = 0;
-}
+std::atomic<uint16_t> AvailableCh{0};
+void SetAvailableCh(uint16_t Count) { AvailableCh = Count; }
+uint16_t GetAvailableCh() { return AvailableCh; }
+}  // namespace vexal
 
 using namespace vexal;
 

@@ -1,5 +1,6 @@
 // The data-file facade over the TOLM recording and the DUVA file.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -138,9 +139,16 @@ void open_tolm(TDataF* self, uint16_t mode) {
   }
 }
 
+// One generator serves every instance on every thread: each draw advances its state in one
+// atomic step (the minimal standard generator), so concurrent files never race on it.
 uint16_t random_id() {
-  static std::minstd_rand gen{std::random_device{}()};
-  return uint16_t(std::uniform_int_distribution<int>(0, 9999)(gen));
+  constexpr uint64_t kMod = 2147483647, kMul = 48271;
+  static std::atomic<uint32_t> state{uint32_t(std::random_device{}() % (kMod - 1) + 1)};
+  uint32_t s = state.load(std::memory_order_relaxed), next;
+  do {
+    next = uint32_t(uint64_t(s) * kMul % kMod);
+  } while (!state.compare_exchange_weak(s, next, std::memory_order_relaxed));
+  return uint16_t(next % 10000);
 }
 
 // Reads chunks of whole values and hands them on in runs of 200, the progress step.
