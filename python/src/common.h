@@ -48,6 +48,7 @@ struct Field {
 py::dtype packed_dtype(const std::vector<Field>& fields, size_t itemsize);
 
 void init_errors(py::module_& m);
+void init_notices(py::module_& m);
 void init_recordings(py::module_& m);
 void init_config(py::module_& m);
 void init_recording_config(py::module_& m);

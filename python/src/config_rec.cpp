@@ -32,6 +32,9 @@ py::array comp_levels(const TCfgRecBlade& c) {
 }  // namespace
 
 void init_recording_config(py::module_& m) {
+  m.def("set_available_channels", &SetAvailableCh, py::arg("count"),
+        "Sets the library-wide number of device channels (saved with recording configurations).");
+  m.def("available_channels", &GetAvailableCh, "The library-wide number of device channels.");
   py::class_<ControlPair>(m, "ControlPair", "A control pair of the recording configuration.")
       .VEXAL_FIELD(ControlPair, Root)
       .VEXAL_FIELD(ControlPair, Peak)

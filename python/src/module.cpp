@@ -30,6 +30,7 @@ py::dtype packed_dtype(const std::vector<Field>& fields, size_t itemsize) {
 PYBIND11_MODULE(_vexal, m) {
   m.doc() = "Bindings of the blade tip timing library libvexal.";
   vexal::py::init_errors(m);
+  vexal::py::init_notices(m);
   vexal::py::init_recordings(m);
   vexal::py::init_gates(m);
   vexal::py::init_config(m);
