@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class TConfig;
+
 namespace vexal::py {
 
 namespace py = pybind11;
@@ -20,6 +22,11 @@ std::u16string path16(const py::object& path);
 // The library's 8-bit texts are code page 1251.
 py::str from_cp1251(const std::string& bytes);
 std::string to_cp1251(const py::str& text);
+
+// A configuration file read into or written from a configuration object, without the
+// interpreter lock.
+void load_config(::TConfig* cfg, const py::object& path);
+void save_config(::TConfig* cfg, const py::object& path);
 
 // A numpy array that takes over a block made with new[] and releases it with delete[].
 template <class T>

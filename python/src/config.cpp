@@ -111,29 +111,16 @@ void init_config(py::module_& m) {
              if (path.is_none()) {
                TCfgZOVInitDefault(c.cfg.get());
              } else {
-               std::u16string p = path16(path);
-               py::gil_scoped_release nogil;
-               TConfigLoadFromFile(c.cfg.get(), p);
+               load_config(c.cfg.get(), path);
              }
              return c;
            }),
            py::arg("path") = py::none())
       .def(
-          "save",
-          [](Config& c, const py::object& path) {
-            std::u16string p = path16(path);
-            py::gil_scoped_release nogil;
-            TConfigSaveToFile(c.cfg.get(), p);
-          },
-          py::arg("path"), "Writes the configuration file; a failed save leaves an old file intact.")
+          "save", [](Config& c, const py::object& path) { save_config(c.cfg.get(), path); }, py::arg("path"),
+          "Writes the configuration file; a failed save leaves an old file intact.")
       .def(
-          "load",
-          [](Config& c, const py::object& path) {
-            std::u16string p = path16(path);
-            py::gil_scoped_release nogil;
-            TConfigLoadFromFile(c.cfg.get(), p);
-          },
-          py::arg("path"))
+          "load", [](Config& c, const py::object& path) { load_config(c.cfg.get(), path); }, py::arg("path"))
       .def(
           "read_coefficients",
           [](Config& c) {

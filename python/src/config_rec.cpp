@@ -56,21 +56,12 @@ void init_recording_config(py::module_& m) {
              r->gates.reset(TAngleGatesCreate(u""));
              r->cfg.reset(TCfgRecBladeCreate(r->gates.get(), r->gate_file.get(), "@RECBLD"));
              TCfgRecBladeInitDefault(r->cfg.get());
-             if (!path.is_none()) {
-               std::u16string p = path16(path);
-               py::gil_scoped_release nogil;
-               TConfigLoadFromFile(r->cfg.get(), p);
-             }
+             if (!path.is_none()) load_config(r->cfg.get(), path);
              return r;
            }),
            py::arg("path") = py::none())
       .def(
-          "save",
-          [](RecordingConfig& r, const py::object& path) {
-            std::u16string p = path16(path);
-            py::gil_scoped_release nogil;
-            TConfigSaveToFile(r.cfg.get(), p);
-          },
+          "save", [](RecordingConfig& r, const py::object& path) { save_config(r.cfg.get(), path); },
           py::arg("path"))
       .def(
           "load_gates",

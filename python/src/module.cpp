@@ -1,5 +1,6 @@
 // The extension module vexal._vexal: every binding file registers its part here.
 #include "common.h"
+#include "vexal/cfg_stream.h"
 
 namespace vexal::py {
 
@@ -13,6 +14,18 @@ py::str from_cp1251(const std::string& bytes) { return py::bytes(bytes).attr("de
 
 std::string to_cp1251(const py::str& text) {
   return text.attr("encode")("cp1251", "replace").cast<std::string>();
+}
+
+void load_config(::TConfig* cfg, const py::object& path) {
+  std::u16string p = path16(path);
+  py::gil_scoped_release nogil;
+  TConfigLoadFromFile(cfg, p);
+}
+
+void save_config(::TConfig* cfg, const py::object& path) {
+  std::u16string p = path16(path);
+  py::gil_scoped_release nogil;
+  TConfigSaveToFile(cfg, p);
 }
 
 py::dtype packed_dtype(const std::vector<Field>& fields, size_t itemsize) {
