@@ -123,11 +123,13 @@ void init_config(py::module_& m) {
           "load", [](Config& c, const py::object& path) { load_config(c.cfg.get(), path); }, py::arg("path"))
       .def(
           "read_coefficients",
-          [](Config& c) {
+          [](Config& c, bool verbose) {
             py::gil_scoped_release nogil;
-            ReadKfFromFile(c.get(), false);
+            ReadKfFromFile(c.get(), verbose);
           },
-          "Reads the correction coefficient file NmPopravk of a shrouded stage.")
+          py::arg("verbose") = false,
+          "Reads the correction coefficient file NmPopravk of a shrouded stage; verbose tells the "
+          "operator the table's size.")
       .def_property_readonly("Signature", [](Config& c) { return from_cp1251(c.get().Signature); })
       .VEXAL_TEXT_FIELD(Config, FileName)
       .VEXAL_FIELD(Config, TypeFile)

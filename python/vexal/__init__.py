@@ -309,7 +309,9 @@ class StageResult(SimpleNamespace):
 
 def analyse_stage(config: Config, stage: int, series: Sequence) -> StageResult:
     """Runs the stage analysis on series: one (speed in rpm, time in s, amplitudes as blades x
-    samples) per pair of the stage. The configuration is not changed."""
+    samples) per pair of the stage. The series stay the caller's (the analysis works on copies);
+    the configuration's result areas (per-blade statistics, Correlation, ...) receive the run's
+    values as the library leaves them. One thread at a time per configuration."""
     r = _vexal.analyse_stage(config, stage, [tuple(s) for s in series])
     r["pairs"] = [PairResult(**p) for p in r["pairs"]]
     return StageResult(**r)
