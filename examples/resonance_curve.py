@@ -34,6 +34,7 @@ def main() -> None:
             stress = ch.values()
             curve, stall, _ = vexal.find_zone_vibrations(stress, rpm, args.band)
             top = int(np.argmax(curve))
+            print(f"blade {b}: resonance {curve[top]:.1f} {ch.units} at {rpm[top]:.0f} rpm")
             line, = ax.plot(rpm, stress, lw=0.4, alpha=0.45)
             ax.plot(rpm, curve, lw=2.2, color=line.get_color(),
                     label=f"blade {b}: {curve[top]:.0f} {ch.units} at {rpm[top]:.0f} rpm")
