@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "vexal/vexal.h"
 
 namespace {
@@ -43,21 +43,6 @@ struct Host {
     return true;
   }
   TurnProc proc() { return TurnProc{&call, this}; }
-};
-
-// A directory of the host's own, removed afterwards.
-struct Scratch {
-  std::filesystem::path dir;
-  Scratch() {
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("vexal-host-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::u16string file(const char* name) const { return (dir / name).u16string(); }
 };
 
 // A gate file that admits, on each blade channel, one pulse per blade near its phase.
@@ -134,8 +119,8 @@ TEST(GatedStage, EveryRealTurnHasItsBlades) {
 
   for (const auto* lengths : {&steady, &jittering}) {
     SCOPED_TRACE(lengths == &steady ? "steady speed" : "jitter");
-    Scratch scratch;
-    const std::u16string gates = scratch.file("rig.gts");
+    vexal::test::TempDir dir;
+    const std::u16string gates = dir.file("rig.gts");
     write_gates(gates, {3, 5});
     auto cfg = rig({{kTacho, {3, 5}}});
     cfg->NmGates = gates;
