@@ -88,10 +88,13 @@ class Stream {
     t.number.push_back(turn.turnnumber);
     t.duration.push_back(turn.duration);
     t.komega.push_back(turn.komega);
+    const size_t at = t.marks.size();
+    t.marks.resize(at + t.sensors * t.blades);
+    float* out = t.marks.data() + at;
     for (size_t n = 0; n < t.sensors; ++n) {
       t.bad.push_back(turn.ChIsBad[n]);
-      const std::vector<TPhMrk>& row = turn.PhMark[n];
-      for (size_t b = 0; b < t.blades; ++b) t.marks.push_back(float(row[b]));
+      const TPhMrk* row = turn.PhMark[n].data();
+      for (size_t b = 0; b < t.blades; ++b) *out++ = float(row[b]);
     }
     return true;
   }

@@ -252,10 +252,10 @@ def open(path: PathLike, mode: str = "r") -> Recording:  # noqa: A001  (the modu
 def create(path: PathLike, product: str = "", test: str = "", kind: Optional[str] = None) -> Recording:
     """Creates a recording to add channels to: a DUVA file when path ends in ".usm" (or kind is
     "DUVA"), otherwise a TOLM recording directory. An existing file is never overwritten."""
-    p = os.fspath(path)
-    duva = kind == "DUVA" if kind else _is_duva(p)
     if kind not in (None, "DUVA", "TOLM"):
         raise ValueError('kind is "TOLM" or "DUVA"')
+    p = os.fspath(path)
+    duva = kind == "DUVA" if kind else _is_duva(p)
     target = p if duva else os.path.join(p, os.path.basename(os.path.normpath(p)) + ".tolm")
     if os.path.exists(target) or (duva and os.path.exists(os.path.splitext(p)[0] + ".usm")):
         raise FileExistsError(target)
