@@ -59,7 +59,7 @@ class Stream {
   }
 
   py::dict turns(size_t s, bool clear) {
-    std::lock_guard lock(mutex_);
+    auto lock = hold();
     if (s >= stages_.size()) throw py::index_error("no stage " + std::to_string(s));
     StageTurns& t = stages_[s];
     const size_t n = t.number.size();
@@ -75,12 +75,20 @@ class Stream {
   }
 
   size_t stage_count() const { return stages_.size(); }
-  uint32_t turn_count(size_t s) const {
+  uint32_t turn_count(size_t s) {
+    auto lock = hold();
     if (s >= stages_.size()) throw py::index_error("no stage " + std::to_string(s));
     return stream_->TurnCount[s];
   }
 
  private:
+  // The stream's lock, waited for without the interpreter lock: a feed in progress may need
+  // that for a notice.
+  std::unique_lock<std::mutex> hold() {
+    py::gil_scoped_release nogil;
+    return std::unique_lock(mutex_);
+  }
+
   static bool on_turn(void* ctx, TTurnFIFO*& ring, void*, void*, void*) {
     auto* self = static_cast<Stream*>(ctx);
     StageTurns& t = self->stages_[size_t(ring->Stage)];
