@@ -3,7 +3,7 @@
 # Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh
+tools/deps.sh test
 export WINEDEBUG=-all
 export WINEPREFIX="$PWD/build/wineprefix"
 jobs=$(nproc)
