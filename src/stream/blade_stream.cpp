@@ -406,9 +406,9 @@ size_t take_pulses(const TIndex* pulses, size_t first, size_t n, const uint8_t* 
   return n;
 }
 
-// Pulses from first on, up to and including the first revolution-mark candidate; returns
-// the index after the last pulse taken. The routing and the rings are read once here and
-// stay fixed until a candidate may run the host's callback.
+// Pulses from first on, up to and including the first revolution-mark candidate that makes a
+// turn; returns the index after the last pulse taken. The routing and the rings are read once
+// here and stay fixed until a candidate may have run the host's callback.
 size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
   const uint32_t count = self.fdc->CountStage;
   if (count > uint32_t(TBLDStream::kStages)) {
@@ -444,27 +444,39 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
 
   // One stage's cursor is a local the compiler can keep in registers: its ring position then
   // does not travel through memory from pulse to pulse.
-  Stop stop;
-  size_t k;
-  if (stages_used == 1) {
-    Cursor& c = cur[only];
-    TIndex* const base = c.base;
-    const uint32_t size = c.size;
-    uint32_t inn = c.inn, prev = c.prev, fill = c.fill;
-    uint64_t last = c.last;
-    k = take_pulses(
-        pulses, first, n, route, tachos,
-        [&](uint8_t, uint64_t bd) { Cursor::push(base, size, inn, prev, fill, last, bd); }, stop);
-    c.inn = inn, c.prev = prev, c.fill = fill, c.last = last;
-  } else {
-    k = take_pulses(
-        pulses, first, n, route, tachos, [&](uint8_t r, uint64_t bd) { cur[r].push(bd); }, stop);
+  for (size_t from = first;;) {
+    Stop stop;
+    size_t k;
+    if (stages_used == 1) {
+      Cursor& c = cur[only];
+      TIndex* const base = c.base;
+      const uint32_t size = c.size;
+      uint32_t inn = c.inn, prev = c.prev, fill = c.fill;
+      uint64_t last = c.last;
+      k = take_pulses(
+          pulses, from, n, route, tachos,
+          [&](uint8_t, uint64_t bd) { Cursor::push(base, size, inn, prev, fill, last, bd); }, stop);
+      c.inn = inn, c.prev = prev, c.fill = fill, c.last = last;
+    } else {
+      k = take_pulses(
+          pulses, from, n, route, tachos, [&](uint8_t r, uint64_t bd) { cur[r].push(bd); }, stop);
+    }
+    for (uint32_t i = 0; i < count; ++i)
+      if (used[i]) cur[i].store();
+    if (stop == Stop::kEnd) return n;
+    if (stop == Stop::kOneByOne) {
+      TBldStreamAddBld(&self, pulses[k]);
+      return k + 1;
+    }
+    // A candidate that made no turn ran no callback: the routing and the rings (which a
+    // candidate only reads) are as they were, and the run goes on.
+    uint64_t turns = 0;
+    for (uint32_t c : self.TurnCount) turns += c;
+    candidates(self, pulses[k], count);
+    for (uint32_t c : self.TurnCount) turns -= c;
+    if (turns != 0) return k + 1;
+    from = k + 1;
   }
-  for (uint32_t i = 0; i < count; ++i)
-    if (used[i]) cur[i].store();
-  if (stop == Stop::kOneByOne) TBldStreamAddBld(&self, pulses[k]);
-  if (stop == Stop::kCandidate) candidates(self, pulses[k], count);
-  return stop == Stop::kEnd ? n : k + 1;
 }
 
 }  // namespace
