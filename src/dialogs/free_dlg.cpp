@@ -11,11 +11,10 @@ using namespace vexal::dialogs;
 
 namespace {
 
-TEdit* labelled(TCfgFreeDlg* f, const char16_t* name, const std::u16string& caption) {
-  label(f, caption);
-  auto* e = make<TEdit>(f, name);
-  e->Width = 120;
-  return e;
+// An edit in a row of container g, its label on the left.
+TEdit* labelled(TCfgFreeDlg* f, TControl* g, const char16_t* name, const std::u16string& caption, int t) {
+  label(f, g, caption, 12, t, 124);
+  return put(make<TEdit>(f, name), g, 140, t, 190);
 }
 
 // The edits of the current stage into its scratch copy; nothing changes when one is not a number.
@@ -50,24 +49,26 @@ TCfgFreeDlg::TCfgFreeDlg(TComponent* AOwner) : TForm(AOwner) {
   BorderStyle = bsDialog;
   Position = poScreenCenter;
   ClientWidth = 360;
-  ClientHeight = 320;
-  label(this, u"Ступень : ");
-  CbxStage = make<TComboBox>(this, u"CbxStage");
+  ClientHeight = 360;
+  label(this, this, u"Ступень : ", 20, 10, 120);
+  CbxStage = put(make<TComboBox>(this, u"CbxStage"), this, 148, 10, 190);
   CbxStage->Style = csDropDownList;
   CbxStage->OnChange = [this](TObject* s) { TCfgFreeDlgCbxStageChange(this, s); };
-  EdBIn = labelled(this, u"EdBIn", u"Угол  вх., град.");
-  EdBOut = labelled(this, u"EdBOut", u"Угол  вых., град.");
-  EdOrderHarm = labelled(this, u"EdOrderHarm", u"Гармоники : ");
-  EdLimStressResonance = labelled(this, u"EdLimStressResonance", u"Доп. рез.");
-  EdLimStressStill = labelled(this, u"EdLimStressStill", u"Доп. cрыв.");
-  EdB1 = labelled(this, u"EdB1", u"b1");
-  EdB2 = labelled(this, u"EdB2", u"b2");
-  EdNmSnomFree = labelled(this, u"EdNmSnomFree", u"Ухода смещения");
-  OKBtn = make<TButton>(this, u"OKBtn");
+  auto* st = group(this, this, u"GroupStage", u"Ступень", 8, 40, 344, 5 * kRow + 28);
+  EdBIn = labelled(this, st, u"EdBIn", u"Угол  вх., град.", 20);
+  EdBOut = labelled(this, st, u"EdBOut", u"Угол  вых., град.", 20 + kRow);
+  EdOrderHarm = labelled(this, st, u"EdOrderHarm", u"Гармоники : ", 20 + 2 * kRow);
+  EdLimStressResonance = labelled(this, st, u"EdLimStressResonance", u"Доп. рез.", 20 + 3 * kRow);
+  EdLimStressStill = labelled(this, st, u"EdLimStressStill", u"Доп. cрыв.", 20 + 4 * kRow);
+  auto* all = group(this, this, u"GroupAll", u"Все ступени", 8, 206, 344, 3 * kRow + 28);
+  EdB1 = labelled(this, all, u"EdB1", u"b1", 20);
+  EdB2 = labelled(this, all, u"EdB2", u"b2", 20 + kRow);
+  EdNmSnomFree = labelled(this, all, u"EdNmSnomFree", u"Ухода смещения", 20 + 2 * kRow);
+  OKBtn = put(make<TButton>(this, u"OKBtn"), this, 186, 324, kBtnW, kBtnH);
   OKBtn->Caption = u"OK";
   OKBtn->Default = true;
   OKBtn->OnClick = [this](TObject* s) { TCfgFreeDlgOKBtnClick(this, s); };
-  CancelBtn = make<TButton>(this, u"CancelBtn");
+  CancelBtn = put(make<TButton>(this, u"CancelBtn"), this, 272, 324, kBtnW, kBtnH);
   CancelBtn->Caption = u"Отмена";
   CancelBtn->Cancel = true;
   CancelBtn->ModalResult = mrCancel;

@@ -126,8 +126,15 @@ void TListView::ClickItem(int32_t i) {
 TTabSheet* TPageControl::AddPage(const std::u16string& caption) {
   auto* p = new TTabSheet(this);
   p->Caption = caption;
+  p->Parent = this;
+  p->SetBounds(4, kTabRow, Width > 8 ? Width - 8 : 0, Height > kTabRow + 4 ? Height - kTabRow - 4 : 0);
   Pages.push_back(p);
   return p;
+}
+
+void TPageControl::Place(int32_t l, int32_t t, int32_t w, int32_t h) {
+  SetBounds(l, t, w, h);
+  for (TTabSheet* p : Pages) p->SetBounds(4, kTabRow, w - 8, h - kTabRow - 4);
 }
 
 }  // namespace vexal::ui
