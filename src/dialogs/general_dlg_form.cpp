@@ -139,7 +139,7 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
   RgOrder->Items.Add(kDirect);
   RgOrder->Items.Add(kReverse);
   RgOrder->ItemIndex = 0;
-  LblInlet = b.text(u"Вх. кромка  ", 456, r0 + 2 * kRow, 152);
+  LblInlet = b.text(u"Вх. кромка  ", 456, r0 + 3 * kRow, 152);
   LblInlet->Name = u"LblInlet";
   const int buttons = 340;
   BtnAddStage = b.button(u"BtnAddStage", u"Добавить", TCfgGeneralDlgBtnAddStageClick, 8, buttons, 96);
