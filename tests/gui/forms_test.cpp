@@ -1,0 +1,392 @@
+// A host on Windows shows the library's forms as real windows; an operator, played by
+// messages sent to the controls, fills them in, and the configuration read back must hold
+// what was entered. Every form and page is saved as a picture (argv[1]: the directory).
+#include <windows.h>
+// windows.h first: commctrl.h rests on it.
+#include <commctrl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "picture.h"
+#include "vexal/vexal.h"
+#ifdef VEXAL_INTERIM
+namespace vexal {
+void SetAvailableCh(uint16_t);
+}
+#endif
+
+namespace {
+
+int failures = 0;
+#define CHECK(cond)                                                 \
+  do {                                                              \
+    if (!(cond)) {                                                  \
+      std::printf("%s:%d: %s failed\n", __FILE__, __LINE__, #cond); \
+      ++failures;                                                   \
+    }                                                               \
+  } while (0)
+
+std::string pictures = ".";
+
+// The operator: one step after another, each run from a timer of the host's thread while a
+// form (or a message box) is modal, so it acts exactly where a person would. A step returns
+// false to be tried again on the next tick (waiting for a window to appear).
+std::deque<std::function<bool()>> steps;
+bool in_step = false;
+int step_number = 0;
+auto step_since = std::chrono::steady_clock::now();
+
+BOOL CALLBACK tell_window(HWND h, LPARAM) {
+  wchar_t t[128], cls[64];
+  GetWindowTextW(h, t, 128);
+  GetClassNameW(h, cls, 64);
+  if (IsWindowVisible(h)) std::printf("  window %ls \"%ls\"\n", cls, t);
+  if (std::wstring(cls) == L"#32770") EnumChildWindows(h, tell_window, 0);
+  return TRUE;
+}
+
+void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+  if (in_step || steps.empty()) return;
+  // A window that never comes would leave the operator waiting for ever.
+  if (std::chrono::steady_clock::now() - step_since > std::chrono::seconds(20)) {
+    std::printf("step %d: the window it waits for never came\n", step_number);
+    EnumThreadWindows(GetCurrentThreadId(), tell_window, 0);
+    std::fflush(stdout);
+    ExitProcess(2);
+  }
+  in_step = true;
+  if (steps.front()()) {
+    steps.pop_front();
+    ++step_number;
+    step_since = std::chrono::steady_clock::now();
+  }
+  in_step = false;
+}
+
+HWND hwnd_of(vexal::ui::TControl* c) { return static_cast<HWND>(c->Handle); }
+
+// What the control tells its parent when the operator works it.
+void notify(HWND h, WORD code) {
+  SendMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), reinterpret_cast<LPARAM>(h));
+}
+
+// Typing replaces the edit's text (the edit tells its parent itself).
+void type(vexal::ui::TControl* edit, const wchar_t* text) {
+  HWND h = hwnd_of(edit);
+  if (GetWindowLongW(h, GWL_STYLE) & ES_MULTILINE) {
+    SendMessageW(h, EM_SETSEL, 0, -1);
+    SendMessageW(h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
+  } else {
+    SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  }
+}
+
+void choose(vexal::ui::TComboBox* c, int i) {
+  SendMessageW(hwnd_of(c), CB_SETCURSEL, i, 0);
+  notify(hwnd_of(c), CBN_SELCHANGE);
+}
+
+// A click that may open a form of its own: posted, so the step ends and the next one can
+// work inside that form.
+void click(HWND h) { PostMessageW(h, BM_CLICK, 0, 0); }
+void click(vexal::ui::TControl* c) { click(hwnd_of(c)); }
+
+void set_row_state(vexal::ui::TListView* lv, int row, UINT mask, UINT state) {
+  LVITEMW item{};
+  item.stateMask = mask;
+  item.state = state;
+  SendMessageW(hwnd_of(lv), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+}
+void check_row(vexal::ui::TListView* lv, int row, bool on) {
+  set_row_state(lv, row, LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(on ? 2 : 1));
+}
+void select_row(vexal::ui::TListView* lv, int row) {
+  set_row_state(lv, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+// The operator clicks a tab: the page control tells its parent.
+void show_page(vexal::ui::TPageControl* pc, int i) {
+  HWND h = hwnd_of(pc);
+  SendMessageW(h, TCM_SETCURSEL, i, 0);
+  NMHDR hdr{h, UINT_PTR(GetDlgCtrlID(h)), UINT(TCN_SELCHANGE)};
+  SendMessageW(GetParent(h), WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+}
+
+void picture(HWND h, const std::string& name) {
+  const bool saved = gui::save_window(h, pictures + "/" + name + ".png");
+  if (!saved) std::printf("no picture of %s\n", name.c_str());
+  CHECK(saved);
+}
+
+// Steps that wait for a form's window, and picture it with each of its pages.
+std::function<bool()> shown(vexal::ui::TForm* f) {
+  return [f] { return f->Handle && IsWindowVisible(hwnd_of(f)); };
+}
+void pages_pictured(vexal::ui::TForm* f, vexal::ui::TPageControl* pc, const std::string& name) {
+  for (size_t i = 0; i < pc->Pages.size(); ++i)
+    steps.push_back([=] {
+      show_page(pc, int(i));
+      picture(hwnd_of(f), name + "_" + std::to_string(i + 1));
+      return true;
+    });
+}
+
+// A message box of this thread owned by the form (or any, when owner is null); its button id
+// is pressed once it shows.
+struct BoxSearch {
+  HWND owner, found;
+};
+BOOL CALLBACK find_box(HWND h, LPARAM p) {
+  auto* f = reinterpret_cast<BoxSearch*>(p);
+  wchar_t cls[16];
+  GetClassNameW(h, cls, 16);
+  if (std::wstring(cls) == L"#32770" && IsWindowVisible(h) &&
+      (!f->owner || GetWindow(h, GW_OWNER) == f->owner)) {
+    f->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+HWND message_box(HWND owner) {
+  BoxSearch search{owner, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), find_box, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+std::function<bool()> answer_box(std::function<HWND()> owner, int button, const std::string& name) {
+  return [=] {
+    HWND box = message_box(owner());
+    if (!box) return false;
+    if (!name.empty()) picture(box, name);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+    return true;
+  };
+}
+
+void sensor_name() {
+  std::unique_ptr<TDlgSensorName> d(TDlgSensorNameCreate(nullptr));
+  steps = {shown(d.get()), [&] {
+             picture(hwnd_of(d.get()), "sensor_name");
+             type(d->EdSnsNm, L"Оборотный 1");
+             choose(d->CbxTypeSns, 4);
+             click(d->OKBtn);
+             return true;
+           }};
+  CHECK(d->ShowModal() == vexal::ui::mrOk);
+  CHECK(d->EdSnsNm->Text() == u"Оборотный 1");
+  CHECK(d->CbxTypeSns->ItemIndex() == 4);
+  CHECK(d->Handle == nullptr);  // the window went with the modal run
+}
+
+void header() {
+  std::unique_ptr<THeadForm> d(THeadFormCreate(nullptr));
+  d->Memo1->SetText(u"RecBld\r\nКаналов: 4\r\nИспытание: ступень 3");
+  steps = {shown(d.get()), [&] {
+             picture(hwnd_of(d.get()), "header");
+             SendMessageW(hwnd_of(d->Memo1), WM_CHAR, L'x', 0);  // read-only: typing changes nothing
+             PostMessageW(hwnd_of(d.get()), WM_CLOSE, 0, 0);
+             return true;
+           }};
+  CHECK(d->ShowModal() == vexal::ui::mrCancel);
+  CHECK(d->Memo1->Text() == u"RecBld\r\nКаналов: 4\r\nИспытание: ступень 3");
+}
+
+void splash() {
+  vexal::ui::TForm main(nullptr);
+  main.Caption = u"Главная форма";
+  main.ClientWidth = 320;
+  main.ClientHeight = 120;
+  const auto start = std::chrono::steady_clock::now();
+  TGreetPicture* g = TGreetPictureCreate(&main);
+  HWND h = hwnd_of(g);
+  CHECK(h && IsWindowVisible(h));
+  CHECK(GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  CHECK(!(GetWindowLongW(h, GWL_STYLE) & WS_CAPTION));
+  picture(h, "splash");
+  CHECK(!main.Visible());
+  MSG m;
+  while (!main.Visible() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20) &&
+         GetMessageW(&m, nullptr, 0, 0))
+    DispatchMessageW(&m);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  CHECK(main.Visible());  // the splash closed itself (and destroyed itself) after its interval
+  CHECK(!IsWindow(h));
+  CHECK(waited >= std::chrono::milliseconds(900));
+  CHECK(main.Handle && IsWindowVisible(hwnd_of(&main)));
+}
+
+void recording() {
+  vexal::SetAvailableCh(8);
+  std::unique_ptr<TAngleGates> gates(TAngleGatesCreate(u""));
+  std::u16string gate_file = u"Z:\\nonexistent\\none.gts";
+  std::unique_ptr<TCfgRecDlg> d(TCfgRecDlgCreate(gates.get(), &gate_file, nullptr));
+  TCfgRecDlg* f = d.get();
+  steps = {shown(f)};
+  pages_pictured(f, f->PageControl1, "recording");
+  steps.push_back([f] {
+    show_page(f->PageControl1, 1);
+    for (int row = 0; row < 8; ++row) check_row(f->LVChan, row, row == 0 || row == 2 || row == 5);
+    show_page(f->PageControl1, 2);
+    choose(f->Pair[0].CbxRoot, 1);  // "Кан.- 3"
+    choose(f->Pair[0].CbxPeak, 2);  // "Кан.- 6"
+    type(f->Pair[0].SkipIntEdit, L"3");
+    click(f->Pair[0].CbxScaleY);
+    type(f->Pair[1].CbxDiametr, L"750.5");
+    notify(hwnd_of(f->Pair[1].CbxDiametr), CBN_EDITCHANGE);
+    show_page(f->PageControl1, 3);
+    choose(f->CbxSizeBuffer, 3);
+    type(f->TraceEd, L"0");
+    show_page(f->PageControl1, 4);
+    type(f->Memo, L"Прогон 7: ступень 3");
+    show_page(f->PageControl1, 0);
+    type(f->EdFileName2, L"C:\\записи\\прогон 7.bld");
+    return true;
+  });
+  // "Отметки" of the X scale: the second radio button after the group's frame.
+  steps.push_back([f] {
+    show_page(f->PageControl1, 4);
+    HWND frame = hwnd_of(f->RgScaleX), radio = GetWindow(frame, GW_HWNDFIRST);
+    for (; radio; radio = GetWindow(radio, GW_HWNDNEXT)) {
+      wchar_t t[32];
+      GetWindowTextW(radio, t, 32);
+      if (std::wstring(t) == L"Отметки") break;
+    }
+    CHECK(radio != nullptr);
+    if (radio) SendMessageW(radio, BM_CLICK, 0, 0);
+    picture(hwnd_of(f), "recording_filled_5");
+    show_page(f->PageControl1, 2);
+    picture(hwnd_of(f), "recording_filled_3");
+    click(f->OKBtn);
+    return true;
+  });
+  // No gate file: the form says so in a box of its own before it closes.
+  steps.push_back(answer_box([f] { return hwnd_of(f); }, IDOK, "recording_no_gates"));
+  CHECK(d->ShowModal() == vexal::ui::mrOk);
+
+  const TCfgRecBlade& c = *d->fCfgBld;
+  CHECK((c.CountChannel & 0xFF) == 3);
+  CHECK(c.CountChannel >> 8 == 8);
+  CHECK(c.Channels[0] == 1 && c.Channels[1] == 3 && c.Channels[2] == 6);
+  CHECK(c.Pair1.Root == 2 && c.Pair1.Peak == 5);
+  CHECK(c.Pair1.Skip == 3);
+  CHECK(c.Pair1.AutoScaleY);
+  CHECK(std::fabs(c.Pair2.Diametr - 750.5) < 1e-3);
+  CHECK(c.SizeBuf == 3);
+  CHECK(c.Trace == 1);
+  CHECK(c.AxisX);
+  CHECK(c.Comm == u"Прогон 7: ступень 3");
+  CHECK(c.PlayFileName == u"C:\\записи\\прогон 7.bld");
+}
+
+void general() {
+  std::unique_ptr<TAngleGates> gates(TAngleGatesCreate(u""));
+  TCfgZov* cfg = TCfgZOVCreate("@ZOV");
+  cfg->InitDefault();
+  cfg->FileName = u"Z:\\nonexistent\\run.bld";
+  std::u16string cfg_file;
+  std::unique_ptr<TCfgGeneralDlg> d(TCfgGeneralDlgCreate(&cfg, gates.get(), cfg_file, nullptr));
+  TCfgGeneralDlg* f = d.get();
+  // The data file is missing: the operator is asked whether to look for it, and says no.
+  steps = {answer_box([] { return HWND(nullptr); }, IDNO, "general_find_file")};
+  f->CfgRead(cfg);
+  CHECK(steps.empty());
+  const int sensors = cfg->CountSensors;
+
+  steps = {shown(f)};
+  pages_pictured(f, f->PageControl1, "general");
+  steps.push_back([f] {
+    show_page(f->PageControl1, 0);
+    type(f->EdNmSensor, L"Тахо 2");
+    choose(f->CbxNmChan, 7);
+    choose(f->CbxTypeSensor, 4);
+    SendMessageW(hwnd_of(f->BtnAddSensor), BM_CLICK, 0, 0);
+    picture(hwnd_of(f), "general_filled_1");
+    show_page(f->PageControl1, 1);
+    select_row(f->LVStage, 0);
+    type(f->EdCountBlade, L"64");
+    choose(f->CbxTaho, f->CbxTaho->Items.IndexOf(u"Тахо 2"));
+    SendMessageW(hwnd_of(f->BtnChangeStage), BM_CLICK, 0, 0);
+    picture(hwnd_of(f), "general_filled_2");
+    click(f->BtnKf);  // a shrouded stage: its dialog opens
+    return true;
+  });
+  // No frequency interval in the passage mode: the form says it takes the default one.
+  steps.push_back(answer_box([f] { return hwnd_of(f); }, IDYES, "general_default_interval"));
+  steps.push_back([f] { return f->CfgBandagDlg->Handle && IsWindowVisible(hwnd_of(f->CfgBandagDlg)); });
+  steps.push_back([f] {
+    TCfgBandagDlg* b = f->CfgBandagDlg;
+    picture(hwnd_of(b), "shrouded_stage");
+    type(b->EdCoeff[0], L"0.25");
+    type(b->EdOrderHarm, L"3 5 7");
+    click(b->OKBtn);
+    return true;
+  });
+  steps.push_back([f] { return !f->CfgBandagDlg->Handle; });
+  steps.push_back([f] {
+    choose(f->CbxTypeStage, 0);  // the stage becomes free-standing
+    SendMessageW(hwnd_of(f->BtnChangeStage), BM_CLICK, 0, 0);
+    click(f->BtnKf);
+    return true;
+  });
+  steps.push_back(answer_box([f] { return hwnd_of(f); }, IDYES, ""));
+  steps.push_back([f] { return f->CfgFreeDlg->Handle && IsWindowVisible(hwnd_of(f->CfgFreeDlg)); });
+  steps.push_back([f] {
+    TCfgFreeDlg* fr = f->CfgFreeDlg;
+    picture(hwnd_of(fr), "free_blade");
+    type(fr->EdBIn, L"30");
+    type(fr->EdB1, L"1.5");
+    click(fr->OKBtn);
+    return true;
+  });
+  steps.push_back([f] { return !f->CfgFreeDlg->Handle; });
+  steps.push_back([f] {
+    show_page(f->PageControl1, 2);
+    check_row(f->LVPairs, 0, false);
+    picture(hwnd_of(f), "general_filled_3");
+    show_page(f->PageControl1, 4);
+    type(f->EddN, L"12.5");
+    SendMessageW(hwnd_of(f->ChbUseGates), BM_CLICK, 0, 0);
+    picture(hwnd_of(f), "general_filled_5");
+    click(f->OKBtn);
+    return true;
+  });
+  CHECK(d->ShowModal() == vexal::ui::mrOk);
+
+  CHECK(cfg->CountSensors == sensors + 1);
+  const TSensor& s = cfg->Sensors[sensors];
+  CHECK(s.NameSensor == u"Тахо 2");
+  CHECK(s.Chan == 7);
+  CHECK(s.TypeSensor == 4);
+  CHECK(cfg->Stages[0].CountBlade == 64);
+  CHECK(cfg->Stages[0].TachoComb.sensNumber == sensors);
+  CHECK(cfg->Stages[0].TypeStage == tsFree);
+  CHECK(std::fabs(cfg->f2 - 0.25f) < 1e-6f);
+  CHECK(std::fabs(cfg->Stages[0].BIn - 30.f) < 1e-6f);
+  CHECK(std::fabs(cfg->b1 - 1.5f) < 1e-6f);
+  CHECK(!cfg->Stages[0].Pairs[0].Checked);
+  CHECK(std::fabs(cfg->dN - 12.5) < 1e-9);
+  CHECK(cfg->UseGates);
+  d.reset();
+  delete cfg;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) pictures = argv[1];
+  CreateDirectoryA(pictures.c_str(), nullptr);
+  SetTimer(nullptr, 0, 40, tick);
+  sensor_name();
+  header();
+  splash();
+  recording();
+  general();
+  std::printf("%s\n", failures ? "FAILED" : "all forms shown, filled and read back");
+  return failures ? 1 : 0;
+}
