@@ -214,7 +214,7 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
   b.text(u"до", 192, 8 + 3 * kRow, 20);
   EdRangeTo = b.edit(u"EdRangeTo", u"0", 212, 8 + 3 * kRow, 56);
 
-  auto* outliers = group(this, pages[4], u"GroupOutliers", u"Защита от выбросов", 288, 2, 320, 176);
+  auto* outliers = group(this, pages[4], u"GroupOutliers", u"Защита от выбросов", 288, 2, 320, 134);
   b.in = outliers;
   b.text(u"Тахо, уровни :", 10, 20, 110);
   EdLoTaho = b.edit(u"EdLoTaho", u"0", 120, 20, 90);

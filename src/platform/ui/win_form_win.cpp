@@ -116,10 +116,11 @@ FormWindow::FormWindow(TForm& form, HWND owner) : form_(form) {
   syncing_ = true;
   collect(form, all_);
   build(&form, hwnd_, 0, 0, nullptr);
-  // New windows go below their siblings; frames must lie below the controls they frame.
-  for (Node& n : nodes_)
-    if (n.kind == Kind::Group || n.kind == Kind::Radio || n.kind == Kind::Bevel)
-      SetWindowPos(n.h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // New windows go below their siblings; frames must lie below the controls they frame, an
+  // outer frame below the frames inside it.
+  for (auto n = nodes_.rbegin(); n != nodes_.rend(); ++n)
+    if (n->kind == Kind::Group || n->kind == Kind::Radio || n->kind == Kind::Bevel)
+      SetWindowPos(n->h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   syncing_ = false;
   start_timers();
   refresh();
