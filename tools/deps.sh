@@ -2,7 +2,7 @@
 # Installs what the build and the tests need on a Debian machine; does nothing when it is there.
 set -euo pipefail
 need=(cmake ninja-build g++ clang libclang-rt-14-dev binutils googletest libbenchmark-dev g++-mingw-w64-i686-posix
-      binutils-mingw-w64-i686 wine wine32:i386 libcli11-dev nlohmann-json3-dev pkgconf)
+      binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth libcli11-dev nlohmann-json3-dev pkgconf python3-clang-14)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -65,7 +65,7 @@ VEXAL_API(void) TBldStreamPRecreate(TBLDStream* self);
 // signature directory stay.
 VEXAL_API(void) TBldStreamRecreate(TBLDStream* self);
 
-class TBLDStream : public TObject {
+class VEXAL_CLASS TBLDStream : public TObject {
  public:
   static constexpr int kStages = 5;
   static constexpr int kChannels = 32;

@@ -38,6 +38,14 @@ static_assert(sizeof(TCompLevel) == 2);
 
 class TCfgRecBlade;
 
+namespace vexal {
+// The number of device channels, one value for the whole library (0 until the host sets it;
+// the library never changes it). The recording dialog lists the first min(it, 32) channels,
+// and a saved recording configuration keeps it in the high byte of its channel count.
+VEXAL_VISIBLE void SetAvailableCh(uint16_t Count);
+VEXAL_VISIBLE uint16_t GetAvailableCh();
+}  // namespace vexal
+
 // Gts and the variable behind GtFileName are the caller's and must outlive the object.
 VEXAL_API(TCfgRecBlade*)
 TCfgRecBladeCreate(TAngleGates* Gts, std::u16string* GtFileName, const std::string& Sign);
@@ -58,7 +66,7 @@ VEXAL_API(void) CopyCfg(TCfgRecBlade* Source, TCfgRecBlade* Dest);
 VEXAL_API(bool)
 IsSEVNeed_andCreate(TCfgRecBlade* cfg, int32_t& chSEV, int32_t& chIRIG, TUnTimeAutomat*& Automat);
 
-class TCfgRecBlade : public TConfig {
+class VEXAL_CLASS TCfgRecBlade : public TConfig {
  public:
   std::u16string FileName;       // recording file (.bld)
   TAngleGates* fGates;           // not owned

@@ -49,7 +49,7 @@ class TConfig;
 
 // The item list that WriteCollection and ReadCollection exchange; the stream stores one empty
 // item per entry, so only the count travels. Descendants may hook the operations.
-class TCollection : public TObject {
+class VEXAL_CLASS TCollection : public TObject {
  public:
   virtual int32_t Count() const { return FCount; }
   virtual void Clear() { FCount = 0; }
@@ -152,7 +152,7 @@ VEXAL_API(void) ReadError(const std::u16string& Message);
 VEXAL_API(void) ValueError();
 
 // Common base of reader and writer: the stream and the buffer.
-class TCfgFiler : public TObject {
+class VEXAL_CLASS TCfgFiler : public TObject {
  public:
   TStream* FStream;  // not owned
   uint8_t* FBuffer;  // owned, FBufSize bytes
@@ -168,7 +168,7 @@ class TCfgFiler : public TObject {
   virtual void FlushBuffer();
 };
 
-class TCfgWriter : public TCfgFiler {
+class VEXAL_CLASS TCfgWriter : public TCfgFiler {
  public:
   TCfgWriter(TStream* Stream, int32_t BufSize) : TCfgFiler(Stream, BufSize) {}
   // Flushes the buffer; a write error is lost here, so call FlushBuffer first to see it.
@@ -199,7 +199,7 @@ class TCfgWriter : public TCfgFiler {
   void WriteWideString(const std::u16string& Value) { TCfgWriterWriteWideString(this, Value); }
 };
 
-class TCfgReader : public TCfgFiler {
+class VEXAL_CLASS TCfgReader : public TCfgFiler {
  public:
   TCfgReaderError FOnError;
 
@@ -246,7 +246,7 @@ class TCfgReader : public TCfgFiler {
 
 // Base of every configuration object. Descendants supply InitDefault, WriteData and ReadData;
 // on a plain TConfig they raise vexal::AbstractError.
-class TConfig : public TObject {
+class VEXAL_CLASS TConfig : public TObject {
  public:
   std::string Signature;  // 8-bit text written first and expected on reading
   int32_t FileLength;     // size of the file being loaded

@@ -30,7 +30,7 @@ namespace vexal {
 // strings and growable arrays: a standard string or vector would sit misaligned there. All
 // bytes zero is the empty value, as in a zero-filled record; copies are deep.
 template <class T>
-class Boxed {
+class VEXAL_CLASS Boxed {
  public:
   Boxed() noexcept { set(nullptr); }
   Boxed(const T& v) { set(new T(v)); }
@@ -354,7 +354,7 @@ VEXAL_API(void) TCfgZOVWriteData(TCfgZov* self);
 VEXAL_API(void) TCfgZOVReadData(TCfgZov* self);
 
 // The measurement configuration. Fields after the inherited ones, in order, naturally aligned.
-class TCfgZov : public TConfig {
+class VEXAL_CLASS TCfgZov : public TConfig {
  public:
   explicit TCfgZov(const std::string& Sign) : TConfig(Sign) {}
 

@@ -10,7 +10,7 @@
 
 // Root of every class of the library. The host releases an instance it owns with delete,
 // which runs the library's destructor through the virtual table.
-class TObject {
+class VEXAL_CLASS TObject {
  public:
   virtual ~TObject();
 };

@@ -74,7 +74,7 @@ VEXAL_API(void) TDataFDeletePar(TDataF* self, int32_t NPar);
 // TOLM: the free-text "Info" of the title, in memory until the next save. DUVA: nothing.
 VEXAL_API(void) TDataFWriteInfo(TDataF* self, const std::string& info);
 
-class TDataF : public TObject {
+class VEXAL_CLASS TDataF : public TObject {
  public:
   TFormType FormType = ftTolm;
   char16_t DUVARec[4] = {};  // "DUVA" or "TOLM"

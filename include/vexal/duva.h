@@ -78,7 +78,7 @@ VEXAL_API(void) TUSMLFileDeletePar(TUSMLFile* self, int32_t NPar);
 // "double"/"R8" 8, "single"/"R4" 4, "byte" 1, anything else 128. Uses no state.
 VEXAL_API(int32_t) TUSMLFileFormat(TUSMLFile* self, const std::string& str);
 
-class TUSMLFile : public TObject {
+class VEXAL_CLASS TUSMLFile : public TObject {
  public:
   vexal::platform::FileStream* Stream = nullptr;  // the open file, owned
   std::u16string FileName;                        // the path it was opened with

@@ -31,10 +31,14 @@ VEXAL_API(void) TAngleGatesSetGate(TAngleGates* self, int32_t i, TAngleGate Valu
 VEXAL_API(void) TAngleGatesAddGt(TAngleGates* self, TAngleGate gt);
 // Removes the gate at global index gt; an index outside the set does nothing.
 VEXAL_API(void) TAngleGatesDelete(TAngleGates* self, int32_t gt);
-// Starts a revolution between two tacho pulses; returns LeftInd.Chan - RightInd.Chan.
+// Starts a revolution between two tacho pulses; returns LeftInd.Chan - RightInd.Chan. When the
+// length changes, komega takes kom if it lies within -1..1; otherwise it is smoothed towards the
+// length change (old - new) / 2 / (new + old), unless the old length is 0: a set that has seen
+// no revolution yet has no change of speed to measure, and komega stays.
 VEXAL_API(int32_t)
 TAngleGatesSetTurn(TAngleGates* self, const TIndex& LeftInd, const TIndex& RightInd, double kom);
-// Starts a revolution of tacho channel tch between two ticks; returns 0.
+// Starts a revolution of tacho channel tch between two ticks; returns 0. komega as above, but
+// set to the length change itself rather than smoothed.
 VEXAL_API(int32_t)
 TAngleGatesSetTurnExt(TAngleGates* self, int32_t tch, uint32_t LeftInd, uint32_t RightInd, double kom);
 // Whether the pulse passes the gates of its channel in the current revolution. A channel of
@@ -58,7 +62,7 @@ TAngleGatesGates2File(TAngleGates* self, const std::u16string& FNm, const std::u
 // The gate set of up to 24 channels and the geometry of the current revolution. The fields
 // are there to be read in place; gates are changed through the exports, which keep the set's
 // lookup table in step (SetTurn brings it up to date).
-class TAngleGates : public TObject {
+class VEXAL_CLASS TAngleGates : public TObject {
  public:
   static constexpr int kChannels = 24;
 

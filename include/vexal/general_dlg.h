@@ -81,7 +81,7 @@ VEXAL_API(void)
 TCfgGeneralDlgApplicationEvents1ShowHint(TCfgGeneralDlg* self, std::u16string& HintStr, bool& CanShow,
                                          vexal::ui::THintInfo& HintInfo);
 
-class TCfgGeneralDlg : public vexal::ui::TForm {
+class VEXAL_CLASS TCfgGeneralDlg : public vexal::ui::TForm {
  public:
   explicit TCfgGeneralDlg(vexal::ui::TComponent* AOwner);
   ~TCfgGeneralDlg() override;

@@ -61,7 +61,7 @@ VEXAL_API(void*) FileMapping(const std::u16string& FileName, uint32_t& Size);
 // cannot be opened; Offset beyond the file's end raises vexal::IntOverflow.
 VEXAL_API(void) AddFileMapping(const std::u16string& FileName, void*& P, uint32_t& Size, uint32_t Offset);
 
-class THeadel : public TObject {
+class VEXAL_CLASS THeadel : public TObject {
  public:
   uint8_t* fHead;       // the block, owned
   uint32_t Cur;         // offset of the next value

@@ -32,7 +32,7 @@ VEXAL_API(float) THistogrammreaddens(THistogramm* self, int32_t i);
 VEXAL_API(float) THistogrammreadRMSV(THistogramm* self);
 VEXAL_API(float) THistogrammreadMV(THistogramm* self);
 
-class THistogramm : public TObject {
+class VEXAL_CLASS THistogramm : public TObject {
  public:
   uint32_t stmax;               // largest bin count since creation or the last Clear
   std::vector<double> bounds;   // Ns + 1 bin edges, lower limit first

@@ -68,7 +68,7 @@ TMemIniFWriteBoolArr(TMemIniF* self, const std::u16string& Section, const std::u
 
 // What both share: the ini store behind them (the library's own code reads and writes single
 // values through it).
-class TCustomIniF : public TObject {
+class VEXAL_CLASS TCustomIniF : public TObject {
  public:
   ~TCustomIniF() override;
   vexal::platform::IniStore& store() const { return *fIni; }
@@ -80,7 +80,7 @@ class TCustomIniF : public TObject {
   std::unique_ptr<vexal::platform::IniStore> fIni;
 };
 
-class TIniF : public TCustomIniF {
+class VEXAL_CLASS TIniF : public TCustomIniF {
  public:
   explicit TIniF(const std::u16string& FileName);
 
@@ -107,7 +107,7 @@ class TIniF : public TCustomIniF {
   }
 };
 
-class TMemIniF : public TCustomIniF {
+class VEXAL_CLASS TMemIniF : public TCustomIniF {
  public:
   explicit TMemIniF(const std::u16string& FileName);
 

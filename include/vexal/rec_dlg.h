@@ -58,7 +58,7 @@ struct TRecPairControls {
   vexal::ui::TEdit* EdMaxY;
 };
 
-class TCfgRecDlg : public vexal::ui::TForm {
+class VEXAL_CLASS TCfgRecDlg : public vexal::ui::TForm {
  public:
   explicit TCfgRecDlg(vexal::ui::TComponent* AOwner);
   ~TCfgRecDlg() override;

@@ -35,7 +35,7 @@ VEXAL_API(void) TRecentListExecFileProc(TRecentList* self, vexal::ui::TAction* i
 // already are not changed. vexal::FileOpenError when the log cannot be written.
 VEXAL_API(void) TRecentListUpdateProc(TRecentList* self, const std::vector<std::u16string>& FNme);
 
-class TRecentList : public TObject {
+class VEXAL_CLASS TRecentList : public TObject {
  public:
   std::vector<std::u16string> Strings;  // the logged names, oldest first
   vexal::ui::TMenuItem* fPoorItem = nullptr;

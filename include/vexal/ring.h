@@ -116,7 +116,7 @@ VEXAL_API(TiCardinal) TCiCardBuffGetMax(TCiCardBuff* self);
 VEXAL_API(void) TCiCardBuffSortByIndex(TCiCardBuff* self);
 
 // Ring of Singles; Minv and Maxv are Doubles.
-class TCBuff : public TObject {
+class VEXAL_CLASS TCBuff : public TObject {
  public:
   uint32_t fcompleteness;  // values written since creation or the last Fill (see Add)
   float* Base;             // Size slots, owned
@@ -148,7 +148,7 @@ class TCBuff : public TObject {
 };
 
 // Ring of Doubles.
-class TCDBuff : public TObject {
+class VEXAL_CLASS TCDBuff : public TObject {
  public:
   uint32_t fcompleteness;
   double* Base;
@@ -180,7 +180,7 @@ class TCDBuff : public TObject {
 };
 
 // Ring of Cardinals; Minv and Maxv are Cardinals.
-class TCCardBuff : public TObject {
+class VEXAL_CLASS TCCardBuff : public TObject {
  public:
   uint32_t fcompleteness;
   uint32_t* Base;
@@ -212,7 +212,7 @@ class TCCardBuff : public TObject {
 
 // Ring of Single values with an Integer index per slot. GetRow, GetMinMaxMean and GetRMS are
 // the base's, over the values. Its adds leave the completeness count alone.
-class TCiBuff : public TCBuff {
+class VEXAL_CLASS TCiBuff : public TCBuff {
  public:
   int32_t* BaseI;  // Size index slots, owned
   int32_t MinvI;   // index of the last minimum found
@@ -238,7 +238,7 @@ class TCiBuff : public TCBuff {
 };
 
 // Ring of Cardinal values with an Integer index per slot. Each add of pairs counts once.
-class TCiCardBuff : public TCCardBuff {
+class VEXAL_CLASS TCiCardBuff : public TCCardBuff {
  public:
   int32_t* BaseI;
   int32_t MinvI;
@@ -264,7 +264,7 @@ class TCiCardBuff : public TCCardBuff {
 };
 
 // Bit tape: the last fNbit bits written, newest at the right end.
-class TLentabitov : public TObject {
+class VEXAL_CLASS TLentabitov : public TObject {
  public:
   uint64_t flenta;  // the bits; only the low 32 are used
   uint32_t fNbit;

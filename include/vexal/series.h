@@ -76,8 +76,8 @@ VEXAL_API(void) RejectMeanData(const float* X, float* Y, float* F, uint32_t n);
 VEXAL_API(void) AddMeanData(const float* residual, float* out, const float* fit, uint32_t n);
 
 // Minimum and maximum (first occurrences, strict comparisons), the mean (Single) and the sample
-// standard deviation about that mean. With n <= 1 the extremes are D[0] at index 0 and the mean
-// and the result 0; D[0] is read even for n = 0.
+// standard deviation about that mean. With n = 1 the extremes are D[0] at index 0 and the mean
+// and the result 0; with n = 0 nothing is read (D may be null) and every output is 0.
 VEXAL_API(float)
 RunMinMaxMv(const float* D, uint32_t n, float& minimum, float& maximum, float& mean, int32_t& iMin,
             int32_t& iMax);

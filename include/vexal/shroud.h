@@ -79,9 +79,11 @@ Det3D(float m1, float m2, float m3, float m4, float m5, float m6, float m7, floa
 // left undivided and means nothing.
 VEXAL_API(float) PointInPlane(const TThreeTriad& points, Ttriad& point);
 // Looks point.k up on the plane through the three table points nearest to (point.r, point.s)
-// (ties keep the earlier point) and returns it. A point that lies on a table point takes that
-// point's r, s and k. A table without three points to span a plane raises a RangeError saying so
-// (unless the point lies on a table point).
+// (ties keep the earlier point) and returns it. When those three lie on one line (beyond the edge
+// of a grid-shaped table), the plane is that of the two nearest distinct points and the nearest
+// point off their line. A point that lies on a table point takes that point's r, s and k. A
+// table without points that span a plane (fewer than three, or all on one line) raises a
+// RangeError saying so, unless the point lies on a table point.
 VEXAL_API(float) Physical2D(const Ttriad* table, int32_t table_high, Ttriad& point);
 // a + b; a sum beyond the Cardinal range raises a range error.
 VEXAL_API(uint32_t) CardSumm(uint32_t a, uint32_t b);

@@ -17,7 +17,7 @@ VEXAL_API(TGreetPicture*) TGreetPictureCreate(vexal::ui::TComponent* AOwner);
 VEXAL_API(void) TGreetPictureTimer1Timer(TGreetPicture* self, TObject* Sender);
 
 // "Датчик ": a sensor's name and kind; the kind's index is its TTypeSensor value.
-class TDlgSensorName : public vexal::ui::TForm {
+class VEXAL_CLASS TDlgSensorName : public vexal::ui::TForm {
  public:
   explicit TDlgSensorName(vexal::ui::TComponent* AOwner);
   vexal::ui::TBevel* Bevel1;
@@ -30,13 +30,13 @@ class TDlgSensorName : public vexal::ui::TForm {
 };
 
 // "Заголовок файла": a read-only text window the host fills.
-class THeadForm : public vexal::ui::TForm {
+class VEXAL_CLASS THeadForm : public vexal::ui::TForm {
  public:
   explicit THeadForm(vexal::ui::TComponent* AOwner);
   vexal::ui::TMemo* Memo1;
 };
 
-class TGreetPicture : public vexal::ui::TForm {
+class VEXAL_CLASS TGreetPicture : public vexal::ui::TForm {
  public:
   explicit TGreetPicture(vexal::ui::TComponent* AOwner);
   vexal::ui::TImage* Image1;
@@ -45,5 +45,5 @@ class TGreetPicture : public vexal::ui::TForm {
 
 namespace vexal {
 // The nine sensor kind names in TTypeSensor order.
-const std::vector<std::u16string>& sensor_kind_names();
+VEXAL_VISIBLE const std::vector<std::u16string>& sensor_kind_names();
 }  // namespace vexal

@@ -45,7 +45,7 @@ VEXAL_API(void) TCfgBandagDlgBtnXnomClick(TCfgBandagDlg* self, TObject* Sender);
 
 // "Свободные лопатки": per free-standing stage the inlet and outlet angles, the harmonics
 // (orders separated by blanks) and the permissible stresses; b1, b2 and the drift file.
-class TCfgFreeDlg : public vexal::ui::TForm {
+class VEXAL_CLASS TCfgFreeDlg : public vexal::ui::TForm {
  public:
   explicit TCfgFreeDlg(vexal::ui::TComponent* AOwner);
 
@@ -74,7 +74,7 @@ class TCfgFreeDlg : public vexal::ui::TForm {
 
 // "Бандажированные лопатки": per shrouded stage f1, the harmonics and the permissible
 // stresses; the shroud coefficients f2 to h5 and the three coefficient files.
-class TCfgBandagDlg : public vexal::ui::TForm {
+class VEXAL_CLASS TCfgBandagDlg : public vexal::ui::TForm {
  public:
   TCfgBandagDlg(vexal::ui::TComponent* AOwner, const vexal::ui::TFormatSettings& fs);
 

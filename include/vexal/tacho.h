@@ -28,7 +28,7 @@ VEXAL_API(void) TTachoDetectorNewStick(TTachoDetector* self, const uint32_t* sti
 // decay. A window whose intervals or reference have no spread correlates as 0. Allocates nothing.
 VEXAL_API(bool) TTachoDetectorIsTacho(TTachoDetector* self, double& Thresh);
 
-class TTachoDetector : public TObject {
+class VEXAL_CLASS TTachoDetector : public TObject {
  public:
   double Falfa;                                 // decay of the threshold per call: 0.85^(1/FN)
   std::vector<float> FSampleSignature;          // the reference, FN values

@@ -23,7 +23,7 @@ VEXAL_API(uint32_t) bits2digits(uint32_t a);
 // Raises vexal::IntOverflow when a counter passes its range; IRIG-B raises vexal::RangeError
 // for a date whose seconds do not fit 32 bits and vexal::ConvertError for day 366 of a
 // common year.
-class TUnTimeAutomat : public TObject {
+class VEXAL_CLASS TUnTimeAutomat : public TObject {
  public:
   double tau;  // microseconds per tick (SEV)
   uint32_t FNbits;

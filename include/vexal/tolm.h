@@ -121,7 +121,7 @@ VEXAL_API(std::u16string) Point_or_Comma(const std::u16string& s);
 // A descriptor held in memory. Sections and keys are compared without regard to case; the
 // document reaches the disk only on CreateNew, AddBuffer, DeletePar and the facade's
 // AddBuffer, never on destruction.
-class TTOLMFile : public TObject {
+class VEXAL_CLASS TTOLMFile : public TObject {
  public:
   vexal::platform::IniDocument* Ini = nullptr;  // the descriptor document, owned
   int32_t Nchan = 0;                            // channels found by ReadTitle, or CreateNew's count

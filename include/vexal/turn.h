@@ -66,7 +66,7 @@ inline uint32_t ring_slot(uint32_t p, uint32_t inn, uint32_t size) {
 }  // namespace vexal::detail
 
 // One revolution of one stage.
-class TTurn : public TObject {
+class VEXAL_CLASS TTurn : public TObject {
  public:
   uint32_t turnnumber;  // sequence number of the revolution within its stage, from 0
   double duration;      // duration of the revolution in time units
@@ -89,7 +89,7 @@ class TTurn : public TObject {
 };
 
 // The last Size turns of a stage. The ring owns the turn objects in its slots.
-class TTurnFIFO : public TObject {
+class VEXAL_CLASS TTurnFIFO : public TObject {
  public:
   uint32_t fcompleteness;     // turns added since creation or the last Fill, at most Size
   std::vector<TTurn*> Base;   // the slots; every one holds a turn owned by the ring
@@ -132,7 +132,7 @@ class TTurnFIFO : public TObject {
 };
 
 // The last Size pulse events of a stage in arrival order.
-class TBldFIFO : public TObject {
+class VEXAL_CLASS TBldFIFO : public TObject {
  public:
   uint32_t fcompleteness;    // events added since creation or the last Fill, at most Size
   std::vector<TIndex> Base;  // the slots

@@ -14,6 +14,7 @@
 #include "vexal/headel.h"
 #include "vexal/histogram.h"
 #include "vexal/ini_arrays.h"
+#include "vexal/notice.h"
 #include "vexal/probes.h"
 #include "vexal/rec_dlg.h"
 #include "vexal/recent.h"

@@ -31,8 +31,9 @@ inline constexpr int32_t kBreakpointBlock = 1024;
 // entry being n - 1; `entries` = 2 * bands + 1. A band width that cannot move the band along
 // (dN <= 0, not a number, or below the Single resolution of the speed) makes the band reach the
 // end of the speed range, so the walk always ends: dN <= 0 gives one band over the whole range.
-// A null table is first allocated with kBreakpointBlock entries. A run-up band whose last sample
-// would be index -1 raises vexal::RangeError, as does a table entry beyond index 1,000,000.
+// A null table is first allocated with kBreakpointBlock entries. A run-up band ends one before
+// the last sample not above it, but not before sample 0 (a run-up whose first speed is its lowest
+// by more than dN). A table entry beyond index 1,000,000 raises vexal::RangeError.
 //
 // other methods: R[i] for 0 < i < n - 1 is the mean of a window of D of half-width h = dN rounded
 // to the nearest integer (ties to even), shortened at both ends; R[0] = R[n - 1] = 0. A one-sample

@@ -19,6 +19,15 @@ using vexal::fp::to_single;
 
 namespace {
 
+[[noreturn]] void no_plane() {
+  throw vexal::RangeError("surface lookup needs table points that span a plane near the point");
+}
+
+// Whether three points span a plane, by the area PointInPlane divides by.
+bool spans_plane(const TThreeTriad& t) {
+  return Det3D(t[0].r, t[0].s, 1, t[1].r, t[1].s, 1, t[2].r, t[2].s, 1) != 0;
+}
+
 // Squared distance in Double: squares of Single differences cannot overflow it.
 inline double distance_sq(const Ttriad& a, const Ttriad& b) {
   const double dr = double(a.r) - double(b.r), ds = double(a.s) - double(b.s);
@@ -76,8 +85,26 @@ VEXAL_API(float) Physical2D(const Ttriad* table, int32_t table_high, Ttriad& poi
     point = t[idx[0]];
     return point.k;
   }
-  if (idx[2] < 0) throw vexal::RangeError("surface lookup needs three table points near the point");
-  const TThreeTriad three = {t[idx[0]], t[idx[1]], t[idx[2]]};
+  if (idx[2] < 0) no_plane();
+  TThreeTriad three = {t[idx[0]], t[idx[1]], t[idx[2]]};
+  if (!spans_plane(three)) {
+    // Beyond the edge of a grid the three nearest lie on one line; the plane is that of the two
+    // nearest distinct points and the nearest point off their line.
+    int32_t second = -1, third = -1;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      float best_d = vexal::shroud::kBigSingle;
+      int32_t& pick = pass == 0 ? second : third;
+      for (int32_t i = 0; i <= table_high; ++i) {
+        const bool fits = pass == 0 ? (t[i].r != three[0].r || t[i].s != three[0].s)
+                                    : spans_plane(TThreeTriad{three[0], three[1], t[i]});
+        if (!fits) continue;
+        const float d = Distance(point, t[i]);
+        if (d < best_d) best_d = d, pick = i;
+      }
+      if (pick < 0) no_plane();
+      three[pass + 1] = t[pick];
+    }
+  }
   PointInPlane(three, point);
   return point.k;
 }

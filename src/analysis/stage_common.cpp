@@ -1,3 +1,4 @@
+// Pieces shared by the free-standing and the shrouded stage analyses.
 #include "analysis/stage_common.h"
 
 #include <new>
@@ -18,10 +19,23 @@ T* zeroed(uint32_t n) {
   if (!p) throw std::bad_alloc();
   return static_cast<T*>(p);
 }
-}  // namespace
-
 float* new_series(uint32_t n) { return zeroed<float>(n); }
 uint32_t* new_breakpoints() { return zeroed<uint32_t>(kBreakpointBlock); }
+}  // namespace
+
+void new_blade_results(TPair& pair, int32_t j, uint32_t n) {
+  check_blade(j);
+  pair.MiddleLine[j] = new_series(n);
+  pair.Velocity[j] = new_series(n);
+  pair.Stress[j] = new_series(n);
+  pair.StallingOscill[j] = new_series(n);
+}
+
+void new_band_results(TPair& pair, int32_t j, uint32_t n) {
+  check_blade(j);
+  pair.ResonanceCurve[j] = new_series(n);
+  pair.CmprssResnceCurve[j] = new_breakpoints();
+}
 
 float mean_of(const float* d, uint32_t n) {
   float mn, mx, mean;

@@ -38,9 +38,11 @@ inline bool switched_on(uint16_t word) { return (word & 0x8000) != 0; }
 // The pair's sample count as the routines take it; a negative Size does not fit.
 inline uint32_t samples(const TPair& pair) { return chk::narrow<uint32_t>(pair.Size); }
 
-// Zero-filled blocks of the C runtime heap, which the host releases (see vexal/stage.h).
-float* new_series(uint32_t n);
-uint32_t* new_breakpoints();
+// Blade j's fresh result series of n samples: mean line, velocity, stress and stall oscillation,
+// and, for the band split, the resonance curve and the breakpoint table. They are zero-filled
+// blocks of the C runtime heap, which the host releases (see vexal/stage.h).
+void new_blade_results(TPair& pair, int32_t j, uint32_t n);
+void new_band_results(TPair& pair, int32_t j, uint32_t n);
 
 // A zone list the analysis makes for itself and drops again, also when a routine raises.
 struct ScratchZones {

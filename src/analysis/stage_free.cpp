@@ -1,3 +1,4 @@
+// The analysis of a stage of free-standing blades.
 #include "analysis/stage_common.h"
 #include "vexal/series.h"
 #include "vexal/stage.h"
@@ -25,11 +26,7 @@ VEXAL_API(void) StageFreeBlade(TCfgZov* cfg, int32_t s, TStageProgress progress)
   for_each_checked_pair(st, [&](TPair& pair) {
     const uint32_t n = samples(pair);
     for_each_blade(st, [&](int32_t j) {
-      check_blade(j);
-      pair.MiddleLine[j] = new_series(n);
-      pair.Velocity[j] = new_series(n);
-      pair.Stress[j] = new_series(n);
-      pair.StallingOscill[j] = new_series(n);
+      new_blade_results(pair, j, n);
       burst_filter(pair.Ampl[j], n, cfg->mgNumPoint, cfg->LoAmpl, cfg->HiAmpl);
     });
   });
@@ -39,9 +36,7 @@ VEXAL_API(void) StageFreeBlade(TCfgZov* cfg, int32_t s, TStageProgress progress)
       const uint32_t n = samples(pair);
       RepeatedFilter speed_filter;
       for_each_blade(st, [&](int32_t j) {
-        check_blade(j);
-        pair.ResonanceCurve[j] = new_series(n);
-        pair.CmprssResnceCurve[j] = new_breakpoints();
+        new_band_results(pair, j, n);
         filter_speed(speed_filter, pair, n, *cfg);
         RejectMeanData(pair.Freq, pair.Ampl[j], pair.MiddleLine[j], n);
         RunStressByVelocity(pair.Ampl[j], pair.Velocity[j], pair.Stress[j], pair.Freq, pair.MiddleLine[j], n,

@@ -1,3 +1,4 @@
+// The analysis of a stage of shrouded blades.
 #include "analysis/stage_common.h"
 #include "vexal/series.h"
 #include "vexal/stage.h"
@@ -108,13 +109,8 @@ VEXAL_API(void) StageShroudedBlades(TCfgZov* cfg, int32_t s, TStageProgress prog
   for_each_checked_pair(st, [&](TPair& pair) {
     const uint32_t n = samples(pair);
     for_each_blade(st, [&](int32_t j) {
-      check_blade(j);
-      pair.MiddleLine[j] = new_series(n);
-      pair.Velocity[j] = new_series(n);
-      pair.Stress[j] = new_series(n);
-      pair.ResonanceCurve[j] = new_series(n);
-      pair.StallingOscill[j] = new_series(n);
-      pair.CmprssResnceCurve[j] = new_breakpoints();
+      new_blade_results(pair, j, n);
+      new_band_results(pair, j, n);
       spike_filter(pair.Ampl[j], n, cfg->mgNumPoint, cfg->LoAmpl, cfg->HiAmpl);
     });
   });

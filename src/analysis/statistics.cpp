@@ -1,3 +1,4 @@
+// Extremes, mean and deviation of a series, deviations, differences, correlation, scaling, ordering.
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -9,8 +10,8 @@
 namespace vexal::analysis {
 
 float window_mean(SeriesIn d, int64_t start, int64_t count) {
-  double sum = d[start];
   if (count <= 1) return 0;
+  double sum = d[start];
   for (int64_t i = 1; i < count; ++i) sum += d[start + i];
   return float(sum / double(count));
 }
@@ -24,13 +25,16 @@ VEXAL_API(float)
 RunMinMaxMv(const float* D, uint32_t n, float& minimum, float& maximum, float& mean, int32_t& iMin,
             int32_t& iMax) {
   const SeriesIn d(D);
-  minimum = maximum = d[0];
   iMin = iMax = 0;
-  double sum = d[0];
-  if (n <= 1) {
-    mean = 0;
+  mean = 0;
+  // An empty series has no first sample to read (its address may be null): no extremes either.
+  if (n == 0) {
+    minimum = maximum = 0;
     return 0;
   }
+  minimum = maximum = d[0];
+  double sum = d[0];
+  if (n == 1) return 0;
   for (uint32_t i = 1; i < n; ++i) {
     const float v = d[i];
     sum += v;

@@ -1,3 +1,4 @@
+// The band split of a stress series into resonance curve and stall oscillation.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -48,7 +49,9 @@ void parabola_bands(SeriesIn d, SeriesIn f, Series r, int64_t n, double dN, uint
     const double mid = (double(lo) + double(hi)) / 2;
     const BandPick p = plain_scan ? (down ? scan_down(f, n, lo, hi, mid) : scan_up(f, n, lo, hi, mid))
                                   : (down ? profile[0].down(lo, hi, mid) : profile[0].up(lo, hi, mid));
-    const int64_t band_end = down ? p.other : p.other - 1;
+    // A run-up band ends one before the last sample not above it; when that is the first
+    // sample (a run-up that starts far below the rest of its speeds), the band ends there.
+    const int64_t band_end = down ? p.other : std::max<int64_t>(p.other - 1, 0);
     c = down ? fp::to_single(double(c) - dN) : fp::to_single(double(c) + dN);
 
     const int64_t count = std::min<int64_t>(std::llabs(p.start - p.other) + 1, n - p.start);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "config/available_ch.h"
+#include "config/cfg_rec_limits.h"
 #include "core/checked.h"
 #include "core/fp.h"
 #include "platform/fs.h"
@@ -12,8 +13,10 @@
 #include "vexal/errors.h"
 
 namespace vexal {
-uint16_t AvailableCh = 0;
-}
+std::atomic<uint16_t> AvailableCh{0};
+void SetAvailableCh(uint16_t Count) { AvailableCh = Count; }
+uint16_t GetAvailableCh() { return AvailableCh; }
+}  // namespace vexal
 
 using namespace vexal;
 
@@ -119,6 +122,22 @@ VEXAL_API(void) TCfgRecBladeInitDefault(TCfgRecBlade* c) {
 
 VEXAL_API(void) TCfgRecBladeWriteData(TCfgRecBlade* c) {
   if (!c->Writer) throw InOutError();  // only inside SaveToFile
+  // What the file cannot give back is refused before the first byte.
+  if (auto f = cfg::pair_field_fault(*c)) {
+    static const char* const names[] = {"OrderChanTacho", "divisorTacho", "Root", "Peak", "Skip"};
+    throw RangeError("Pair" + std::to_string(f->pair) + "." + names[int(f->field)] + " = " +
+                     std::to_string(f->value) + " does not fit the file (" + std::to_string(f->lo) + " to " +
+                     std::to_string(f->hi) + ")");
+  }
+  // Blade and mark numbers are 16-bit tested integers too.
+  const auto numbers = [](const char* name, const uint16_t(&a)[100], int32_t n) {
+    for (int32_t i = 0; i < n && i < 100; ++i)
+      if (a[i] > 32767)
+        throw RangeError(std::string(name) + "[" + std::to_string(i) + "] = " + std::to_string(a[i]) +
+                         " does not fit the file (0 to 32767)");
+  };
+  numbers("OrderBlade", c->OrderBlade, c->CountBlade);
+  numbers("Impuls", c->Impuls, c->CountImpuls);
   TCfgWriter& w = *c->Writer;
   w.WriteSignature(c->Signature);
   w.WriteString(ansi(c->FileName));

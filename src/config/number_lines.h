@@ -4,20 +4,6 @@
 
 namespace vexal::config {
 
-// Calls f(line) for every line of text. LF, CR LF or a lone CR ends a line; a line end at the
-// very end of the text opens no further line.
-template <class F>
-void each_line(std::string_view text, F f) {
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t j = i;
-    while (j < text.size() && text[j] != '\n' && text[j] != '\r') ++j;
-    f(text.substr(i, j - i));
-    if (j < text.size()) j += (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ? 2 : 1;
-    i = j;
-  }
-}
-
 // The value of one piece of text: an optional sign, digits with an optional point and
 // fraction, an optional exponent; the point is the separator whatever the locale. Anything
 // else (also a value beyond Double) reads as 0.

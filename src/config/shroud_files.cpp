@@ -1,13 +1,12 @@
 // Readers of the shroud coefficient files: the correction coefficient table, and the
 // displacement-drift and limit-deviation files, which are parsed but not kept.
 #include <charconv>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "config/beside_app.h"
 #include "config/number_lines.h"
 #include "core/checked.h"
+#include "platform/line_reader.h"
 #include "platform/notice.h"
 #include "vexal/cfg_zov.h"
 
@@ -57,45 +56,41 @@ bool has_shrouded_stage(const TCfgZov& cfg) {
   return any;
 }
 
-// The file's bytes, the name first defaulted beside the application; nothing when it cannot
-// be opened (a file that opens but cannot be read raises the I/O error).
-std::optional<std::vector<uint8_t>> open_companion(std::string& name, const char* default_name) {
+// The file read by lines, the name first defaulted beside the application. A line of these
+// files holds at most 33 numbers: a much longer one means the file is of another kind.
+vexal::platform::LineReader open_companion(std::string& name, const char* default_name) {
+  constexpr size_t kMaxLine = 64 * 1024;
   if (name.empty()) name = vexal::config::beside_app(default_name);
-  return vexal::platform::read_existing_file(from_cp1251(name));
+  return vexal::platform::LineReader(from_cp1251(name), kMaxLine);
 }
 
-std::string_view text_of(const std::vector<uint8_t>& bytes) {
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-// Reads CountBlade lines of stage 0, a line past the end reading as empty; nothing is kept.
+// Reads CountBlade lines of stage 0, a line past the end reading as empty; nothing is kept,
+// and nothing after those lines is read.
 void read_blade_lines(TCfgZov& cfg, std::string& name, const char* default_name, bool verbose) {
   if (!has_shrouded_stage(cfg)) return;
-  const auto bytes = open_companion(name, default_name);
-  if (!bytes) {
+  auto lines = open_companion(name, default_name);
+  if (!lines) {
     if (verbose)
       vexal::platform::message_box(u"нет файла " + from_cp1251(name), u"Предупреждение",
                                    vexal::platform::kMbOk);
     return;
   }
-  int32_t left = cfg.Stages[0].CountBlade;
-  vexal::config::each_line(text_of(*bytes), [&](std::string_view line) {
-    if (left <= 0) return;
-    --left;
+  std::string line;
+  for (int32_t left = cfg.Stages[0].CountBlade; left > 0 && lines.next(line); --left)
     vexal::config::each_number(line, [](double) {});
-  });
 }
 
 }  // namespace
 
 VEXAL_API(void) ReadKfFromFile(TCfgZov& cfg, bool Verbose) {
   if (!has_shrouded_stage(cfg)) return;
-  const auto bytes = open_companion(cfg.NmPopravk, "popravk.dat");
-  if (!bytes) return;
+  auto lines = open_companion(cfg.NmPopravk, "popravk.dat");
+  if (!lines) return;
   cfg.m = 0;
   int32_t line = 0;
   int32_t last_n = 0;
-  vexal::config::each_line(text_of(*bytes), [&](std::string_view text) {
+  // More lines than the table holds raise the range error at the first line too many.
+  for (std::string text; lines.next(text);) {
     cfg.n = 0;
     int32_t column = 0;
     vexal::config::each_number(text, [&](double x) {
@@ -119,7 +114,7 @@ VEXAL_API(void) ReadKfFromFile(TCfgZov& cfg, bool Verbose) {
       index(cfg.m, 0, 31);
       ++cfg.m;
     }
-  });
+  }
   cfg.n = last_n;
   if (Verbose) {
     using vexal::platform::ascii16;

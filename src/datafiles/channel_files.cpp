@@ -25,6 +25,42 @@ std::u16string channel_file(std::u16string_view dir, std::u16string_view name, s
   return p;
 }
 
+namespace {
+
+[[noreturn]] void refuse_name(std::u16string_view name, const char* why) {
+  throw InOutError("Channel name \"" + platform::to_utf8(name) + "\" " + why);
+}
+
+char16_t upper_ascii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+
+bool device_name(std::u16string_view name) {
+  // Windows takes the part before the first point, also with blanks before the point.
+  std::u16string base;
+  for (char16_t c : name.substr(0, name.find(u'.'))) base.push_back(upper_ascii(c));
+  while (!base.empty() && base.back() == u' ') base.pop_back();
+  if (base == u"NUL" || base == u"CON" || base == u"AUX" || base == u"PRN") return true;
+  if (base.size() == 4 && (base.starts_with(u"COM") || base.starts_with(u"LPT")))
+    return base[3] >= u'1' && base[3] <= u'9';
+  return false;
+}
+
+}  // namespace
+
+void check_new_channel_name(std::u16string_view name) {
+  if (name.empty()) refuse_name(name, "is empty");
+  if (!plain_file_name(name)) refuse_name(name, "is not a plain file name");
+  for (char16_t c : name)
+    if (c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*')
+      refuse_name(name, "holds a character that file names cannot have");
+  if (name.back() == u'.' || name.back() == u' ') refuse_name(name, "ends in a point or blank");
+  if (device_name(name)) refuse_name(name, "is the name of a device");
+}
+
+void check_cp1251_name(std::u16string_view name) {
+  if (platform::from_cp1251(platform::to_cp1251(name)) != name)
+    refuse_name(name, "holds characters that code page 1251 cannot store");
+}
+
 char16_t* new_block(size_t n) { return new char16_t[n / 2 + 1]; }
 
 RawReader::RawReader(platform::FileStream* f, uint64_t start, uint64_t size)

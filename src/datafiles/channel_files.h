@@ -2,6 +2,7 @@
 // callers, sequential readers of a channel's raw bytes, and host variants as numbers.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,13 @@ namespace vexal::datafiles {
 bool plain_file_name(std::u16string_view name);
 // dir + name + ext; vexal::InOutError when the name is not a plain file name.
 std::u16string channel_file(std::u16string_view dir, std::u16string_view name, std::u16string_view ext);
+// Raises vexal::InOutError, before anything is written, for a channel name that would not
+// name the same two files on every system: empty, not plain, a Windows device name (NUL,
+// CON, AUX, PRN, COM1-9, LPT1-9, with any extension, in any case), a character Windows
+// forbids in file names, or a final point or blank.
+void check_new_channel_name(std::u16string_view name);
+// Raises vexal::InOutError for a host's channel name that code page 1251 cannot hold.
+void check_cp1251_name(std::u16string_view name);
 
 // An uninitialised block of n bytes for TTwoPChar; released with delete[].
 char16_t* new_block(size_t n);
@@ -48,11 +56,20 @@ double var_to_double(const TVarNumber& v);
 class TUSMLFile;
 class TTOLMFile;
 
+namespace vexal::platform {
+class IniDocument;
+}
+
 namespace vexal::datafiles {
 
 // The raw values of a channel as the Get2buffer readers find them, with their checks.
 RawReader duva_reader(TUSMLFile* f, int32_t channel);
 // The values of a TOLM channel, and its X values when NAME.x exists.
 RawReader tolm_reader(TTOLMFile* f, int32_t channel, std::unique_ptr<RawReader>& x);
+// TOLM AddBuffer with keys of the caller's own (may be empty) written into the channel's
+// section before the descriptor is saved. All or nothing: when it raises, the descriptor in
+// memory and on disk and the channel's files are as before.
+void tolm_add_buffer(TTOLMFile* f, int32_t N, const void* Pntr, const void* PntrX, const TPassp& p,
+                     const std::function<void(platform::IniDocument&)>& more_keys);
 
 }  // namespace vexal::datafiles

@@ -1,5 +1,6 @@
 // The data-file facade over the TOLM recording and the DUVA file.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -138,9 +139,16 @@ void open_tolm(TDataF* self, uint16_t mode) {
   }
 }
 
+// One generator serves every instance on every thread: each draw advances its state in one
+// atomic step (the minimal standard generator), so concurrent files never race on it.
 uint16_t random_id() {
-  static std::minstd_rand gen{std::random_device{}()};
-  return uint16_t(std::uniform_int_distribution<int>(0, 9999)(gen));
+  constexpr uint64_t kMod = 2147483647, kMul = 48271;
+  static std::atomic<uint32_t> state{uint32_t(std::random_device{}() % (kMod - 1) + 1)};
+  uint32_t s = state.load(std::memory_order_relaxed), next;
+  do {
+    next = uint32_t(uint64_t(s) * kMul % kMod);
+  } while (!state.compare_exchange_weak(s, next, std::memory_order_relaxed));
+  return uint16_t(next % 10000);
 }
 
 // Reads chunks of whole values and hands them on in runs of 200, the progress step.
@@ -229,35 +237,45 @@ void add_buffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std
   p.HardId = random_id();
   p.Reserv = 0;
   if (treeD) p.ZAxis = *treeD;
-  // The format object raises before anything is written when the channel cannot be added;
-  // the tables grow only once it has taken the channel.
-  if (self->FormType == ftUsm)
+  const std::u16string sec = Parnm;
+  // What a format cannot store faithfully is refused before anything is written.
+  datafiles::check_cp1251_name(sec);
+  if (self->FormType == ftUsm) {
     TUSMLFileAddBuffer(self->UsFile, N, Pntr, &p);
-  else
-    TTOLMFileAddBuffer(self->MeFile, N, Pntr, PntrX, &p);
+  } else {
+    // A recording holds one channel per name: a repeated name replaces that channel.
+    TTOLMFile& m = *self->MeFile;
+    const std::u16string folded = platform::fold_case(sec);
+    size_t same = 0;
+    while (same < self->Passp.size() && platform::fold_case(from_cp1251(self->Passp[same].ParName)) != folded)
+      ++same;
+    const bool replacing = same < self->Passp.size();
+    if (replacing) {
+      p.HardChan = self->Passp[same].HardChan;
+    } else if (size_t(nchan - 1) > m.SectNames.size()) {
+      throw ListIndexError("List index out of bounds (" + std::to_string(nchan - 1) + ")");
+    }
+    datafiles::tolm_add_buffer(&m, N, Pntr, PntrX, p, [&](platform::IniDocument& d) {
+      if (p.FormatX != kWidthUnknown) return;
+      d.write_string(sec, u"XFile", change_ext(frstrX, u".x"));
+      std::string x8 = to_cp1251(frstrX);
+      bool named = std::any_of(self->Passp.begin(), self->Passp.end(),
+                               [&](const TPassp& q) { return q.ParName == x8; });
+      if (named) d.write_string(sec, u"XFormat", d.read_string(frstrX, u"XFormat", u"single"));
+    });
+    if (replacing) {
+      self->Passp[same] = p;
+      return;
+    }
+    m.SectNames.insert(m.SectNames.begin() + ptrdiff_t(nchan - 1), sec);
+  }
+  // The tables grow only once the format object has taken the channel.
   self->Nchan = nchan;
   for (auto* v : {&self->Targets, &self->ViewSer, &self->ProcessNum}) v->push_back(0);
   for (auto* v : {&self->DblBuffPntrY, &self->DblBuffPntrX}) v->push_back(nullptr);
   for (auto* v : {&self->SnglBuffPntrY, &self->SnglBuffPntrX}) v->push_back(nullptr);
   for (auto* v : {&self->Mxmm, &self->Mnmm, &self->xfact}) v->push_back(0);
   self->Passp.push_back(p);
-  if (self->FormType == ftTolm) {
-    TTOLMFile& m = *self->MeFile;
-    platform::IniDocument& d = *m.Ini;
-    std::u16string sec = Parnm;
-    if (p.FormatX == kWidthUnknown) {
-      d.write_string(sec, u"XFile", change_ext(frstrX, u".x"));
-      std::string x8 = to_cp1251(frstrX);
-      bool named = std::any_of(self->Passp.begin(), self->Passp.end(),
-                               [&](const TPassp& q) { return q.ParName == x8; });
-      if (named) d.write_string(sec, u"XFormat", d.read_string(frstrX, u"XFormat", u"single"));
-    }
-    size_t at = size_t(nchan - 1);
-    if (at > m.SectNames.size())
-      throw ListIndexError("List index out of bounds (" + std::to_string(at) + ")");
-    m.SectNames.insert(m.SectNames.begin() + ptrdiff_t(at), sec);
-    d.update();
-  }
 }
 
 }  // namespace

@@ -67,12 +67,13 @@ void move_bytes(platform::FileStream& f, uint64_t src, uint64_t dst, uint64_t n)
   }
 }
 
-void write_head(TUSMLFile* self) {
-  platform::FileStream& f = *self->Stream;
+void write_head(platform::FileStream& f, const TTitle& title, const std::vector<TPasspU>& passports) {
   f.seek(0);
-  f.write(&self->Title, kTitleSize);
-  if (!self->PasspU.empty()) f.write(self->PasspU.data(), size_t(kPasspSize * self->PasspU.size()));
+  f.write(&title, kTitleSize);
+  if (!passports.empty()) f.write(passports.data(), size_t(kPasspSize * passports.size()));
 }
+
+void write_head(TUSMLFile* self) { write_head(*self->Stream, self->Title, self->PasspU); }
 
 }  // namespace
 
@@ -147,6 +148,11 @@ VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr,
   float step = float(inv);
   if (std::isinf(step) && !std::isinf(inv)) throw Overflow();
   if (s.Length < 0 || N < 0) throw RangeError();
+  // The passport's length is what a reader takes: values of another count would leave a file
+  // that can be neither read nor extended.
+  if (s.Length != N)
+    throw RangeError("Channel \"" + platform::to_utf8(platform::from_cp1251(s.ParName)) + "\" has " +
+                     std::to_string(N) + " values but its passport says " + std::to_string(s.Length));
   check_region(self);
 
   TPasspU e{};
@@ -184,11 +190,26 @@ VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr,
     throw;
   }
   const uint64_t end = f.position();
-  self->Title.Nchan = nchan;
-  self->PasspU.push_back(e);
-  move_bytes(f, p, p + kPasspSize, old);
-  write_head(self);
-  f.set_size(end);
+  TTitle title = self->Title;
+  title.Nchan = nchan;
+  std::vector<TPasspU> passports = self->PasspU;
+  passports.push_back(e);
+  try {
+    move_bytes(f, p, p + kPasspSize, old);
+    write_head(f, title, passports);
+    f.set_size(end);
+  } catch (const Error&) {
+    // The old layout is put back; the object keeps describing it.
+    try {
+      move_bytes(f, p + kPasspSize, p, old);
+      write_head(self);
+      f.set_size(old_size);
+    } catch (const Error&) {
+    }
+    throw;
+  }
+  self->Title = title;
+  self->PasspU = std::move(passports);
 }
 
 VEXAL_API(void) TUSMLFileDeletePar(TUSMLFile* self, int32_t NPar) {

@@ -1,13 +1,23 @@
 // Whole files into C-heap blocks: nothing is mapped, the bytes are copied.
 #include <cstdlib>
-#include <new>
+#include <string>
 
 #include "core/checked.h"
 #include "platform/file_handle.h"
+#include "platform/text.h"
+#include "vexal/errors.h"
 #include "vexal/headel.h"
 
 using vexal::platform::FileHandle;
 using vexal::platform::OpenMode;
+
+namespace {
+// A block the memory cannot hold is reported as the library's error, not the runtime's.
+[[noreturn]] void too_large(const std::u16string& name, uint64_t n) {
+  throw vexal::ReadError("File \"" + vexal::platform::to_utf8(name) + "\" is too large (" +
+                         std::to_string(n) + " bytes) to be loaded");
+}
+}  // namespace
 
 VEXAL_API(void*) FileMapping(const std::u16string& FileName, uint32_t& Size) {
   FileHandle f(FileName, OpenMode::ReadOrCreate);
@@ -18,7 +28,7 @@ VEXAL_API(void*) FileMapping(const std::u16string& FileName, uint32_t& Size) {
     return nullptr;
   }
   void* block = std::malloc(n);
-  if (!block) throw std::bad_alloc();
+  if (!block) too_large(FileName, n);
   Size = uint32_t(vexal::platform::read_some(f.get(), block, n));
   return block;
 }
@@ -31,7 +41,7 @@ VEXAL_API(void) AddFileMapping(const std::u16string& FileName, void*& P, uint32_
   uint32_t total = vexal::chk::add(Size, n);
   if (n == 0) return;
   void* grown = std::realloc(P, total);
-  if (!grown) throw std::bad_alloc();
+  if (!grown) too_large(FileName, total);
   P = grown;
   size_t got = 0;
   if (vexal::platform::seek_file(f.get(), Offset))

@@ -28,7 +28,7 @@ void batch(IniStore& ini, bool writes, int32_t n, F each) {
     for (int32_t i = 0; i < n; ++i) each(ini, i);
     return;
   }
-  vexal::platform::IniDocument doc(file->file_name());
+  vexal::platform::IniLines doc(file->file_name());
   try {
     for (int32_t i = 0; i < n; ++i) each(doc, i);
   } catch (...) {

@@ -46,8 +46,7 @@ std::vector<std::u16string> load_log(const std::u16string& file) {
 void save_log(const std::u16string& file, const std::vector<std::u16string>& names) {
   std::string out;
   for (const auto& n : names) out += pf::to_cp1251(n) + "\r\n";
-  if (!pf::write_file(file, std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size())))
-    throw vexal::FileOpenError("Cannot create file \"" + pf::to_utf8(file) + "\"");
+  pf::write_file_or_raise(file, std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
 }
 
 // The file a caption names: the framework may have put accelerator marks into it.
@@ -127,7 +126,13 @@ VEXAL_API(void) TRecentListExecFileProc(TRecentList* self, TAction* itm) { open_
 
 VEXAL_API(void) TRecentListUpdateProc(TRecentList* self, const std::vector<std::u16string>& FNme) {
   auto& list = self->Strings;
-  for (std::u16string name : FNme) {
+  // One name per line: a name with a line break would split into lines that a later
+  // creation cannot take, so such a list is refused before the log changes.
+  for (const std::u16string& name : FNme)
+    if (name.find_first_of(u"\r\n") != name.npos)
+      throw vexal::InOutError("File name \"" + pf::to_utf8(name) + "\" holds a line break");
+  for (const std::u16string& given : FNme) {
+    std::u16string name = pf::without_final_separators(given);
     if (!has_extension(name)) {
       std::u16string last = pf::extract_file_name(name);
       name.push_back(pf::kPathSep);

@@ -2,8 +2,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "core/checked.h"
 #include "core/fp.h"
@@ -48,10 +51,9 @@ std::u16string hex_code(uint32_t v) {
   return platform::ascii16(buf);
 }
 
-void write_file_or_raise(const std::u16string& path, const void* p, uint64_t n) {
+void write_values(const std::u16string& path, const void* p, uint64_t n) {
   if (n > SIZE_MAX) throw InOutError();
-  std::span<const uint8_t> bytes(static_cast<const uint8_t*>(p), size_t(n));
-  if (!platform::write_file(path, bytes))
+  if (!platform::write_file(path, std::span<const uint8_t>(static_cast<const uint8_t*>(p), size_t(n))))
     throw InOutError("Cannot write file \"" + platform::to_utf8(path) + "\"");
 }
 
@@ -131,8 +133,7 @@ VEXAL_API(TTOLMFile*) TTOLMFileCreate(const std::u16string& FileName, uint16_t /
 VEXAL_API(TTOLMFile*)
 TTOLMFileCreateNew(const std::u16string& FileName, const std::u16string& InterpName,
                    const std::u16string& TestName, uint16_t /*Modee*/, int32_t Nch, float Tm) {
-  std::u16string dir = FileName;
-  while (dir.size() > 1 && (dir.back() == u'/' || dir.back() == platform::kPathSep)) dir.pop_back();
+  std::u16string dir = platform::without_final_separators(FileName);
   platform::create_dir(dir);
   auto self = std::make_unique<TTOLMFile>();
   self->Tolm = dir + platform::kPathSep + platform::extract_file_name(dir) + u".tolm";
@@ -191,17 +192,30 @@ VEXAL_API(void) TTOLMFileGet2buffer(TTOLMFile* self, int32_t Channum, int32_t& N
   tempbuff[1] = xb.release();
 }
 
-VEXAL_API(void)
-TTOLMFileAddBuffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* PntrX, const TPassp* Pssp) {
-  const TPassp& p = *Pssp;
-  std::u16string sec = from_cp1251(p.ParName);
-  std::u16string dir = dir_of(self);
-  std::u16string dat = datafiles::channel_file(dir, sec, u".dat");
-  if (N < 0) throw RangeError();
-  // Values promised but not given: refused before the descriptor changes.
-  if (N > 0 && (!Pntr || (p.FormatX >= 1 && p.FormatX <= 127 && !PntrX)))
-    throw InOutError("No values to write for \"" + platform::to_utf8(sec) + "\"");
-  platform::IniDocument& d = *self->Ini;
+namespace {
+
+// A channel file as it was before a change, to be put back should the change fail.
+struct KeptFile {
+  std::u16string path;
+  std::optional<std::vector<uint8_t>> bytes;  // nothing: there was no file
+
+  explicit KeptFile(std::u16string p) : path(std::move(p)) {
+    if (platform::file_exists(path)) {
+      // A channel file is as large as its values: no reader's limit applies to the copy.
+      bytes = platform::read_existing_file(path, std::numeric_limits<uint64_t>::max());
+      if (!bytes) throw InOutError("Cannot open file \"" + platform::to_utf8(path) + "\"");
+    }
+  }
+  void restore() const {
+    if (bytes)
+      platform::write_file(path, *bytes);
+    else
+      platform::delete_file(path);
+  }
+};
+
+// The channel's keys, in their order, from the passport.
+void write_channel_keys(platform::IniDocument& d, const std::u16string& sec, const TPassp& p) {
   d.write_float(sec, u"Freq", double(p.Freq));
   d.write_string(sec, u"XUnits", from_cp1251(p.XUnits));
   d.write_string(sec, u"YUnits", from_cp1251(p.YUnits));
@@ -220,10 +234,48 @@ TTOLMFileAddBuffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* Pnt
   if (auto n = width_name(p.FormatX)) d.write_string(sec, u"XFormat", n);
   d.write_integer(sec, u"ChanID", p.HardId);
   d.write_integer(sec, u"ChanNo", p.HardChan);
-  d.update();
-  write_file_or_raise(dat, Pntr, uint64_t(p.FormatY) * uint64_t(N));
-  if (p.FormatX >= 1 && p.FormatX <= 127)
-    write_file_or_raise(dir + sec + u".x", PntrX, uint64_t(p.FormatX) * uint64_t(N));
+}
+
+}  // namespace
+
+namespace vexal::datafiles {
+void tolm_add_buffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* PntrX, const TPassp& p,
+                     const std::function<void(platform::IniDocument&)>& more_keys) {
+  std::u16string sec = from_cp1251(p.ParName);
+  check_new_channel_name(sec);
+  std::u16string dir = dir_of(self);
+  if (N < 0) throw RangeError();
+  const bool with_x = p.FormatX >= 1 && p.FormatX <= 127;
+  // Values promised but not given: refused before anything changes.
+  if (N > 0 && (!Pntr || (with_x && !PntrX)))
+    throw InOutError("No values to write for \"" + platform::to_utf8(sec) + "\"");
+  // The channel's files take the values first and the descriptor names them last, so that
+  // it never promises values that are not there; a failure on the way puts back what was.
+  const KeptFile dat(channel_file(dir, sec, u".dat")), x(channel_file(dir, sec, u".x"));
+  platform::IniDocument& d = *self->Ini;
+  const platform::IniDocument before = d;
+  try {
+    write_values(dat.path, Pntr, uint64_t(p.FormatY) * uint64_t(N));
+    if (with_x) write_values(x.path, PntrX, uint64_t(p.FormatX) * uint64_t(N));
+    // A channel of that name already there is replaced as a whole: no key of the old one stays.
+    for (const std::u16string& k : d.keys(sec)) d.delete_key(sec, k);
+    write_channel_keys(d, sec, p);
+    if (more_keys) more_keys(d);
+    d.update();
+  } catch (...) {
+    d = before;
+    dat.restore();
+    x.restore();
+    throw;
+  }
+  // X values of a replaced channel that has none now would be read as its X axis.
+  if (!with_x && x.bytes) platform::delete_file(x.path);
+}
+}  // namespace vexal::datafiles
+
+VEXAL_API(void)
+TTOLMFileAddBuffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* PntrX, const TPassp* Pssp) {
+  datafiles::tolm_add_buffer(self, N, Pntr, PntrX, *Pssp, nullptr);
 }
 
 VEXAL_API(void)

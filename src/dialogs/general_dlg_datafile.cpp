@@ -1,5 +1,6 @@
 // The data file check of the general dialog: the channels a recording file names.
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "dialogs/form_helpers.h"
@@ -64,15 +65,24 @@ void check_data_file(TCfgGeneralDlg& d, TCfgZov& cfg) {
     return;
   }
   cfg.NmSource = cfg.FileName;
-  uint32_t size = 0;
-  void* block = FileMapping(cfg.FileName, size);
-  if (!block) return;
+  // A recording file may run to gigabytes; only its head is read: the first 1,000 pulse
+  // records, or the header with as many entries as it counts.
+  constexpr uint64_t kPulseHead = 1000 * 6, kEntry = 2 + 1 + 256 + 2;
+  auto head = platform::read_file_head(cfg.FileName, kPulseHead);
+  if (!head || head->empty()) return;
   std::vector<int64_t> channels;
-  if (size >= 6 && CheckHead(block)) {
-    channels = header_channels(block, size);  // the header object releases the block
+  if (head->size() >= 6 && CheckHead(head->data())) {
+    if (head->size() >= 14) {
+      const uint16_t count = uint16_t((*head)[12] | (*head)[13] << 8);
+      head = platform::read_file_head(cfg.FileName, 14 + count * kEntry);
+      if (!head) return;
+    }
+    void* block = std::malloc(head->size());
+    if (!block) return;
+    std::memcpy(block, head->data(), head->size());
+    channels = header_channels(block, uint32_t(head->size()));  // the header object releases the block
   } else {
-    channels = pulse_channels(static_cast<const uint8_t*>(block), size);
-    std::free(block);
+    channels = pulse_channels(head->data(), uint32_t(head->size()));
   }
   bool added = false;
   for (int64_t ch : channels) {

@@ -1,18 +1,18 @@
+// Number texts of the forms: their parsing rules on the shared parser, and the framework's way
+// of showing reals.
 #include "dialogs/number_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/number_text.h"
 #include "platform/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::dialogs {
 namespace {
-
-bool blank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 // A finite value as 0.d1d2... x 10^exp with no trailing zero digits; no digits for zero.
 struct Decimal {
@@ -104,41 +104,9 @@ std::u16string WithNumber(std::u16string_view text, int64_t v) {
 }
 
 bool TryStrToInt(std::u16string_view s, int32_t& v) {
-  size_t i = 0;
-  while (i < s.size() && blank(s[i])) ++i;
-  bool neg = false;
-  if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) neg = s[i++] == u'-';
-  int base = 10;
-  if (i < s.size() && s[i] == u'$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i == s.size()) return false;
-  uint64_t acc = 0;
-  for (; i < s.size(); ++i) {
-    char16_t c = s[i];
-    int dgt;
-    if (c >= u'0' && c <= u'9')
-      dgt = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f')
-      dgt = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F')
-      dgt = c - u'A' + 10;
-    else
-      return false;
-    acc = acc * uint64_t(base) + uint64_t(dgt);
-    if (acc > 0xFFFFFFFFu) return false;
-  }
-  if (base == 10) {
-    if (acc > (neg ? 2147483648u : 2147483647u)) return false;
-    v = neg ? int32_t(-int64_t(acc)) : int32_t(acc);
-  } else {
-    v = int32_t(uint32_t(neg ? 0u - uint32_t(acc) : uint32_t(acc)));
-  }
-  return true;
+  const auto r = platform::text_to_int(s, platform::Blanks::leading);
+  if (r) v = *r;
+  return r.has_value();
 }
 
 int32_t StrToInt(std::u16string_view s) {
@@ -153,44 +121,9 @@ int32_t StrToIntDef(std::u16string_view s, int32_t def) {
 }
 
 bool TryStrToFloat(std::u16string_view s, double& v, const TFormatSettings& fs) {
-  size_t b = 0, e = s.size();
-  while (b < e && blank(s[b])) ++b;
-  while (e > b && blank(s[e - 1])) --e;
-  std::string a;
-  size_t i = b;
-  if (i < e && (s[i] == u'-' || s[i] == u'+')) {
-    if (s[i] == u'-') a.push_back('-');
-    ++i;
-  }
-  int mant = 0;
-  for (; i < e && s[i] >= u'0' && s[i] <= u'9'; ++i, ++mant) a.push_back(char(s[i]));
-  if (i < e && s[i] == fs.DecimalSeparator) {
-    a.push_back('.');
-    for (++i; i < e && s[i] >= u'0' && s[i] <= u'9'; ++i, ++mant) a.push_back(char(s[i]));
-  }
-  if (mant == 0) return false;
-  if (i < e && (s[i] == u'e' || s[i] == u'E')) {
-    a.push_back('e');
-    ++i;
-    if (i < e && (s[i] == u'-' || s[i] == u'+')) a.push_back(char(s[i++]));
-    int ed = 0;
-    for (; i < e && s[i] >= u'0' && s[i] <= u'9'; ++i, ++ed) a.push_back(char(s[i]));
-    if (ed == 0) return false;
-  }
-  if (i != e) return false;
-  double r = 0;
-  auto res = std::from_chars(a.data(), a.data() + a.size(), r);
-  if (res.ec == std::errc::result_out_of_range) {
-    // Too small rounds to zero; too large is not a number a form can hold.
-    size_t d = a.find_first_of("123456789");
-    bool tiny = a.find("e-") != std::string::npos || d == std::string::npos || d > a.find('.');
-    if (!tiny) return false;
-    r = 0;
-  } else if (res.ec != std::errc() || res.ptr != a.data() + a.size()) {
-    return false;
-  }
-  v = r;
-  return true;
+  const auto r = platform::text_to_float(s, fs.DecimalSeparator);
+  if (r) v = *r;
+  return r.has_value();
 }
 
 double StrToFloat(std::u16string_view s, const TFormatSettings& fs) {

@@ -16,7 +16,8 @@ std::u16string IntToStr(int64_t v);
 // A text followed directly by a number: "D1", "Кан.- 12".
 std::u16string WithNumber(std::u16string_view text, int64_t v);
 
-// Leading blanks are skipped; anything after the number makes the text not a number.
+// Leading blanks are skipped; anything after the number makes the text not a number. The rules
+// are those of vexal::platform::text_to_int otherwise.
 bool TryStrToInt(std::u16string_view s, int32_t& v);
 int32_t StrToInt(std::u16string_view s);  // ConvertError when not a number
 int32_t StrToIntDef(std::u16string_view s, int32_t def);

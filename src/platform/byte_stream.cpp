@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/file_handle.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "vexal/errors.h"
@@ -33,6 +34,13 @@ std::ios::openmode open_mode(TFileMode m) {
 
 TFileStream::TFileStream(const std::u16string& FileName, TFileMode Mode)
     : FImpl(new Impl), FFileName(FileName) {
+  try {
+    // A directory, FIFO or device is refused before the stream could wait on it.
+    vexal::platform::FileHandle probe(FileName, vexal::platform::OpenMode::ReadExisting);
+  } catch (...) {
+    delete FImpl;
+    throw;
+  }
   // The library buffers for itself; a second buffer here would only copy.
   FImpl->fb.pubsetbuf(nullptr, 0);
   if (!FImpl->fb.open(vexal::platform::native_path(FileName), open_mode(Mode))) {

@@ -16,7 +16,14 @@ enum class OpenMode {
   WriteReplace,  // write access, others may write; an existing file is replaced
 };
 
+// kNoHandle when the file cannot be opened. The reading modes take regular files only: a
+// directory, FIFO or device raises vexal::FileOpenError (refuse_not_regular).
 NativeHandle open_file(std::u16string_view path, OpenMode mode);
+#if defined(_WIN32)
+// Refuses what a reader must not take: a handle (or a failed open, INVALID_HANDLE_VALUE) of
+// anything but a disk file; a refused handle is closed.
+void check_regular(std::u16string_view path, void* handle);
+#endif
 void close_file(NativeHandle h);
 // -1 when the size cannot be had.
 int64_t file_size(NativeHandle h);

@@ -10,19 +10,29 @@
 namespace vexal::platform {
 
 NativeHandle open_file(std::u16string_view path, OpenMode mode) {
+  const bool reading = mode != OpenMode::WriteReplace;
   int flags = O_RDONLY;
   if (mode == OpenMode::ReadOrCreate) flags = O_RDONLY | O_CREAT;
   if (mode == OpenMode::WriteReplace) flags = O_WRONLY | O_CREAT | O_TRUNC;
+  // Without O_NONBLOCK, opening a FIFO waits for a writer.
+  if (reading) flags |= O_NONBLOCK;
   int fd;
   do fd = ::open(native_path(path).c_str(), flags | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return kNoHandle;
-  // A directory is not a file here, as on Windows.
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  if (fd < 0) {
+    // A directory cannot be created over; it is refused rather than taken as missing.
+    if (reading && errno == EISDIR) refuse_not_regular(path);
     return kNoHandle;
   }
+  struct stat st;
+  const bool ok = ::fstat(fd, &st) == 0;
+  if (!ok || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (ok && reading) refuse_not_regular(path);
+    // A directory is not a file here, as on Windows.
+    return kNoHandle;
+  }
+  if (reading) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return NativeHandle(fd);
 }
 

@@ -11,6 +11,21 @@ HANDLE as_handle(NativeHandle h) { return reinterpret_cast<HANDLE>(h); }
 constexpr size_t kChunk = size_t(1) << 30;
 }  // namespace
 
+void check_regular(std::u16string_view path, void* handle) {
+  HANDLE h = as_handle(reinterpret_cast<NativeHandle>(handle));
+  if (h == INVALID_HANDLE_VALUE) {
+    // A directory cannot be opened as a file; it is refused rather than taken as missing.
+    const DWORD a = GetFileAttributesW(native_path(path).wstring().c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) refuse_not_regular(path);
+    return;
+  }
+  // Device names (NUL, CON, COM1, ...) open as character devices or pipes.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    refuse_not_regular(path);
+  }
+}
+
 NativeHandle open_file(std::u16string_view path, OpenMode mode) {
   DWORD access = GENERIC_READ, share = FILE_SHARE_READ, disposition = OPEN_EXISTING;
   if (mode == OpenMode::ReadOrCreate) disposition = OPEN_ALWAYS;
@@ -21,6 +36,7 @@ NativeHandle open_file(std::u16string_view path, OpenMode mode) {
   }
   std::wstring w = native_path(path).wstring();
   HANDLE h = CreateFileW(w.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (mode != OpenMode::WriteReplace) check_regular(path, h);
   return h == INVALID_HANDLE_VALUE ? kNoHandle : reinterpret_cast<NativeHandle>(h);
 }
 

@@ -17,7 +17,8 @@ class FileStream {
  public:
   // Raises vexal::FileOpenError naming the file when it cannot be opened as asked.
   static std::unique_ptr<FileStream> open(std::u16string_view path, uint16_t mode);
-  // Null when the file cannot be opened.
+  // Null when the file cannot be opened. A name that leads to a directory, FIFO or device
+  // raises vexal::FileOpenError: the stream works on regular files only.
   static std::unique_ptr<FileStream> try_open(std::u16string_view path, uint16_t mode);
   ~FileStream();
   FileStream(const FileStream&) = delete;

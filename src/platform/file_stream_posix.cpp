@@ -30,13 +30,17 @@ std::unique_ptr<FileStream> FileStream::try_open(std::u16string_view path, uint1
         return nullptr;
     }
   }
-  int fd = ::open(native_path(path).c_str(), flags | O_CLOEXEC, 0666);
+  // Without O_NONBLOCK, opening a FIFO waits for its other end.
+  int fd = ::open(native_path(path).c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return nullptr;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool ok = fstat(fd, &st) == 0;
+  if (!ok || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    if (ok) refuse_not_regular(path);
     return nullptr;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::unique_ptr<FileStream> f(new FileStream);
   f->handle_ = fd;
   return f;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/file_handle.h"
 #include "platform/file_stream.h"
 #include "platform/fs.h"
 #include "vexal/errors.h"
@@ -52,6 +53,7 @@ std::unique_ptr<FileStream> FileStream::try_open(std::u16string_view path, uint1
   }
   std::wstring w = native_path(path).wstring();
   HANDLE f = CreateFileW(w.c_str(), access, share, nullptr, disp, FILE_ATTRIBUTE_NORMAL, nullptr);
+  check_regular(path, f);
   if (f == INVALID_HANDLE_VALUE) return nullptr;
   std::unique_ptr<FileStream> s(new FileStream);
   s->handle_ = reinterpret_cast<intptr_t>(f);

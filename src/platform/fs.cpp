@@ -1,8 +1,10 @@
 #include "platform/fs.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
+#include "platform/file_handle.h"
 #include "platform/text.h"
 #include "vexal/errors.h"
 
@@ -35,72 +37,63 @@ bool dir_exists(std::u16string_view p) {
   return std::filesystem::is_directory(native_path(p), ec);
 }
 
-std::optional<std::vector<uint8_t>> read_existing_file(std::u16string_view p) {
-  std::ifstream f(native_path(p), std::ios::binary);
-  if (!f) return std::nullopt;
-  std::vector<uint8_t> out;
-  char buf[65536];
-  while (f) {
-    f.read(buf, sizeof buf);
-    out.insert(out.end(), buf, buf + f.gcount());
-  }
-  if (f.bad()) throw InOutError("File read error");
+void refuse_not_regular(std::u16string_view p) {
+  throw FileOpenError("Cannot open file \"" + to_utf8(p) + "\": not a regular file");
+}
+
+namespace {
+
+// The first n bytes of an open file (fewer when it is shorter).
+std::vector<uint8_t> read_head(NativeHandle h, uint64_t n) {
+  const int64_t size = file_size(h);
+  if (size < 0) throw InOutError("File read error");
+  std::vector<uint8_t> out(size_t(std::min<uint64_t>(uint64_t(size), n)));
+  out.resize(read_some(h, out.data(), out.size()));
   return out;
 }
 
-std::optional<std::vector<uint8_t>> read_file(std::u16string_view p) {
+}  // namespace
+
+std::optional<std::vector<uint8_t>> read_existing_file(std::u16string_view p, uint64_t limit) {
+  FileHandle f(p, OpenMode::ReadExisting);
+  if (!f) return std::nullopt;
+  const int64_t size = file_size(f.get());
+  if (size < 0) throw InOutError("File read error");
+  if (uint64_t(size) > limit)
+    throw ReadError("File \"" + to_utf8(p) + "\" is too large (" + std::to_string(size) +
+                    " bytes) to be read");
+  std::vector<uint8_t> out = read_head(f.get(), uint64_t(size));
+  if (out.size() != uint64_t(size)) throw InOutError("File read error");
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> read_file_head(std::u16string_view p, uint64_t n) {
+  FileHandle f(p, OpenMode::ReadExisting);
+  if (!f) return std::nullopt;
+  return read_head(f.get(), n);
+}
+
+std::optional<std::vector<uint8_t>> read_file(std::u16string_view p, uint64_t limit) {
   try {
-    return read_existing_file(p);
+    return read_existing_file(p, limit);
   } catch (const InOutError&) {
     return std::nullopt;
   }
 }
 
-namespace {
-
-bool write_in_place(const std::filesystem::path& p, std::span<const uint8_t> bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  f.close();
-  return !f.fail();
+bool write_file(std::u16string_view p, std::span<const uint8_t> bytes) {
+  return save_file(p, bytes) == SaveFault::None;
 }
 
-}  // namespace
-
-bool write_file(std::u16string_view p, std::span<const uint8_t> bytes) {
-  // The bytes go to a file beside the old one, which is replaced only once all of them were
-  // written: a full disk or a failed write leaves the old file as it was. Where no file can
-  // be put beside it, or the old one cannot be replaced (open elsewhere), it is rewritten
-  // in place as before.
-  const std::filesystem::path target = native_path(p);
-  std::filesystem::path tmp = target;
-  tmp += ".~wr";
-  std::error_code ec;
-  const bool replacing = std::filesystem::exists(target, ec);
-  if (replacing) {
-    // A file that could not be rewritten in place is not replaced either.
-    std::fstream probe(target, std::ios::in | std::ios::out | std::ios::binary);
-    if (!probe) return false;
+void write_file_or_raise(std::u16string_view p, std::span<const uint8_t> bytes) {
+  switch (save_file(p, bytes)) {
+    case SaveFault::None:
+      return;
+    case SaveFault::Create:
+      throw FileOpenError("Cannot create file \"" + to_utf8(p) + "\"");
+    case SaveFault::Write:
+      throw InOutError("Cannot write file \"" + to_utf8(p) + "\"");
   }
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return write_in_place(target, bytes);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    f.close();
-    if (f.fail()) {
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-  }
-  if (replacing) {
-    const auto perms = std::filesystem::status(target, ec).permissions();
-    if (!ec) std::filesystem::permissions(tmp, perms, ec);
-  }
-  std::filesystem::rename(tmp, target, ec);
-  if (!ec) return true;
-  std::filesystem::remove(tmp, ec);
-  return write_in_place(target, bytes);
 }
 
 std::optional<uint64_t> file_size(std::u16string_view p) {
@@ -130,6 +123,12 @@ bool is_path_sep(char16_t c) {
 #else
   return c == u'/';
 #endif
+}
+
+std::u16string without_final_separators(std::u16string_view p) {
+  std::u16string s(p);
+  while (s.size() > 1 && (s.back() == u'/' || s.back() == kPathSep) && s[s.size() - 2] != u':') s.pop_back();
+  return s;
 }
 
 std::u16string extract_file_dir(std::u16string_view name) {

@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "platform/fs.h"
+#include "platform/ini_parts.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::platform {
 namespace {
+
+using ini::one_line;
+using ini::trim;
 
 char16_t fold(char16_t c) {
   if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
@@ -18,23 +22,6 @@ char16_t fold(char16_t c) {
   if (c == 0x0490) return 0x0491;                           // Ґ
   if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return char16_t(c + 32);
   return c;
-}
-
-bool is_space(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
-}
-
-std::u16string_view trim(std::u16string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::u16string one_line(std::u16string_view v) {
-  std::u16string out(v);
-  for (char16_t& c : out)
-    if (c == u'\r' || c == u'\n') c = u' ';
-  return out;
 }
 
 }  // namespace
@@ -95,19 +82,16 @@ void IniDocument::load_text(std::string_view bytes) {
     size_t nl = rest.find(u'\n');
     std::u16string_view line = rest.substr(0, nl);
     rest = nl == std::u16string_view::npos ? std::u16string_view() : rest.substr(nl + 1);
-    line = trim(line);
-    if (line.empty() || line[0] == u';') continue;
-    if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
-      cur = &get_or_add(trim(line.substr(1, line.size() - 2)));
+    std::u16string_view name, key, value;
+    if (ini::section_header(line, name)) {
+      cur = &get_or_add(name);
       continue;
     }
-    size_t eq = line.find(u'=');
-    if (!cur || eq == std::u16string_view::npos) continue;
-    std::u16string key(trim(line.substr(0, eq)));
+    if (!cur || !ini::key_line(line, key, value)) continue;
     std::u16string folded = fold_case(key);
     if (cur->index.count(folded)) continue;  // the first of repeated keys counts
     cur->index.emplace(std::move(folded), cur->entries.size());
-    cur->entries.emplace_back(std::move(key), std::u16string(trim(line.substr(eq + 1))));
+    cur->entries.emplace_back(std::u16string(key), std::u16string(value));
   }
 }
 
@@ -203,22 +187,22 @@ void IniDocument::delete_key(std::u16string_view section, std::u16string_view ke
 
 void IniDocument::update() {
   std::string t = text();
-  if (!write_file(file_name_, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t.data()), t.size())))
-    throw FileOpenError("Cannot create file \"" + to_utf8(file_name_) + "\"");
+  write_file_or_raise(file_name_,
+                      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t.data()), t.size()));
 }
 
 // ---- the file that is read and written on every call
 
 IniFile::IniFile(std::u16string file_name) : IniStore(std::move(file_name)) {}
 
-IniDocument IniFile::load() const { return IniDocument(file_name_); }
+IniLines IniFile::load() const { return IniLines(file_name_); }
 
 std::u16string IniFile::read_string(std::u16string_view section, std::u16string_view key,
                                     std::u16string_view def) {
   return load().read_string(section, key, def);
 }
 void IniFile::write_string(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-  IniDocument d = load();
+  IniLines d = load();
   d.write_string(section, key, value);
   d.update();
 }
@@ -229,13 +213,13 @@ bool IniFile::value_exists(std::u16string_view section, std::u16string_view key)
   return load().value_exists(section, key);
 }
 void IniFile::erase_section(std::u16string_view section) {
-  IniDocument d = load();
+  IniLines d = load();
   if (!d.section_exists(section)) return;
   d.erase_section(section);
   d.update();
 }
 void IniFile::delete_key(std::u16string_view section, std::u16string_view key) {
-  IniDocument d = load();
+  IniLines d = load();
   if (!d.value_exists(section, key)) return;
   d.delete_key(section, key);
   d.update();

@@ -18,7 +18,8 @@
 // a value can never add lines of its own.
 //
 // Failures: update() (and every write of IniFile) raises vexal::FileOpenError naming the
-// file when it cannot be written. Readers never fail: a missing key, or one whose text does
+// file when it cannot be created, vexal::InOutError when its bytes do not fit; the file then
+// keeps its old content. Readers never fail: a missing key, or one whose text does
 // not convert, gives the default.
 #pragma once
 #include <cstdint>
@@ -103,6 +104,48 @@ class IniDocument : public IniStore {
   std::unordered_map<std::u16string, size_t> index_;  // folded name -> section
 };
 
+// An ini file's text edited line by line, as the platform's ini service edits it: a write
+// changes or adds one line and a delete removes the lines it names; every other line stays
+// as it was (comments, lines before the first section, lines without '=', repeated keys,
+// its line breaks). Reads and writes use the first section of a name and the first key of
+// a name in it. New keys go after the section's last non-empty line, new sections at the end.
+class IniLines : public IniStore {
+ public:
+  // Loads the file (nothing when it is missing).
+  explicit IniLines(std::u16string file_name);
+
+  std::u16string read_string(std::u16string_view section, std::u16string_view key,
+                             std::u16string_view def) override;
+  void write_string(std::u16string_view section, std::u16string_view key, std::u16string_view value) override;
+  std::vector<std::u16string> sections() override;
+  std::vector<std::u16string> keys(std::u16string_view section) override;
+  bool section_exists(std::u16string_view section) override;
+  bool value_exists(std::u16string_view section, std::u16string_view key) override;
+  void erase_section(std::u16string_view section) override;
+  void delete_key(std::u16string_view section, std::u16string_view key) override;
+  void update() override;
+
+  std::string text() const;
+
+ private:
+  struct Line {
+    std::u16string text;
+    std::u16string eol;  // the line's own break; empty on a last line without one
+  };
+  struct Block {
+    std::u16string name;      // as the header spells it; none for the lines before the first
+    std::vector<Line> lines;  // the header first, except in the block before the first
+    std::vector<std::pair<std::u16string, size_t>> keys;  // folded key -> line, first only
+    std::unordered_map<std::u16string, size_t> index;     // folded key -> entry of keys
+  };
+  Block* find(std::u16string_view section);
+  const Line* find_key(std::u16string_view section, std::u16string_view key);
+  static void reindex(Block& b);
+
+  std::vector<Block> blocks_;                         // blocks_[0] holds the lines before the first section
+  std::unordered_map<std::u16string, size_t> index_;  // folded name -> first block
+};
+
 class IniFile : public IniStore {
  public:
   explicit IniFile(std::u16string file_name);
@@ -119,7 +162,7 @@ class IniFile : public IniStore {
   void update() override {}
 
  private:
-  IniDocument load() const;
+  IniLines load() const;
 };
 
 // The name folded for comparisons without regard to case.

@@ -1,12 +1,17 @@
 #include "platform/notice.h"
 
+#include <atomic>
+
 namespace vexal::platform {
 
 NoticeSink& builtin_notice_sink();  // notice_posix.cpp / notice_win.cpp
 
 namespace {
-NoticeSink* g_sink = nullptr;
-NoticeSink& sink() { return g_sink ? *g_sink : builtin_notice_sink(); }
+std::atomic<NoticeSink*> g_sink{nullptr};
+NoticeSink& sink() {
+  NoticeSink* s = g_sink.load();
+  return s ? *s : builtin_notice_sink();
+}
 }  // namespace
 
 int32_t default_answer(uint32_t flags) {
@@ -21,11 +26,7 @@ int32_t default_answer(uint32_t flags) {
   return answers[kind][def];
 }
 
-NoticeSink* set_notice_sink(NoticeSink* s) {
-  NoticeSink* old = g_sink;
-  g_sink = s;
-  return old;
-}
+NoticeSink* set_notice_sink(NoticeSink* s) { return g_sink.exchange(s); }
 
 int32_t message_box(std::u16string_view text, std::u16string_view caption, uint32_t flags) {
   return sink().message_box(text, caption, flags);

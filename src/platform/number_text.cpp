@@ -1,5 +1,7 @@
+// Numbers as text: the one parser of integer and real texts, and the platform's writing of them.
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,24 @@ std::u16string_view trim(std::u16string_view s) {
 }
 
 char16_t sep_or_process(char16_t sep) { return sep ? sep : format_settings().decimal_separator; }
+
+// Whether a number that does not fit a Double ("-12.5e-3" form) is too large rather than too
+// small: the power of ten of its leading digit tells, as the two lie hundreds of powers apart.
+bool beyond_double(const std::string& a) {
+  const size_t e = std::min(a.find('e'), a.size());
+  const std::string_view mant(a.data(), e);
+  const size_t lead = mant.find_first_of("123456789");
+  if (lead == std::string_view::npos) return false;
+  const size_t point = std::min(mant.find('.'), mant.size());
+  int64_t power = lead < point ? int64_t(point - lead) - 1 : -int64_t(lead - point);
+  int64_t exp = 0;
+  size_t i = e + 1;
+  const bool down = i < a.size() && a[i] == '-';
+  if (i < a.size() && (a[i] == '-' || a[i] == '+')) ++i;
+  for (; i < a.size() && exp < 100000; ++i) exp = exp * 10 + (a[i] - '0');
+  power += down ? -exp : exp;
+  return power > 0;
+}
 
 }  // namespace
 
@@ -107,9 +127,7 @@ std::optional<double> text_to_float(std::u16string_view s, char16_t sep) {
   double v = 0;
   auto r = std::from_chars(a.data(), a.data() + a.size(), v);
   if (r.ec == std::errc::result_out_of_range) {
-    // Too large overflows; too small is zero.
-    size_t ep = a.find('e');
-    if (ep != std::string::npos && a[ep + 1] != '-') return std::nullopt;
+    if (beyond_double(a)) return std::nullopt;
     return a[0] == '-' ? -0.0 : 0.0;
   }
   if (r.ec != std::errc() || r.ptr != a.data() + a.size()) return std::nullopt;
@@ -122,8 +140,10 @@ std::u16string int_to_text(int64_t v) {
   return out;
 }
 
-std::optional<int32_t> text_to_int(std::u16string_view s) {
-  s = trim(s);
+std::optional<int32_t> text_to_int(std::u16string_view s, Blanks blanks) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  if (blanks == Blanks::around)
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   bool neg = false;
   if (!s.empty() && (s[0] == u'+' || s[0] == u'-')) {
     neg = s[0] == u'-';
@@ -138,7 +158,7 @@ std::optional<int32_t> text_to_int(std::u16string_view s) {
     s.remove_prefix(2);
   }
   if (s.empty()) return std::nullopt;
-  int64_t v = 0;
+  uint64_t v = 0;
   for (char16_t c : s) {
     int d;
     if (c >= u'0' && c <= u'9')
@@ -149,15 +169,15 @@ std::optional<int32_t> text_to_int(std::u16string_view s) {
       d = c - u'A' + 10;
     else
       return std::nullopt;
-    v = v * base + d;
-    if (v > int64_t(1) << 32) return std::nullopt;
+    v = v * uint64_t(base) + uint64_t(d);
+    if (v > 0xFFFFFFFFu) return std::nullopt;
   }
-  if (neg) v = -v;
-  // Hexadecimal spells the bit pattern of the 32-bit value.
-  if (base == 16 && !neg && v > std::numeric_limits<int32_t>::max() && v <= 0xFFFFFFFFLL)
-    v -= int64_t(1) << 32;
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return int32_t(v);
+  if (base == 16) {
+    const uint32_t bits = uint32_t(v);
+    return int32_t(neg ? 0u - bits : bits);
+  }
+  if (v > (neg ? 2147483648u : 2147483647u)) return std::nullopt;
+  return int32_t(neg ? -int64_t(v) : int64_t(v));
 }
 
 }  // namespace vexal::platform

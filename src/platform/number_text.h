@@ -13,12 +13,16 @@ namespace vexal::platform {
 // most `digits` digits before the separator, else d.dddE[-]x; trailing zeros dropped;
 // "INF", "-INF", "NAN" for the special values. `sep` 0 means the process separator.
 std::u16string float_to_text(double v, int digits = 15, char16_t sep = 0);
-// Optional blanks, sign, digits with at most one separator, optional exponent E[+|-]digits.
-// Only `sep` (0: the process separator) is accepted as the separator.
+// Optional blanks, sign, digits with at most one separator, optional exponent E[+|-]digits,
+// optional blanks. Only `sep` (0: the process separator) is accepted as the separator. A value
+// too large for a Double is not a number; one too small for it reads as a zero of its sign.
 std::optional<double> text_to_float(std::u16string_view s, char16_t sep = 0);
 
 std::u16string int_to_text(int64_t v);
-// Decimal with optional sign, or hexadecimal after "$" or "0x"; blanks around are allowed.
-std::optional<int32_t> text_to_int(std::u16string_view s);
+// Where blanks may stand around an integer: before it only (the forms' rule), or on both sides.
+enum class Blanks { leading, around };
+// Decimal with optional sign (within the Integer range), or hexadecimal after "$" or "0x",
+// which spells the 32 bits of the value (at most 32 of them; a sign negates the pattern).
+std::optional<int32_t> text_to_int(std::u16string_view s, Blanks blanks = Blanks::around);
 
 }  // namespace vexal::platform

@@ -160,6 +160,19 @@ Span find_span(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
   return {k + 1, k2};
 }
 
+// Adds a turn of a stage without sensors (a stage configured before its pairs). Copying a turn
+// sizes the marks by the source's first row, which such a turn lacks, so the ring's slot takes
+// the turn's numbers directly.
+void add_without_rows(TTurnFIFO& ring, const TTurn& t) {
+  if (ring.InnInd >= ring.Base.size()) throw vexal::RangeError();
+  TTurn& slot = *ring.Base[ring.InnInd];
+  slot.turnnumber = t.turnnumber;
+  slot.duration = t.duration;
+  slot.komega = t.komega;
+  ring.InnInd = vexal::chk::mod(ring.InnInd + 1, ring.Size);
+  if (ring.fcompleteness < ring.Size) ++ring.fcompleteness;
+}
+
 // A revolution mark candidate of stage st: when it is a mark, the revolution between the
 // second- and third-newest marks becomes a turn.
 void candidate(TBLDStream& s, int st, const TIndex& w) {
@@ -191,9 +204,11 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
   turn.duration = double(dur) * s.fBaseTime / 1000000.0;
 
   TAngleGates* gates = s.fGate[st];
-  if (gates) {
+  // The gate set sees real revolutions only: the made-up ticks of a start-up turn would pass
+  // for a previous revolution and skew its speed coefficient for as long as the speed holds.
+  if (gates && real) {
     TAngleGatesSetTurnExt(gates, w.Chan, t2, t3, 2.0);
-    if (real) dur = gates->FTurnDuration;
+    dur = gates->FTurnDuration;
   }
 
   uint16_t cnt[TBLDStream::kChannels] = {};
@@ -238,7 +253,10 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
 
   turn.turnnumber = s.TurnCount[st];
   s.TurnCount[st] = vexal::chk::add(s.TurnCount[st], 1u);
-  TTurnFIFOAdd(turns, &turn);
+  if (sens == 0)
+    add_without_rows(*turns, turn);
+  else
+    TTurnFIFOAdd(turns, &turn);
 
   if (s.fOnNewTurn.code)
     s.fOnNewTurn.code(s.fOnNewTurn.ctx, s.TurnFIFOs[size_t(st)], s.fOwner, s.fPoint1, s.fPoint2);

@@ -132,6 +132,5 @@ TAngleGatesGates2File(TAngleGates* self, const std::u16string& FNm, const std::u
   for (const auto& list : self->FGates)
     for (const TAngleGate& gt : list) put(&gt, kGateSize);
 
-  if (!pf::write_file(self->FGateFileName, out))
-    throw vexal::FileOpenError("Cannot create file " + in_quotes(self->FGateFileName));
+  pf::write_file_or_raise(self->FGateFileName, out);
 }

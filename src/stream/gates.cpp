@@ -40,7 +40,8 @@ uint32_t turn_length(uint32_t left, uint32_t right) {
   return uint32_t(uint64_t(d));
 }
 
-// The speed-change term of a length change, on the exact integer values.
+// The speed-change term of a length change, on the exact integer values. An old length of 0
+// is no revolution at all (a fresh set), so there is no change to measure against it.
 long double length_change(uint32_t old, uint32_t now) {
   return ((static_cast<long double>(old) - now) / 2) / (static_cast<long double>(now) + old);
 }
@@ -118,10 +119,11 @@ TAngleGatesSetTurn(TAngleGates* self, const TIndex& LeftInd, const TIndex& Right
   const int32_t result = int32_t(LeftInd.Chan) - int32_t(RightInd.Chan);
   start_turn(self, LeftInd.Ticks, RightInd.Ticks);
   if (self->FTurnDuration != old) {
-    if (kom > 1 || kom < -1)
-      self->fk = double(0.9L * self->fk + 0.1L * length_change(old, self->FTurnDuration));
-    else
+    if (kom > 1 || kom < -1) {
+      if (old != 0) self->fk = double(0.9L * self->fk + 0.1L * length_change(old, self->FTurnDuration));
+    } else {
       self->fk = kom;
+    }
   }
   return result;
 }
@@ -132,10 +134,11 @@ TAngleGatesSetTurnExt(TAngleGates* self, int32_t tch, uint32_t LeftInd, uint32_t
   self->fTachoch = tch;
   start_turn(self, LeftInd, RightInd);
   if (self->FTurnDuration != old) {
-    if (kom > 1 || kom < -1)
-      self->fk = double(length_change(old, self->FTurnDuration));
-    else
+    if (kom > 1 || kom < -1) {
+      if (old != 0) self->fk = double(length_change(old, self->FTurnDuration));
+    } else {
       self->fk = kom;
+    }
   }
   return 0;
 }

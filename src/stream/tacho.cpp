@@ -52,15 +52,17 @@ TTachoDetector::TTachoDetector(int32_t N, const std::u16string& FileNm)
   FCurrentSignatureCard.assign(size_t(slots), 0u);
   std::unique_ptr<TCCardBuff> window(TCCardBuffCreate(slots));
 
-  if (vexal::platform::file_exists(FileNm)) {
-    auto bytes = vexal::platform::read_file(FileNm);
-    if (!bytes) throw vexal::InOutError();
-    // The file is the reference's raw little-endian bytes, like the array in memory.
-    const size_t n = std::min(bytes->size(), FSampleSignature.size() * 4);
+  // The file is the reference's raw little-endian bytes, like the array in memory; what lies
+  // beyond the reference's length is not read. A directory, FIFO or device is refused.
+  auto bytes = vexal::platform::read_file_head(FileNm, FSampleSignature.size() * 4);
+  if (bytes) {
+    const size_t n = bytes->size();
     if (n > 0) std::memcpy(FSampleSignature.data(), bytes->data(), n);
     double sum = 0;
     for (float x : FSampleSignature) sum += double(x) * x;
     FSqrtOfSignature = spread(sum, FN);
+  } else if (vexal::platform::file_exists(FileNm)) {
+    throw vexal::InOutError();
   } else {
     vexal::platform::message_box(u"Don't view " + FileNm, u"signature", vexal::platform::kMbOk);
   }

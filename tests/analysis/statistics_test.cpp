@@ -40,13 +40,22 @@ TEST(RunMinMaxMv, ExtremesMeanAndSampleDeviation) {
 }
 
 TEST(RunMinMaxMv, OneSampleOrNone) {
-  for (uint32_t n : {0u, 1u}) {
-    const float d[] = {7, 100};
-    float mn = 0, mx = 0, mean = 9;
+  const float d[] = {7, 100};
+  // An empty series is not read: a null address, or one past the end of the caller's samples
+  // (the sanitizer build catches a read there).
+  const std::vector<float> none;
+  const float* const empty[] = {nullptr, none.data(), d + 2};
+  struct Case {
+    const float* d;
+    uint32_t n;
+    float extreme;
+  } cases[] = {{d, 1, 7}, {empty[0], 0, 0}, {empty[1], 0, 0}, {empty[2], 0, 0}};
+  for (const Case& k : cases) {
+    float mn = -1, mx = -1, mean = 9;
     int32_t iMin = 5, iMax = 5;
-    EXPECT_EQ(RunMinMaxMv(d, n, mn, mx, mean, iMin, iMax), 0) << n;
-    EXPECT_EQ(mn, 7);
-    EXPECT_EQ(mx, 7);
+    EXPECT_EQ(RunMinMaxMv(k.d, k.n, mn, mx, mean, iMin, iMax), 0) << k.n;
+    EXPECT_EQ(mn, k.extreme);
+    EXPECT_EQ(mx, k.extreme);
     EXPECT_EQ(mean, 0);
     EXPECT_EQ(iMin, 0);
     EXPECT_EQ(iMax, 0);

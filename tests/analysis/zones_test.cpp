@@ -140,10 +140,16 @@ TEST(FindZoneVibrations, MovingMeanMethod) {
     uint16_t method;
     Series R;
   } cases[] = {
-      {1, 1, {0, 1.5f, 2, 4, 5, 6.5f, 7, 0}},   {1, 7, {0, 1.5f, 2, 4, 5, 6.5f, 7, 0}},
+      {1, 1, {0, 1.5f, 2, 4, 5, 6.5f, 7, 0}},
+      {1, 7, {0, 1.5f, 2, 4, 5, 6.5f, 7, 0}},
       {0.4, 1, {0, 1.5f, 0, 0, 0, 0, 7.5f, 0}},  // h = 0: one-sample windows have the mean 0
       {0.5, 1, {0, 1.5f, 0, 0, 0, 0, 7.5f, 0}},  // 0.5 rounds to even
-      {-3, 1, {0, 0, 0, 0, 0, 0, 0, 0}},        {100, 1, {0, 1.5f, 2, 2.5f, 3, 3.5f, 4, 0}},
+      // The half-width is dN rounded, not cut: 1.6 gives 2 (the tail windows start two back) ...
+      {1.6, 1, {0, 1.5f, 2, 2.5f, 3, 6, 6.5f, 0}},
+      // ... and a tie goes to the even neighbour: 2.5 gives 2, not 3.
+      {2.5, 1, {0, 1.5f, 2, 2.5f, 3, 3.5f, 6.5f, 0}},
+      {-3, 1, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {100, 1, {0, 1.5f, 2, 2.5f, 3, 3.5f, 4, 0}},
   };
   for (auto& k : cases) {
     TZone keep{1, 2};
@@ -161,9 +167,13 @@ TEST(FindZoneVibrations, MovingMeanMethod) {
   }
 }
 
-TEST(FindZoneVibrations, ARunUpBandEndingBeforeTheFirstSampleIsARangeError) {
+TEST(FindZoneVibrations, ARunUpBandEndsNoEarlierThanTheFirstSample) {
+  // The bands up to 2500 hold only the first sample, so each ends there, and the boundary then
+  // joins the larger fitted value at sample 1; the band up to 3000 ends at 1, moved to 2 likewise.
   ZoneRun run({1, 2, 3}, {1000, 3000, 3000});
-  EXPECT_THROW(run(500), vexal::RangeError);
+  run(500);
+  EXPECT_EQ(run.breakpoints(), (Table{0, 0, 1, 0, 1, 0, 1, 0, 2, 2, 2}));
+  for (size_t i = 0; i < run.D.size(); ++i) EXPECT_EQ(run.T[i], float(double(run.D[i]) - run.R[i])) << i;
 }
 
 uint32_t next(uint32_t& s) { return s = s * 1664525u + 1013904223u; }

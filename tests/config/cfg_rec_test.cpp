@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "config/available_ch.h"
 #include "config/extended.h"
@@ -10,7 +11,9 @@
 #include "platform/text.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
+#include "vexal/byte_stream.h"
 #include "vexal/cfg_rec.h"
+#include "vexal/cfg_stream.h"
 #include "vexal/errors.h"
 
 namespace {
@@ -132,22 +135,36 @@ TEST(RecordingConfig, AvailableChannelsGoIntoTheStoredCount) {
   EXPECT_EQ(b.c->CountChannel, 24 * 256 + 16);
 }
 
+// A file as another writer may have left it: rows 1 to 4 with 16 channels, then the given
+// integers, each in the width its value takes.
+void write_rows(const std::u16string& name, const std::vector<int32_t>& ints) {
+  TMemoryStream m;
+  {
+    std::unique_ptr<TCfgWriter> w(TCfgWriterCreate(&m, 4096));
+    w->WriteSignature("@RECBLD");
+    w->WriteString("");
+    w->WriteInteger(16);
+    for (int32_t i = 1; i <= 16; ++i) w->WriteInteger(i);
+    for (int32_t v : ints) w->WriteInteger(v);
+    w->FlushBuffer();
+  }
+  ASSERT_TRUE(vexal::platform::write_file(name, m.Bytes()));
+}
+
 TEST(RecordingConfig, TestedIntegersOfAnotherWidthStopTheReading) {
   struct Case {
-    void (*edit)(TCfgRecBlade&);
+    std::vector<int32_t> rows;  // from row 5 on
     const char16_t* text;
   } cases[] = {
-      {[](TCfgRecBlade& c) { c.Pair1.divisorTacho = c.Pair2.divisorTacho = 0; }, u"ввод делителя тахо"},
-      {[](TCfgRecBlade& c) { c.Pair2.Root = 200; }, u"ввод корневых датчиков"},
-      {[](TCfgRecBlade& c) { c.OrderBlade[3] = 40000; }, u"ввод номера лопатки"},
+      {{0, 0}, u"ввод делителя тахо"},  // both divisors 0
+      {{0, 257, 200 * 256 + 1}, u"ввод корневых датчиков"},
+      {{0, 257, 257, 514, 0, 100, 100, 1, 2, 3, 40000}, u"ввод номера лопатки"},
   };
   vexal::test::TempDir dir;
-  for (auto cs : cases) {
+  for (const auto& cs : cases) {
     vexal::test::RecordingSink sink;
-    RecCfg a, b;
-    a.c->InitDefault();
-    cs.edit(*a.c);
-    a.c->SaveToFile(dir.file("a.rbd"));
+    RecCfg b;
+    write_rows(dir.file("a.rbd"), cs.rows);
     b.c->CountBlade = 7;
     b.c->Comm = u"untouched";
     b.c->LoadFromFile(dir.file("a.rbd"));
@@ -157,6 +174,46 @@ TEST(RecordingConfig, TestedIntegersOfAnotherWidthStopTheReading) {
     EXPECT_EQ(b.c->Comm, u"untouched");
     EXPECT_EQ(b.c->Channels[15], 16);  // what came before the row is read
   }
+}
+
+TEST(RecordingConfig, WritingRefusesPairFieldsThatWouldComeBackGarbledAndKeepsTheOldFile) {
+  const struct {
+    const char* what;
+    void (*edit)(TCfgRecBlade&);
+  } cases[] = {
+      {"main divisor 300 (read back as 44)", [](TCfgRecBlade& c) { c.Pair1.divisorTacho = 300; }},
+      {"additional divisor 128 (32768 and more is not a 16-bit row)",
+       [](TCfgRecBlade& c) { c.Pair2.divisorTacho = 128; }},
+      {"divisor 0", [](TCfgRecBlade& c) { c.Pair2.divisorTacho = 0; }},
+      {"main skip 256", [](TCfgRecBlade& c) { c.Pair1.Skip = 256; }},
+      {"additional root 200", [](TCfgRecBlade& c) { c.Pair2.Root = 200; }},
+      {"main tacho channel 256", [](TCfgRecBlade& c) { c.Pair1.OrderChanTacho = 256; }},
+      {"additional peak 128", [](TCfgRecBlade& c) { c.Pair2.Peak = 128; }},
+      {"blade number 40000", [](TCfgRecBlade& c) { c.OrderBlade[3] = 40000; }},
+      {"mark number 32768", [](TCfgRecBlade& c) { c.Impuls[0] = 32768; }},
+  };
+  vexal::test::TempDir dir;
+  RecCfg good;
+  fill(*good.c);
+  good.c->SaveToFile(dir.file("a.rbd"));
+  const auto before = bytes_of(dir.file("a.rbd"));
+  for (const auto& cs : cases) {
+    RecCfg a;
+    fill(*a.c);
+    cs.edit(*a.c);
+    EXPECT_THROW(a.c->SaveToFile(dir.file("a.rbd")), vexal::RangeError) << cs.what;
+    EXPECT_EQ(bytes_of(dir.file("a.rbd")), before) << cs.what;
+  }
+  // The largest values that do fit come back as they were.
+  RecCfg a, b;
+  fill(*a.c);
+  a.c->Pair1.divisorTacho = 255;
+  a.c->Pair2.divisorTacho = 127;
+  a.c->Pair1.Skip = 255;
+  a.c->Pair2.Skip = 127;
+  a.c->SaveToFile(dir.file("b.rbd"));
+  b.c->LoadFromFile(dir.file("b.rbd"));
+  expect_stored_equal(*a.c, *b.c);
 }
 
 TEST(RecordingConfig, ShortAndOlderFiles) {

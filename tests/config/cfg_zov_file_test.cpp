@@ -226,7 +226,7 @@ TEST(CfgZovFile, FullConfigurationSurvivesSaveAndLoad) {
         ASSERT_EQ(+b->Stages[s].Pairs[p].Impuls[b->Stages[s].Pairs[p].NumberBlade[k]], k);
 }
 
-TEST(CfgZovFile, WritingRaisesForCountsBeyondTheArrays) {
+TEST(CfgZovFile, WritingRefusesWhatTheFileCannotGiveBackAndKeepsTheOldFile) {
   const struct {
     const char* what;
     std::function<void(TCfgZov&)> set;
@@ -236,17 +236,35 @@ TEST(CfgZovFile, WritingRaisesForCountsBeyondTheArrays) {
       {"pairs", [](TCfgZov& c) { c.Stages[0].CountPairs = 17; }},
       {"harmonics", [](TCfgZov& c) { c.Stages[0].CountHarm = 33; }},
       {"blades", [](TCfgZov& c) { c.Stages[0].CountBlade = 257; }},
+      // Read back as 255 blades, or wrapped or capped: refused as well.
+      {"256 blades", [](TCfgZov& c) { c.Stages[0].CountBlade = 256; }},
+      {"harmonic order",
+       [](TCfgZov& c) {
+         c.Stages[0].CountHarm = 1;
+         c.Stages[0].OrderHarm[0] = 256;
+       }},
+      {"skip", [](TCfgZov& c) { c.Stages[0].Pairs[0].SkipBlade = 24; }},
+      {"blade number", [](TCfgZov& c) { c.Stages[0].Pairs[0].NumberBlade[1] = c.Stages[0].CountBlade; }},
+      {"method", [](TCfgZov& c) { c.Method = 256; }},
   };
+  vexal::test::TempDir dir;
+  Cfg good = make();
+  good->InitDefault();
+  ASSERT_GE(good->Stages[0].CountPairs, 1);
+  good->SaveToFile(dir.file("x.lfm"));
+  const auto before = vexal::platform::read_file(dir.file("x.lfm"));
   for (const auto& k : cases) {
     Cfg c = make();
     c->InitDefault();
     k.set(*c);
-    vexal::test::TempDir dir;
     EXPECT_THROW(c->SaveToFile(dir.file("x.lfm")), vexal::RangeError) << k.what;
+    EXPECT_EQ(vexal::platform::read_file(dir.file("x.lfm")), before) << k.what;
   }
   Cfg c = make();
   c->InitDefault();
-  c->Stages[0].CountBlade = 256;  // the blade number array holds 256
+  c->Stages[0].CountBlade = 255;
+  for (int p = 0; p < c->Stages[0].CountPairs; ++p)
+    for (int k = 0; k < 255; ++k) c->Stages[0].Pairs[p].NumberBlade[k] = uint16_t(k);
   EXPECT_NO_THROW(saved(*c));
 }
 

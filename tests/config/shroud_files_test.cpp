@@ -169,16 +169,17 @@ TEST(ShroudFiles, MissingCorrectionFileIsSilentAndChangesNothing) {
   EXPECT_TRUE(sink.boxes.empty());
 }
 
-#if !defined(_WIN32)
-// A directory opens for reading on this platform but cannot be read: that is an I/O error,
-// not a missing file. (Windows refuses to open a directory, so it is missing there.)
-TEST(ShroudFiles, AFileThatOpensButCannotBeReadRaises) {
+// A directory is neither a missing file nor one to read: it is refused, on both platforms,
+// by all three readers.
+TEST(ShroudFiles, ADirectoryInPlaceOfAFileIsRefused) {
   vexal::test::TempDir dir;
   Cfg c = shrouded(dir);
-  std::filesystem::create_directory(dir.path() / "popravk.dat");
-  EXPECT_THROW(ReadKfFromFile(*c, false), vexal::InOutError);
+  for (const char* name : {"popravk.dat", "Snom.dat", "Xnom.dat"})
+    std::filesystem::create_directory(dir.path() / name);
+  EXPECT_THROW(ReadKfFromFile(*c, false), vexal::FileOpenError);
+  EXPECT_THROW(ReadSnom(*c, false), vexal::FileOpenError);
+  EXPECT_THROW(ReadXnom(*c, false), vexal::FileOpenError);
 }
-#endif
 
 TEST(ShroudFiles, EmptyNamesDefaultBesideTheApplication) {
   vexal::test::RecordingSink sink;

@@ -37,13 +37,24 @@ TEST(TickDiff, Operators) {
 static_assert(std::is_same_v<decltype(&Differencel), uint32_t(VEXAL_STDCALL*)(uint32_t, uint32_t, bool&)>);
 
 TEST(Differencel, WindowAndClamp) {
-  bool err = false;
-  EXPECT_EQ(Differencel(10, 20, err), 0u);
-  EXPECT_TRUE(err);
-  EXPECT_EQ(Differencel(10, 300000000, err), 3994967306u);
-  EXPECT_FALSE(err);
-  EXPECT_EQ(Differencel(20, 10, err), 10u);
-  EXPECT_FALSE(err);
+  struct Case {
+    uint32_t a, b, result;
+    bool err;
+  } cases[] = {
+      {10, 20, 0, true},
+      {10, 300000000, 3994967306u, false},
+      {20, 10, 10, false},
+      // The window is 2^28 ticks, not the 2^24 of the tick difference: a step back of just over
+      // 2^24 is still a step back, and only one beyond 2^28 is a wrap of the counter.
+      {0, 16777217, 0, true},
+      {100000000, 268435456 + 100000000, 0, true},
+      {0, 268435457, 4026531839u, false},
+  };
+  for (const Case& k : cases) {
+    bool err = !k.err;
+    EXPECT_EQ(Differencel(k.a, k.b, err), k.result) << k.a << " - " << k.b;
+    EXPECT_EQ(err, k.err) << k.a << " - " << k.b;
+  }
 }
 
 TEST(PhaseMark, FromFraction) {

@@ -257,10 +257,12 @@ TEST(DataFile, CreateNewPlaceholdersAndAddBufferRefusals) {
   EXPECT_THROW(add(*t, u"../out", u"int", u"", 1, &v, nullptr), vexal::InOutError);
   EXPECT_EQ(t->Nchan, 0);
   EXPECT_FALSE(fs::exists(dir.path() / "out.dat"));
-  // Placeholders are not in the descriptor: the insertion fails after the files are written.
+  // Placeholders are not in the descriptor: the insertion is refused before anything is written.
   std::unique_ptr<TDataF> p(TDataFCreateNew(host_path(dir.path() / "ph"), u"", u"", ftTolm, 0, 2, 0));
+  const std::string descriptor = text_of(dir.path() / "ph" / "ph.tolm");
   EXPECT_THROW(add(*p, u"Q", u"int", u"", 1, &v, nullptr), vexal::ListIndexError);
-  EXPECT_TRUE(fs::exists(dir.path() / "ph" / "Q.dat"));
+  EXPECT_FALSE(fs::exists(dir.path() / "ph" / "Q.dat"));
+  EXPECT_EQ(text_of(dir.path() / "ph" / "ph.tolm"), descriptor);
 }
 
 TEST(DataFile, FailedScalingGivesZero) {

@@ -102,13 +102,24 @@ TEST(IniArraysStorage, TIniFGoesToTheFileAtOnceTMemIniFKeepsItsWrites) {
 
   int32_t w[] = {30, 31};
   disk->WriteIntArr(u"S", u"K", w, 2);
-  EXPECT_EQ(file_text(f), "[S]\r\nK0=30\r\nK1=31\r\n\r\n");
+  EXPECT_EQ(file_text(f), "[S]\r\nK0=30\r\nK1=31\r\n");
   write_text(f, "[S]\r\nK1=41\r\n");
   disk->ReadIntArr(u"S", u"K", -1, got, 2);
   EXPECT_EQ(got[0], -1);
   EXPECT_EQ(got[1], 41);
   mem.reset();  // never saved
   EXPECT_EQ(file_text(f), "[S]\r\nK1=41\r\n");
+}
+
+TEST(IniArraysStorage, TIniFArraysKeepTheHostsOtherLines) {
+  vexal::test::TempDir t;
+  const std::u16string f = t.file("host.ini");
+  write_text(f, "; settings\r\nloose=1\r\n[S]\r\nK0=1\r\nK0=old\r\nnote\r\n\r\n[Other]\r\nA=1\r\n");
+  std::unique_ptr<TIniF> disk(TIniFCreate(f));
+  int32_t v[] = {7, 8};
+  disk->WriteIntArr(u"S", u"K", v, 2);
+  EXPECT_EQ(file_text(f),
+            "; settings\r\nloose=1\r\n[S]\r\nK0=7\r\nK0=old\r\nnote\r\nK1=8\r\n\r\n[Other]\r\nA=1\r\n");
 }
 
 }  // namespace

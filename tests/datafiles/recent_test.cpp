@@ -118,6 +118,21 @@ TEST_F(Recent, UpdateLogsRecordingDescriptorsAndKeepsTheLastFour) {
   EXPECT_EQ(captions(*file), Names{u"-"});  // shown items stay as they were
 }
 
+TEST_F(Recent, NamesWithLineBreaksAreRefusedAndFinalSeparatorsDropped) {
+  write_log({});
+  const std::u16string sep(1, pf::kPathSep);
+  std::unique_ptr<TRecentList> r(TRecentListCreate(dir(), new TMenuItem(&form), nullptr));
+  r->UpdateProc({sep + u"rec" + sep + u"run2" + sep + sep});
+  const std::string good = log();
+  EXPECT_EQ(good, pf::to_utf8(sep + u"rec" + sep + u"run2" + sep + u"run2.tolm\r\n"));
+  for (const char16_t* bad : {u"a\r\nb.usm", u"a\nb\nc\nd\ne\nf.usm", u"x.usm\r"}) {
+    EXPECT_THROW(r->UpdateProc({u"fine.usm", bad}), vexal::InOutError);
+    EXPECT_EQ(log(), good);
+  }
+  // The log still makes a list.
+  delete TRecentListCreate(dir(), new TMenuItem(&form), nullptr);
+}
+
 TEST_F(Recent, CreationNeedsALogOfAtMostFiveNames) {
   auto* file = new TMenuItem(&form);
   EXPECT_THROW(TRecentListCreate(dir(), file, nullptr), vexal::FileOpenError);

@@ -215,6 +215,27 @@ TEST_F(GeneralDlgTest, ANewPairIsNumberedFromItsAngle) {
   }
 }
 
+TEST_F(GeneralDlgTest, NumberingTextsThatAreNotNumbersStoreBlade55) {
+  dlg->CfgRead(host_ptr);  // the default stage of 20 blades, numbered 1 to 20
+  dlg->CbxPairs->Choose(0);
+  struct Case {
+    int32_t row;
+    const char16_t* text;
+    uint16_t stored;
+  } cases[] = {{3, u"x", 54}, {4, u"", 54}, {5, u"0", 0}, {6, u"-7", 0}, {7, u"256", 255}};
+  for (const Case& k : cases) {
+    dlg->LVOrdBlade->ClickItem(k.row);
+    dlg->EdOrdBlade->SetText(k.text);
+    dlg->BtnChangeOrdBlade->Click();
+  }
+  dlg->CfgWrite(host_ptr);
+  const TPair& p = host->Stages[0].Pairs[0];
+  for (const Case& k : cases) EXPECT_EQ(+p.NumberBlade[k.row], k.stored) << k.row;
+  EXPECT_EQ(+p.NumberBlade[2], 2);
+  EXPECT_EQ(+p.Impuls[54], 4);  // the last pulse position that names blade 55
+  EXPECT_EQ(+p.Impuls[255], 7);
+}
+
 TEST_F(GeneralDlgTest, ListsStopAtTheirLimits) {
   dlg->CfgRead(host_ptr);
   struct Case {

@@ -57,10 +57,24 @@ TEST(NumberText, IntegersParseLikeTheFramework) {
     int32_t v;
   };
   const Case cases[] = {
-      {u"5", true, 5},    {u"  -12", true, -12}, {u"+7", true, 7},
-      {u"$1F", true, 31}, {u"0x10", true, 16},   {u"-2147483648", true, INT32_MIN},
-      {u"5 ", false, 0},  {u"", false, 0},       {u"2147483648", false, 0},
-      {u"1.0", false, 0}, {u"sign.", false, 0},  {u"-", false, 0},
+      {u"5", true, 5},
+      {u"  -12", true, -12},
+      {u"+7", true, 7},
+      {u"$1F", true, 31},
+      {u"0x10", true, 16},
+      {u"-2147483648", true, INT32_MIN},
+      {u"5 ", false, 0},
+      {u"", false, 0},
+      {u"2147483648", false, 0},
+      {u"1.0", false, 0},
+      {u"sign.", false, 0},
+      {u"-", false, 0},
+      // Hexadecimal spells the 32 bits of the value; a 33rd bit does not fit.
+      {u"$FFFFFFFF", true, -1},
+      {u"0x80000000", true, INT32_MIN},
+      {u"$100000000", false, 0},
+      {u"$0000000100000000", false, 0},
+      {u"99999999999999999999", false, 0},
   };
   for (const auto& c : cases) {
     int32_t v = 0;

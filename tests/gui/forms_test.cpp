@@ -15,11 +15,6 @@
 
 #include "picture.h"
 #include "vexal/vexal.h"
-#ifdef VEXAL_INTERIM
-namespace vexal {
-void SetAvailableCh(uint16_t);
-}
-#endif
 
 namespace {
 

@@ -87,6 +87,7 @@ std::vector<Writer> writers() {
        [](const fs::path& d) {
          std::u16string gate_name;
          std::unique_ptr<TCfgRecBlade> c(TCfgRecBladeCreate(nullptr, &gate_name, "@RECBLD"));
+         c->InitDefault();
          c->SaveToFile(pf::host_path(d / "a.rbd"));
        }},
       {"gates", good("a.gts"),
@@ -209,6 +210,7 @@ TEST(DiskFaults, AFileThatShrinksAfterOpeningFailsOnReading) {
       std::unique_ptr<TConfig>(TCfgZOVCreate("@ZOV")),
       std::unique_ptr<TConfig>(TCfgRecBladeCreate(nullptr, &gate_name, "@RECBLD"))};
   for (auto& c : configs) {
+    c->InitDefault();
     const std::u16string p = dir.file("shrinking");
     c->SaveToFile(p);
     const int got = read_shrunk(*c, p);

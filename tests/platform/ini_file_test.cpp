@@ -1,8 +1,12 @@
+// The two ini stores: parsing, typed values, and edits of a host's file that keep its other lines.
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/fs.h"
 #include "support/format_guard.h"
@@ -101,7 +105,7 @@ TEST(IniFile, EveryWriteReachesTheDisk) {
   std::u16string path = dir.file("f.ini");
   IniFile f(path);
   f.write_string(u"a", u"k", u"1");
-  EXPECT_EQ(file_text(path), "[a]\r\nk=1\r\n\r\n");
+  EXPECT_EQ(file_text(path), "[a]\r\nk=1\r\n");
   IniDocument other(path);
   other.write_string(u"a", u"k", u"2");
   other.update();
@@ -109,6 +113,60 @@ TEST(IniFile, EveryWriteReachesTheDisk) {
   f.erase_section(u"a");
   EXPECT_EQ(file_text(path), "");
   EXPECT_FALSE(f.section_exists(u"a"));
+}
+
+}  // namespace
+
+namespace {
+
+void put_text(const std::u16string& p, const std::string& t) {
+  vexal::platform::write_file(p, std::span(reinterpret_cast<const uint8_t*>(t.data()), t.size()));
+}
+
+struct LinesCase {
+  const char* what;
+  std::string before;
+  std::function<void(IniFile&)> edit;
+  std::string after;
+};
+
+TEST(IniFile, EditsKeepEveryLineTheyDoNotName) {
+  const std::string host =
+      "top=1\r\n; the host's note\r\n[S]\r\nk=1\r\nk=2\r\nno equals here\r\n\r\n[T]\nx=9\n";
+  const std::vector<LinesCase> cases = {
+      {"a changed key keeps its spelling and the lines around it", host,
+       [](IniFile& f) { f.write_string(u"s", u"K", u"5"); },
+       "top=1\r\n; the host's note\r\n[S]\r\nk=5\r\nk=2\r\nno equals here\r\n\r\n[T]\nx=9\n"},
+      {"a new key goes after the section's last line", host,
+       [](IniFile& f) { f.write_string(u"S", u"n", u"3"); },
+       "top=1\r\n; the host's note\r\n[S]\r\nk=1\r\nk=2\r\nno equals here\r\nn=3\r\n\r\n[T]\nx=9\n"},
+      {"a new section goes to the end", host, [](IniFile& f) { f.write_string(u"U", u"a", u"b"); },
+       host + "\r\n[U]\r\na=b\r\n"},
+      {"a key added to a last line without a break", "[S]\r\nk=1",
+       [](IniFile& f) { f.write_string(u"S", u"j", u"2"); }, "[S]\r\nk=1\r\nj=2\r\n"},
+      {"deleting a key removes its first line only", host, [](IniFile& f) { f.delete_key(u"S", u"k"); },
+       "top=1\r\n; the host's note\r\n[S]\r\nk=2\r\nno equals here\r\n\r\n[T]\nx=9\n"},
+      {"erasing a section removes its lines only", host, [](IniFile& f) { f.erase_section(u"s"); },
+       "top=1\r\n; the host's note\r\n[T]\nx=9\n"},
+      {"a value with a line break stays one line", "",
+       [](IniFile& f) { f.write_string(u"S", u"k", u"a\r\nb"); }, "[S]\r\nk=a  b\r\n"},
+  };
+  for (const LinesCase& c : cases) {
+    vexal::test::TempDir dir;
+    const std::u16string p = dir.file("host.ini");
+    put_text(p, c.before);
+    IniFile f(p);
+    c.edit(f);
+    EXPECT_EQ(file_text(p), c.after) << c.what;
+  }
+  // Reads take the first key of a name, as the written file shows it.
+  vexal::test::TempDir dir;
+  const std::u16string p = dir.file("host.ini");
+  put_text(p, host);
+  IniFile f(p);
+  EXPECT_EQ(f.read_string(u"S", u"k", u""), u"1");
+  EXPECT_EQ(f.keys(u"S"), (std::vector<std::u16string>{u"k"}));
+  EXPECT_EQ(f.sections(), (std::vector<std::u16string>{u"S", u"T"}));
 }
 
 }  // namespace

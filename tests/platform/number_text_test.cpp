@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/date_time.h"
+#include "platform/text.h"
 #include "support/format_guard.h"
 #include "vexal/errors.h"
 
@@ -55,8 +56,44 @@ TEST(NumberText, ReadsOnlyTheGivenSeparator) {
       {u"1e", u'.', std::nullopt},
       {u"1e999", u'.', std::nullopt},
       {u"abc", u'.', std::nullopt},
+      // Beyond a Double: too large is no number, too small a zero, whatever the notation.
+      {u"0.5e999", u'.', std::nullopt},
+      {u"-1e999", u'.', std::nullopt},
+      {u"1e-999", u'.', 0.0},
+      {u"-123.4e-999", u'.', -0.0},
+      {u"0.0000001e-320", u'.', 0.0},
+      {u"1e99999999999999999999", u'.', std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(text_to_float(c.text, c.sep), c.v) << std::string(c.text, c.text + 3);
+  const std::u16string huge = u"1" + std::u16string(400, u'0'),
+                       tiny = u"0." + std::u16string(400, u'0') + u"1";
+  EXPECT_EQ(text_to_float(huge, u'.'), std::nullopt);
+  EXPECT_EQ(text_to_float(tiny, u'.'), 0.0);
+  EXPECT_EQ(text_to_float(huge + u"e-300", u'.'), 1e100);
+}
+
+TEST(NumberText, IntegersWithTheirBlanksAndBits) {
+  struct Case {
+    const char16_t* text;
+    Blanks blanks;
+    std::optional<int32_t> v;
+  } cases[] = {
+      {u" 12 ", Blanks::around, 12},
+      {u" 12 ", Blanks::leading, std::nullopt},
+      {u"\t-12", Blanks::leading, -12},
+      {u"-2147483648", Blanks::around, INT32_MIN},
+      {u"2147483648", Blanks::around, std::nullopt},
+      {u"99999999999999999999", Blanks::around, std::nullopt},
+      {u"$FFFFFFFF", Blanks::around, -1},
+      {u"0x7fffffff", Blanks::around, INT32_MAX},
+      {u"-$1", Blanks::around, -1},
+      {u"$100000000", Blanks::around, std::nullopt},
+      {u"$", Blanks::around, std::nullopt},
+      {u"12a", Blanks::around, std::nullopt},
+      {u"", Blanks::around, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text_to_int(c.text, c.blanks), c.v) << vexal::platform::to_utf8(c.text);
 }
 
 TEST(DateTimeText, PatternsAndTimes) {

@@ -551,20 +551,21 @@ TEST(BladeStream, GatesFromTheGateFile) {
     ASSERT_NE(s->fGate[0], nullptr);
     EXPECT_EQ(s->fGate[1], nullptr);  // one gate set per configured stage only
     Script f{*s};
-    // Revolutions of unequal length keep the gate set's speed coefficient near 0.
+    // A steady speed: the start-up turns must not leave the gate set a speed change.
     f.marks({1000, 2000});
     f.pulses(3, {2250, 2260});  // both inside the one admitting gate
-    f.marks({3001, 4000});
+    f.marks({3000, 4000});
     const Seen& t = rec.seen.back();
     if (use) {
       EXPECT_EQ(t.bad, std::vector<uint8_t>{1});  // only the first pulse passed
-      EXPECT_EQ(t.marks[0], (std::vector<uint32_t>{mark_of(250 / 1001.0), 0}));
+      EXPECT_EQ(t.marks[0], (std::vector<uint32_t>{mark_of(0.25), 0}));
     } else {
       EXPECT_EQ(t.bad, std::vector<uint8_t>{0});
-      EXPECT_EQ(t.marks[0], (std::vector<uint32_t>{mark_of(250 / 1001.0), mark_of(260 / 1001.0)}));
+      EXPECT_EQ(t.marks[0], (std::vector<uint32_t>{mark_of(0.25), mark_of(0.26)}));
     }
     EXPECT_EQ(s->fGate[0]->FLeftTachoTick, 2000u);
-    EXPECT_EQ(s->fGate[0]->FTurnDuration, 1001u);
+    EXPECT_EQ(s->fGate[0]->FTurnDuration, 1000u);
+    EXPECT_EQ(s->fGate[0]->fk, 0.0);
   }
   // A missing gate file leaves every stage without gates.
   auto cfg = rig({{2, 0, 0, {{3, 3}}}});

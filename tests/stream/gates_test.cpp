@@ -421,7 +421,36 @@ TEST(SetTurn, SetTurnAndInGatesStartsEveryCallAfresh) {
   EXPECT_TRUE(g->SetTurnAndInGates(77, left, right, ind));  // tch is not used; the tacho is left.Chan
   EXPECT_TRUE(g->SetTurnAndInGates(77, left, right, ind));
   EXPECT_EQ(g->fTachoch, 3);
-  EXPECT_DOUBLE_EQ(g->fk, 0.1 * (-1000.0 / 2 / 1000));
+  EXPECT_EQ(g->fk, 0.0);  // a fresh set has no previous revolution to compare with
+}
+
+TEST(SetTurn, AFreshSetHasNoPreviousRevolution) {
+  for (bool tick_form : {false, true}) {
+    SCOPED_TRACE(tick_form);
+    Gates g = make();
+    auto turn = [&](uint32_t left, uint32_t right, double kom) {
+      if (tick_form)
+        g->SetTurn(0, left, right, kom);
+      else
+        g->SetTurn(TIndex{0, 0, left}, TIndex{0, 0, right}, kom);
+    };
+    turn(5000000, 5010000, 2.0);
+    EXPECT_EQ(g->fk, 0.0);
+    turn(5010000, 5020000, 2.0);  // a steady speed keeps it there
+    EXPECT_EQ(g->fk, 0.0);
+    turn(5020000, 5030100, 2.0);
+    const double change = -100.0 / 2 / 20100;
+    EXPECT_DOUBLE_EQ(g->fk, tick_form ? change : 0.1 * change);
+    // A revolution of length 0 is none either: the one after it has nothing to compare with.
+    turn(5030100, 5030100, 2.0);
+    const double before = g->fk;
+    turn(5030100, 5040100, 2.0);
+    EXPECT_EQ(g->fk, before);
+    // A coefficient within -1..1 is the caller's own and is taken on a fresh set too.
+    Gates h = make();
+    h->SetTurn(0, 0, 1000, 0.25);
+    EXPECT_EQ(h->fk, 0.25);
+  }
 }
 
 TEST(GlobalIndex, GetSetDelete) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/notice.h"
+#include "vexal/notice.h"
 
 namespace vexal::test {
 

@@ -1,10 +1,9 @@
+// A fresh temporary directory per test; only the standard library, so hosts use it too.
 #include "support/temp_dir.h"
 
 #include <atomic>
 #include <random>
 #include <system_error>
-
-#include "platform/fs.h"
 
 namespace vexal::test {
 
@@ -27,6 +26,10 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::u16string TempDir::file(const std::string& name) const { return platform::host_path(path_ / name); }
+std::u16string TempDir::file(const std::string& name) const {
+  // The library takes UTF-16 paths: the wide path on Windows, the UTF-8 one elsewhere.
+  std::u8string utf8(reinterpret_cast<const char8_t*>(name.data()), name.size());
+  return (path_ / std::filesystem::path(utf8)).u16string();
+}
 
 }  // namespace vexal::test

@@ -6,8 +6,10 @@
 #include "convert.h"
 #include "demo.h"
 #include "file_view.h"
+#include "notices.h"
 
 int main(int argc, char** argv) {
+  vexal::cmd::install_notices();
   CLI::App app{"vexal: blade tip timing service library, demo and file tools"};
   app.require_subcommand(1);
   app.set_version_flag("--version", VEXAL_VERSION);

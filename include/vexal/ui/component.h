@@ -13,7 +13,7 @@ namespace vexal::ui {
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // A component destroys the components it owns when it is destroyed.
-class TComponent : public TObject {
+class VEXAL_CLASS TComponent : public TObject {
  public:
   explicit TComponent(TComponent* AOwner = nullptr);
   ~TComponent() override;
@@ -34,7 +34,7 @@ class TComponent : public TObject {
 
 // An ordered list of texts with an optional object per entry. Indexes are checked: an index
 // outside the list raises vexal::ListIndexError.
-class TStrings {
+class VEXAL_CLASS TStrings {
  public:
   int32_t Count() const { return int32_t(items_.size()); }
   const std::u16string& operator[](int32_t i) const;

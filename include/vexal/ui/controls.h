@@ -17,7 +17,7 @@ enum TModalResult : int32_t {
   mrNo = 7
 };
 
-class TControl : public TComponent {
+class VEXAL_CLASS TControl : public TComponent {
  public:
   using TComponent::TComponent;
   std::u16string Caption;
@@ -38,34 +38,34 @@ class TControl : public TComponent {
   }
 };
 
-class TLabel : public TControl {
+class VEXAL_CLASS TLabel : public TControl {
  public:
   using TControl::TControl;
 };
 
-class TBevel : public TControl {
+class VEXAL_CLASS TBevel : public TControl {
  public:
   using TControl::TControl;
 };
 
-class TGroupBox : public TControl {
+class VEXAL_CLASS TGroupBox : public TControl {
  public:
   using TControl::TControl;
 };
 
 // A plain container without a frame.
-class TPanel : public TControl {
+class VEXAL_CLASS TPanel : public TControl {
  public:
   using TControl::TControl;
 };
 
-class TImage : public TControl {
+class VEXAL_CLASS TImage : public TControl {
  public:
   using TControl::TControl;
   std::vector<uint8_t> Picture;  // the bitmap file's bytes
 };
 
-class TButton : public TControl {
+class VEXAL_CLASS TButton : public TControl {
  public:
   using TControl::TControl;
   TNotifyEvent OnClick;
@@ -77,7 +77,7 @@ class TButton : public TControl {
   void Click();
 };
 
-class TEdit : public TControl {
+class VEXAL_CLASS TEdit : public TControl {
  public:
   using TControl::TControl;
   TNotifyEvent OnChange;
@@ -93,13 +93,13 @@ class TEdit : public TControl {
 };
 
 // An edit with its own caption label.
-class TLabeledEdit : public TEdit {
+class VEXAL_CLASS TLabeledEdit : public TEdit {
  public:
   explicit TLabeledEdit(TComponent* AOwner = nullptr) : TEdit(AOwner), EditLabel(new TLabel(this)) {}
   TLabel* EditLabel;
 };
 
-class TCheckBox : public TControl {
+class VEXAL_CLASS TCheckBox : public TControl {
  public:
   using TControl::TControl;
   bool Checked = false;
@@ -112,7 +112,7 @@ class TCheckBox : public TControl {
 
 enum TComboBoxStyle : uint8_t { csDropDown = 0, csDropDownList = 1 };
 
-class TComboBox : public TControl {
+class VEXAL_CLASS TComboBox : public TControl {
  public:
   using TControl::TControl;
   TStrings Items;
@@ -133,7 +133,7 @@ class TComboBox : public TControl {
   std::u16string text_;
 };
 
-class TRadioGroup : public TControl {
+class VEXAL_CLASS TRadioGroup : public TControl {
  public:
   using TControl::TControl;
   TStrings Items;
@@ -141,7 +141,7 @@ class TRadioGroup : public TControl {
   TNotifyEvent OnClick;
 };
 
-class TUpDown : public TControl {
+class VEXAL_CLASS TUpDown : public TControl {
  public:
   using TControl::TControl;
   int32_t Min = 0, Max = 100, Position = 0;
@@ -151,7 +151,7 @@ class TUpDown : public TControl {
 };
 
 // Readers of long data set its maximum and move its position; OnChange follows every change.
-class TProgressBar : public TControl {
+class VEXAL_CLASS TProgressBar : public TControl {
  public:
   using TControl::TControl;
   int32_t Min = 0, Max = 100, Position = 0;
@@ -161,7 +161,7 @@ class TProgressBar : public TControl {
   void SetPosition(int32_t p);
 };
 
-class TMemo : public TControl {
+class VEXAL_CLASS TMemo : public TControl {
  public:
   using TControl::TControl;
   TStrings Lines;
@@ -172,7 +172,7 @@ class TMemo : public TControl {
   void SetText(const std::u16string& t);
 };
 
-class TListItem {
+class VEXAL_CLASS TListItem {
  public:
   std::u16string Caption;
   TStrings SubItems;
@@ -185,7 +185,7 @@ struct TListColumn {
   int32_t Width = 0;
 };
 
-class TListView : public TControl {
+class VEXAL_CLASS TListView : public TControl {
  public:
   using TControl::TControl;
   std::vector<TListColumn> Columns;
@@ -210,13 +210,13 @@ class TListView : public TControl {
   int32_t selected_ = -1;
 };
 
-class TTabSheet : public TControl {
+class VEXAL_CLASS TTabSheet : public TControl {
  public:
   using TControl::TControl;
 };
 
 // Its pages fill its area below the tab row; the operator's choice of a tab shows that page.
-class TPageControl : public TControl {
+class VEXAL_CLASS TPageControl : public TControl {
  public:
   using TControl::TControl;
   static constexpr int32_t kTabRow = 24;  // the tab row and the frame around the pages

@@ -13,13 +13,13 @@ enum TPosition : uint8_t { poDesigned = 0, poScreenCenter = 1 };
 enum TFormStyle : uint8_t { fsNormal = 0, fsStayOnTop = 1 };
 
 // The headless model measures text with one fixed average character width per font size.
-struct TFont {
+struct VEXAL_CLASS TFont {
   std::u16string Name = u"MS Sans Serif";
   int32_t Size = 8;
   int32_t TextWidth(std::u16string_view s) const;
 };
 
-class TForm : public TControl {
+class VEXAL_CLASS TForm : public TControl {
  public:
   using TControl::TControl;
   ~TForm() override;
@@ -54,7 +54,7 @@ struct THintInfo {
 };
 
 // Application-wide events a form can subscribe to while it is shown.
-class TApplicationEvents : public TComponent {
+class VEXAL_CLASS TApplicationEvents : public TComponent {
  public:
   using TComponent::TComponent;
   std::function<void(std::u16string& HintStr, bool& CanShow, THintInfo& HintInfo)> OnShowHint;
@@ -63,14 +63,14 @@ class TApplicationEvents : public TComponent {
 };
 
 // The host's application object: owner of the main form.
-class TApplication : public TComponent {
+class VEXAL_CLASS TApplication : public TComponent {
  public:
   using TComponent::TComponent;
   TForm* MainForm = nullptr;
   bool ShowMainForm = true;
 };
 
-class TFileDialog : public TComponent {
+class VEXAL_CLASS TFileDialog : public TComponent {
  public:
   using TComponent::TComponent;
   std::u16string Filter, DefaultExt, FileName, InitialDir, Title;
@@ -80,20 +80,20 @@ class TFileDialog : public TComponent {
   virtual bool IsSave() const = 0;
 };
 
-class TOpenDialog : public TFileDialog {
+class VEXAL_CLASS TOpenDialog : public TFileDialog {
  public:
   using TFileDialog::TFileDialog;
   bool IsSave() const override { return false; }
 };
 
-class TSaveDialog : public TFileDialog {
+class VEXAL_CLASS TSaveDialog : public TFileDialog {
  public:
   using TFileDialog::TFileDialog;
   bool IsSave() const override { return true; }
 };
 
 // The library starts no thread and no system timer: the host (or a test) delivers the ticks.
-class TTimer : public TComponent {
+class VEXAL_CLASS TTimer : public TComponent {
  public:
   using TComponent::TComponent;
   uint32_t Interval = 1000;
@@ -105,7 +105,7 @@ class TTimer : public TComponent {
   }
 };
 
-class TMenuItem : public TComponent {
+class VEXAL_CLASS TMenuItem : public TComponent {
  public:
   using TComponent::TComponent;
   ~TMenuItem() override;
@@ -126,7 +126,7 @@ class TMenuItem : public TComponent {
   TMenuItem* parent_ = nullptr;
 };
 
-class TAction : public TComponent {
+class VEXAL_CLASS TAction : public TComponent {
  public:
   using TComponent::TComponent;
   std::u16string Caption;
@@ -137,7 +137,7 @@ class TAction : public TComponent {
 };
 
 // An action bar: an ordered list of entries, each an action or a separator.
-class TActionManager : public TComponent {
+class VEXAL_CLASS TActionManager : public TComponent {
  public:
   using TComponent::TComponent;
   struct Entry {
@@ -154,7 +154,7 @@ class TActionManager : public TComponent {
 // dialogs. The built-in driver of the Windows library shows real windows; elsewhere it is
 // headless: a modal form closes with its preset result (Cancel when none), every file dialog
 // is cancelled and a form shown without ShowModal has no window.
-class UiDriver {
+class VEXAL_CLASS UiDriver {
  public:
   virtual ~UiDriver() = default;
   // Returns once the form has a modal result.
@@ -166,6 +166,6 @@ class UiDriver {
 };
 
 // Installs a driver (null restores the built-in one) and returns the previous one.
-UiDriver* set_ui_driver(UiDriver* driver);
+VEXAL_VISIBLE UiDriver* set_ui_driver(UiDriver* driver);
 
 }  // namespace vexal::ui
