@@ -221,6 +221,10 @@ void recording() {
   std::unique_ptr<TAngleGates> gates(TAngleGatesCreate(u""));
   std::u16string gate_file = u"Z:\\nonexistent\\none.gts";
   std::unique_ptr<TCfgRecDlg> d(TCfgRecDlgCreate(gates.get(), &gate_file, nullptr));
+  wchar_t full[MAX_PATH];
+  GetFullPathNameW(L"прогон 7.bld", MAX_PATH, full, nullptr);
+  const std::wstring replay = full;
+  CloseHandle(CreateFileW(full, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   TCfgRecDlg* f = d.get();
   steps = {shown(f)};
   pages_pictured(f, f->PageControl1, "recording");
@@ -240,9 +244,20 @@ void recording() {
     show_page(f->PageControl1, 4);
     type(f->Memo, L"Прогон 7: ступень 3");
     show_page(f->PageControl1, 0);
-    type(f->EdFileName2, L"C:\\записи\\прогон 7.bld");
+    click(f->BtnFile2);  // the replay file is chosen in the system's open dialog
     return true;
   });
+  steps.push_back([f, &replay] {
+    HWND box = message_box(hwnd_of(f));
+    if (!box) return false;
+    picture(box, "recording_open_replay");
+    SendMessageW(GetDlgItem(box, 0x47C), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(replay.c_str()));  // its name box
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    return true;
+  });
+  steps.push_back([f] { return !message_box(hwnd_of(f)); });
   // "Отметки" of the X scale: the second radio button after the group's frame.
   steps.push_back([f] {
     show_page(f->PageControl1, 4);
@@ -257,6 +272,18 @@ void recording() {
     picture(hwnd_of(f), "recording_filled_5");
     show_page(f->PageControl1, 2);
     picture(hwnd_of(f), "recording_filled_3");
+    type(f->Pair[0].CbxDiametr, L"метр");
+    notify(hwnd_of(f->Pair[0].CbxDiametr), CBN_EDITCHANGE);
+    click(f->OKBtn);
+    return true;
+  });
+  // A diameter that is not a number: the error is told in a box owned by the form, which stays
+  // open for the operator to put it right.
+  steps.push_back(answer_box([f] { return hwnd_of(f); }, IDOK, "recording_not_a_number"));
+  steps.push_back([f] {
+    CHECK(f->Handle && IsWindowVisible(hwnd_of(f)));
+    type(f->Pair[0].CbxDiametr, L"1000.0");
+    notify(hwnd_of(f->Pair[0].CbxDiametr), CBN_EDITCHANGE);
     click(f->OKBtn);
     return true;
   });
@@ -276,7 +303,10 @@ void recording() {
   CHECK(c.Trace == 1);
   CHECK(c.AxisX);
   CHECK(c.Comm == u"Прогон 7: ступень 3");
-  CHECK(c.PlayFileName == u"C:\\записи\\прогон 7.bld");
+  CHECK(c.PlayFileName == std::u16string(replay.begin(), replay.end()));
+  if (c.PlayFileName != std::u16string(replay.begin(), replay.end()))
+    std::printf("replay file: %ls\n", reinterpret_cast<const wchar_t*>(c.PlayFileName.c_str()));
+  DeleteFileW(full);
 }
 
 void general() {
