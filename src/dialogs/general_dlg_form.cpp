@@ -65,6 +65,28 @@ struct Builder {
   }
 };
 
+// A column of rows, each a label at label_x beside its control at x.
+struct Column {
+  const Builder& b;
+  int label_x, x, w, t;
+  TLabel* last = nullptr;  // the label of the newest row
+  int row(const std::u16string& caption) {
+    last = b.text(caption, label_x, t, x - label_x);
+    t += kRow;
+    return t - kRow;
+  }
+  TEdit* edit(const std::u16string& caption, const char16_t* name, const std::u16string& text,
+              Handler on_change = nullptr) {
+    const int top = row(caption);
+    return b.edit(name, text, x, top, w, on_change);
+  }
+  TComboBox* combo(const std::u16string& caption, const char16_t* name, TComboBoxStyle style = csDropDownList,
+                   Handler on_change = nullptr) {
+    const int top = row(caption);
+    return b.combo(name, style, x, top, w, on_change);
+  }
+};
+
 }  // namespace
 
 TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
@@ -114,25 +136,19 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
                     {u"Резонанс", 55}},
                    TCfgGeneralDlgLVStageSelectItem, 8, 8, 600, 186);
   const int r0 = 206;
-  b.text(u"Имя :", 8, r0, 84);
-  EdNameStage = b.edit(u"EdNameStage", u"", 92, r0, 110);
-  b.text(u"Лопатки :", 8, r0 + kRow, 84);
-  EdCountBlade = b.edit(u"EdCountBlade", u"0", 92, r0 + kRow, 110);
+  Column left{b, 8, 92, 110, r0};
+  EdNameStage = left.edit(u"Имя :", u"EdNameStage", u"");
+  EdCountBlade = left.edit(u"Лопатки :", u"EdCountBlade", u"0");
   UdCountBlade = b.updown(u"UdCountBlade", EdCountBlade, 0, 512);
-  b.text(u"Диаметр :", 8, r0 + 2 * kRow, 84);
-  EdDiametr = b.edit(u"EdDiametr", u"1000", 92, r0 + 2 * kRow, 110);
-  b.text(u"Резонанс :", 8, r0 + 3 * kRow, 84);
-  EdResonance = b.edit(u"EdResonance", u"0.0", 92, r0 + 3 * kRow, 110);
-  b.text(u"Тип :", 218, r0, 96);
-  CbxTypeStage = b.combo(u"CbxTypeStage", csDropDownList, 314, r0, 126, TCfgGeneralDlgCbxTypeStageChange);
+  EdDiametr = left.edit(u"Диаметр :", u"EdDiametr", u"1000");
+  EdResonance = left.edit(u"Резонанс :", u"EdResonance", u"0.0");
+  Column right{b, 218, 314, 126, r0};
+  CbxTypeStage = right.combo(u"Тип :", u"CbxTypeStage", csDropDownList, TCfgGeneralDlgCbxTypeStageChange);
   for (const std::u16string& k : {kFreeKind, kShroudedKind, std::u16string(u"      ")})
     CbxTypeStage->Items.Add(k);
-  b.text(u"К - т :", 218, r0 + kRow, 96);
-  EdKfSigma = b.edit(u"EdKfSigma", u"1.0", 314, r0 + kRow, 126);
-  b.text(u"Тахоотметчик :", 218, r0 + 2 * kRow, 96);
-  CbxTaho = b.combo(u"CbxTaho", csDropDownList, 314, r0 + 2 * kRow, 126);
-  b.text(u"Делит. тахо :", 218, r0 + 3 * kRow, 96);
-  DivTIntEdit = b.edit(u"DivTIntEdit", u"1", 314, r0 + 3 * kRow, 126, TCfgGeneralDlgDivTIntEditChange);
+  EdKfSigma = right.edit(u"К - т :", u"EdKfSigma", u"1.0");
+  CbxTaho = right.combo(u"Тахоотметчик :", u"CbxTaho");
+  DivTIntEdit = right.edit(u"Делит. тахо :", u"DivTIntEdit", u"1", TCfgGeneralDlgDivTIntEditChange);
   UdDivisor = b.updown(u"UdDivisor", DivTIntEdit, 1, 100);
   RgOrder = put(make<TRadioGroup>(this, u"RgOrder"), pages[1], 456, r0 - 6, 152, 64);
   RgOrder->Caption = u"Счет";
@@ -160,23 +176,17 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
                     {u"Угол", 60}},
                    TCfgGeneralDlgLVPairsSelectItem, 8, 8, 600, 186);
   LVPairs->Checkboxes = true;
-  b.text(u"Имя пары :", 8, r0, 84);
-  EdNamePair = b.edit(u"EdNamePair", u"", 92, r0, 126);
-  b.text(u"Корень :", 8, r0 + kRow, 84);
-  CbxRoot = b.combo(u"CbxRoot", csDropDownList, 92, r0 + kRow, 126);
-  b.text(u"Вершина :", 8, r0 + 2 * kRow, 84);
-  CbxPeak = b.combo(u"CbxPeak", csDropDownList, 92, r0 + 2 * kRow, 126);
-  b.text(u"Ступень :", 8, r0 + 3 * kRow, 84);
-  CbxNameStage = b.combo(u"CbxNameStage", csDropDownList, 92, r0 + 3 * kRow, 126);
-  b.text(u"Пропуск лопаток :", 240, r0, 110);
-  EdSkip = b.edit(u"EdSkip", u"0", 350, r0, 100);
+  Column names{b, 8, 92, 126, r0};
+  EdNamePair = names.edit(u"Имя пары :", u"EdNamePair", u"");
+  CbxRoot = names.combo(u"Корень :", u"CbxRoot");
+  CbxPeak = names.combo(u"Вершина :", u"CbxPeak");
+  CbxNameStage = names.combo(u"Ступень :", u"CbxNameStage");
+  Column numbers{b, 240, 350, 100, r0};
+  EdSkip = numbers.edit(u"Пропуск лопаток :", u"EdSkip", u"0");
   UdSkip = b.updown(u"UdSkip", EdSkip, 0, 255);
-  b.text(u"База :", 240, r0 + kRow, 110);
-  EdBase = b.edit(u"EdBase", u"50.0", 350, r0 + kRow, 100);
-  b.text(u"Сдвиг тахо :", 240, r0 + 2 * kRow, 110);
-  EdShift = b.edit(u"EdShift", u"0.0", 350, r0 + 2 * kRow, 100);
-  b.text(u"Угол :", 240, r0 + 3 * kRow, 110);
-  EdAngle = b.edit(u"EdAngle", u"0.0", 350, r0 + 3 * kRow, 100);
+  EdBase = numbers.edit(u"База :", u"EdBase", u"50.0");
+  EdShift = numbers.edit(u"Сдвиг тахо :", u"EdShift", u"0.0");
+  EdAngle = numbers.edit(u"Угол :", u"EdAngle", u"0.0");
   BtnAddPair = b.button(u"BtnAddPair", u"&Добавить", TCfgGeneralDlgBtnAddPairClick, 8, buttons, 96);
   BtnChangePair =
       b.button(u"BtnChangePair", u"Изме&нить", TCfgGeneralDlgBtnChangePairClick, 110, buttons, 96);
@@ -196,19 +206,18 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
                                40 + 2 * kRow + 4);
 
   b.in = pages[4];
-  b.text(u"Режим :", 8, 8, 120);
-  CbxMode = b.combo(u"CbxMode", csDropDownList, 128, 8, 140);
+  Column settings{b, 8, 128, 140, 8};
+  CbxMode = settings.combo(u"Режим :", u"CbxMode");
   CbxMode->Items.Add(u"Проход");
   CbxMode->Items.Add(u"Стационарный ");
   CbxMode->SetItemIndex(0);
-  b.text(u"Метод :", 8, 8 + kRow, 120);
-  CbxMethod = b.combo(u"CbxMethod", csDropDownList, 128, 8 + kRow, 140, TCfgGeneralDlgCbxMethodChange);
+  CbxMethod = settings.combo(u"Метод :", u"CbxMethod", csDropDownList, TCfgGeneralDlgCbxMethodChange);
   CbxMethod->Items.Add(u"Полином");
   CbxMethod->Items.Add(u"Ск. среднее");
   CbxMethod->SetItemIndex(0);
-  LblInterval = b.text(u"Интервал, об/мин.", 8, 8 + 2 * kRow, 120);
+  EddN = settings.edit(u"Интервал, об/мин.", u"EddN", u"10.0");
+  LblInterval = settings.last;
   LblInterval->Name = u"LblInterval";
-  EddN = b.edit(u"EddN", u"10.0", 128, 8 + 2 * kRow, 140);
   b.text(u"Время от :", 8, 8 + 3 * kRow, 120);
   EdRangeFrom = b.edit(u"EdRangeFrom", u"0", 128, 8 + 3 * kRow, 56);
   b.text(u"до", 192, 8 + 3 * kRow, 20);

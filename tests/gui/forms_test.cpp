@@ -14,18 +14,10 @@
 #include <string>
 
 #include "picture.h"
+#include "support/host_check.h"
 #include "vexal/vexal.h"
 
 namespace {
-
-int failures = 0;
-#define CHECK(cond)                                                 \
-  do {                                                              \
-    if (!(cond)) {                                                  \
-      std::printf("%s:%d: %s failed\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                   \
-    }                                                               \
-  } while (0)
 
 std::string pictures = ".";
 

@@ -472,6 +472,12 @@ bool FormWindow::command(WPARAM wp, LPARAM lp) {
     if (id == IDCANCEL) act([this] { form_.Close(); });
     return true;
   }
+  // What the operator typed, unless it is what the model holds already (the model's own text
+  // shown by a refresh).
+  auto take_text = [this, n](auto* c) {
+    std::u16string t = text_of(n->h);
+    if (t != c->Text()) act([c, t] { c->SetText(t); });
+  };
   switch (n->kind) {
     case Kind::Button:
       if (code == BN_CLICKED) act([c = static_cast<TButton*>(n->c)] { c->Click(); });
@@ -496,18 +502,10 @@ bool FormWindow::command(WPARAM wp, LPARAM lp) {
       }
       return true;
     case Kind::Edit:
-      if (code == EN_CHANGE) {
-        auto* e = static_cast<TEdit*>(n->c);
-        std::u16string t = text_of(n->h);
-        if (t != e->Text()) act([e, t] { e->SetText(t); });
-      }
+      if (code == EN_CHANGE) take_text(static_cast<TEdit*>(n->c));
       return true;
     case Kind::Memo:
-      if (code == EN_CHANGE) {
-        auto* m = static_cast<TMemo*>(n->c);
-        std::u16string t = text_of(n->h);
-        if (t != m->Text()) act([m, t] { m->SetText(t); });
-      }
+      if (code == EN_CHANGE) take_text(static_cast<TMemo*>(n->c));
       return true;
     case Kind::Combo: {
       auto* cb = static_cast<TComboBox*>(n->c);
