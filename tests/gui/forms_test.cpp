@@ -169,6 +169,16 @@ void sensor_name() {
   CHECK(d->EdSnsNm->Text() == u"Оборотный 1");
   CHECK(d->CbxTypeSns->ItemIndex() == 4);
   CHECK(d->Handle == nullptr);  // the window went with the modal run
+
+  // The keys of the default and the cancel button: Escape leaves with Cancel, Enter with OK.
+  for (auto [key, result] : {std::pair{VK_ESCAPE, vexal::ui::mrCancel}, {VK_RETURN, vexal::ui::mrOk}}) {
+    steps = {shown(d.get()), [&, key = key] {
+               SetFocus(hwnd_of(d->EdSnsNm));
+               PostMessageW(hwnd_of(d->EdSnsNm), WM_KEYDOWN, key, 0);
+               return true;
+             }};
+    CHECK(d->ShowModal() == result);
+  }
 }
 
 void header() {
