@@ -28,6 +28,25 @@ void BM_Physical2D(benchmark::State& state) {
 }
 BENCHMARK(BM_Physical2D)->Arg(64)->Arg(1024);
 
+// Lookups just beyond the edges of a square grid, where the nearest three lie on one line and
+// the table is searched again for a point off it.
+void BM_Physical2DBeyondGrid(benchmark::State& state) {
+  const int side = int(state.range(0));
+  std::vector<Ttriad> t;
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) t.push_back({float(i), float(j), 0.5f * i + 2.0f * j});
+  const float edge = float(side - 1);
+  const Ttriad at[] = {
+      {edge / 2, -0.1f, 0}, {edge / 2, edge + 0.1f, 0}, {-0.1f, edge / 2, 0}, {edge + 0.1f, edge / 2, 0}};
+  size_t k = 0;
+  for (auto _ : state) {
+    Ttriad p = at[k++ & 3];
+    benchmark::DoNotOptimize(Physical2D(t.data(), int32_t(t.size()) - 1, p));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Physical2DBeyondGrid)->Arg(8)->Arg(32);
+
 // One acquisition of 64 blades on 4 pairs, 256 readings per pair, through accumulateI,
 // GetQuenchOsc and Finish.
 void BM_ShroudAcquisition(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "vexal/vexal.h"
@@ -55,17 +56,35 @@ void check_bounds(const TCfgZov& c) {
   }
 }
 
+// A configuration object is 3.5 MB: made afresh for each input, its pages would be mapped
+// and faulted in every time. The two objects an input needs are made and ended in storage
+// kept across inputs.
+alignas(TCfgZov) unsigned char g_store[2][sizeof(TCfgZov)];
+
+class InPlace {
+ public:
+  explicit InPlace(int slot) : p_(::new (g_store[slot]) TCfgZov("@ZOV")) {}
+  ~InPlace() { std::destroy_at(p_); }
+  InPlace(const InPlace&) = delete;
+  InPlace& operator=(const InPlace&) = delete;
+  TCfgZov& operator*() const { return *p_; }
+  TCfgZov* operator->() const { return p_; }
+
+ private:
+  TCfgZov* p_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
-  std::unique_ptr<TCfgZov> a(TCfgZOVCreate("@ZOV"));
+  InPlace a(0);
   if (!load(*a, bytes)) return 0;
   check_bounds(*a);
 
   // What a file gave once it gives again.
   const std::vector<uint8_t> first = save(*a);
-  std::unique_ptr<TCfgZov> b(TCfgZOVCreate("@ZOV"));
+  InPlace b(1);
   if (!load(*b, first)) std::abort();
   if (save(*b) != first) std::abort();
   return 0;

@@ -11,6 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 16)) return 0;
+  // A title claiming far more passports than the input holds only has the reader zero
+  // megabytes of empty passports; a few dozen beyond the end explore the short table as well.
+  if (size >= 30 && size_t(data[28] | data[29] << 8) > size / 58 + 64) return 0;
   vexal::fuzz::Scratch s;
   auto file = s.dir() / "f.usm";
   if (!s.put(file, data, size)) return 0;

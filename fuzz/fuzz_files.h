@@ -1,4 +1,4 @@
-// A scratch directory per fuzz input, removed afterwards.
+// A scratch directory per fuzz input, in memory where possible, removed afterwards.
 #pragma once
 #include <atomic>
 #include <filesystem>
@@ -9,13 +9,24 @@
 
 namespace vexal::fuzz {
 
+// Inputs go to memory, not to the disk, wherever a RAM-backed directory exists: a target
+// that writes its input to a file then runs as fast as one that reads memory.
+inline const std::filesystem::path& scratch_base() {
+  static const std::filesystem::path base = [] {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec)) return std::filesystem::path("/dev/shm");
+    return std::filesystem::temp_directory_path(ec);
+  }();
+  return base;
+}
+
 class Scratch {
  public:
   Scratch() {
     static std::atomic<unsigned> n{0};
     static const unsigned seed = std::random_device{}();
     std::error_code ec;
-    auto base = std::filesystem::temp_directory_path(ec);
+    const auto& base = scratch_base();
     for (;;) {
       dir_ = base / ("vexal-fuzz-" + std::to_string(seed) + "-" + std::to_string(n++));
       if (std::filesystem::create_directory(dir_, ec)) break;

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "fuzz_files.h"
 #include "platform/fs.h"
 #include "vexal/vexal.h"
 
@@ -18,7 +19,7 @@ namespace pf = vexal::platform;
 
 std::u16string temp_name(const char* tag) {
   static const std::string run = std::to_string(std::random_device{}());
-  return pf::host_path(std::filesystem::temp_directory_path() / ("vexal-fuzz-" + run + "-" + tag + ".gts"));
+  return pf::host_path(vexal::fuzz::scratch_base() / ("vexal-fuzz-" + run + "-" + tag + ".gts"));
 }
 
 void check_consistent(const TAngleGates& g) {
@@ -39,10 +40,21 @@ bool same_gates(const TAngleGates& a, const TAngleGates& b) {
   return a.Fcomdemon == b.Fcomdemon;
 }
 
+// The two files of the run, removed when it ends.
+struct RunFiles {
+  std::u16string in = temp_name("in"), out = temp_name("out");
+  ~RunFiles() {
+    pf::delete_file(in);
+    pf::delete_file(out);
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::u16string in = temp_name("in"), out = temp_name("out");
+  static const RunFiles files;
+  const std::u16string& in = files.in;
+  const std::u16string& out = files.out;
   if (!pf::write_file(in, std::span<const uint8_t>(data, size))) return 0;
 
   for (TGateMode m : {TGateMode::New, TGateMode::Add}) {

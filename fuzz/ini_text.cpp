@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     std::unique_ptr<TIniF> f(TIniFCreate(name));
     // The file store loads its file for every array: a few arrays show the same code.
-    read_arrays(*f, doc, 2);
+    read_arrays(*f, doc, 1);
     write_and_read_back(*f);
   }
   // What the file took, memory finds there too.

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on a Debian machine; does nothing when it is there.
+# Installs what a build needs on a Debian machine and does nothing when it is there:
+# "tools/deps.sh run" what the native demo needs, "tools/deps.sh test" (the default) also
+# what the whole test command needs (cross toolchain, Wine, clang, GoogleTest, ...).
 set -euo pipefail
-need=(cmake ninja-build g++ clang libclang-rt-14-dev binutils googletest libbenchmark-dev g++-mingw-w64-i686-posix
-      binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth libcli11-dev nlohmann-json3-dev pkgconf python3-clang-14)
+set_name=${1:-test}
+need=(cmake ninja-build g++ binutils libcli11-dev nlohmann-json3-dev)
+case "$set_name" in
+  run) ;;
+  test)
+    # numpy (Debian's, for /usr/bin/python3) and rsvg-convert read back what the command writes.
+    need+=(clang libclang-rt-14-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+           wine wine32:i386 xvfb xauth pkgconf python3-clang-14 python3-numpy librsvg2-bin) ;;
+  *) echo "usage: tools/deps.sh [run|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -10,7 +20,7 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$set_name" = test ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
 echo "installing: ${missing[*]}"

@@ -3,7 +3,7 @@
 # Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh
+tools/deps.sh test
 export WINEDEBUG=-all
 export WINEPREFIX="$PWD/build/wineprefix"
 jobs=$(nproc)
@@ -41,9 +41,13 @@ for target in build/fuzz/bin/fuzz_*; do
   name=${target##*/fuzz_}
   work=build/fuzz/work/$name
   mkdir -p "$work"
-  seeds=()
-  [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
-  if "$target" "$work" "${seeds[@]}" -max_total_time="${VEXAL_FUZZ_SECONDS:-5}" -rss_limit_mb=1024 -timeout=10 \
+  # A target without seeds would start from nothing and pass: that is a failure.
+  if [ -z "$(ls -A "fuzz/corpus/$name" 2>/dev/null)" ]; then
+    echo "fuzz $name: FAILED, no seed corpus in fuzz/corpus/$name"; status=1
+    failed=$((failed + 1))
+    continue
+  fi
+  if "$target" "$work" "fuzz/corpus/$name" -max_total_time="${VEXAL_FUZZ_SECONDS:-5}" -rss_limit_mb=1024 -timeout=10 \
       -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1 >"build/fuzz/$name.log" 2>&1; then
     echo "fuzz $name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build/fuzz/$name.log" | grep -o '[0-9]*$') runs, clean"
     passed=$((passed + 1))

@@ -33,4 +33,5 @@
 #include "vexal/ui/controls.h"
 #include "vexal/ui/forms.h"
 #include "vexal/utils.h"
+#include "vexal/version.h"
 #include "vexal/zones.h"

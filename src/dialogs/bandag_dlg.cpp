@@ -17,15 +17,6 @@ constexpr float TCfgZov::*kCoeffs[11] = {&TCfgZov::f2, &TCfgZov::f3, &TCfgZov::f
 const char16_t* const kCoeffNames[11] = {u"f2", u"f3", u"f4", u"g1", u"g2", u"g3",
                                          u"g4", u"g5", u"h1", u"h4", u"h5"};
 
-// An edit in a row of container g, its label on the left.
-TEdit* labelled(TCfgBandagDlg* f, TControl* g, const std::u16string& name, const std::u16string& caption,
-                int l, int t, int label_w, int w) {
-  label(f, g, caption, l, t, label_w);
-  auto* e = put(new TEdit(f), g, l + label_w, t, w);
-  e->Name = name;
-  return e;
-}
-
 TButton* file_button(TCfgBandagDlg* f, TControl* g, const char16_t* name, int t,
                      void(VEXAL_STDCALL* h)(TCfgBandagDlg*, TObject*)) {
   auto* b = put(make<TButton>(f, name), g, 400, t - 1, 32, 23);

@@ -11,12 +11,6 @@ using namespace vexal::dialogs;
 
 namespace {
 
-// An edit in a row of container g, its label on the left.
-TEdit* labelled(TCfgFreeDlg* f, TControl* g, const char16_t* name, const std::u16string& caption, int t) {
-  label(f, g, caption, 12, t, 124);
-  return put(make<TEdit>(f, name), g, 140, t, 190);
-}
-
 // The edits of the current stage into its scratch copy; nothing changes when one is not a number.
 void keep_current(TCfgFreeDlg& d) {
   if (d.fCurStage < 0) return;
@@ -55,15 +49,16 @@ TCfgFreeDlg::TCfgFreeDlg(TComponent* AOwner) : TForm(AOwner) {
   CbxStage->Style = csDropDownList;
   CbxStage->OnChange = [this](TObject* s) { TCfgFreeDlgCbxStageChange(this, s); };
   auto* st = group(this, this, u"GroupStage", u"Ступень", 8, 40, 344, 5 * kRow + 28);
-  EdBIn = labelled(this, st, u"EdBIn", u"Угол  вх., град.", 20);
-  EdBOut = labelled(this, st, u"EdBOut", u"Угол  вых., град.", 20 + kRow);
-  EdOrderHarm = labelled(this, st, u"EdOrderHarm", u"Гармоники : ", 20 + 2 * kRow);
-  EdLimStressResonance = labelled(this, st, u"EdLimStressResonance", u"Доп. рез.", 20 + 3 * kRow);
-  EdLimStressStill = labelled(this, st, u"EdLimStressStill", u"Доп. cрыв.", 20 + 4 * kRow);
+  EdBIn = labelled(this, st, u"EdBIn", u"Угол  вх., град.", 12, 20, 128, 190);
+  EdBOut = labelled(this, st, u"EdBOut", u"Угол  вых., град.", 12, 20 + kRow, 128, 190);
+  EdOrderHarm = labelled(this, st, u"EdOrderHarm", u"Гармоники : ", 12, 20 + 2 * kRow, 128, 190);
+  EdLimStressResonance =
+      labelled(this, st, u"EdLimStressResonance", u"Доп. рез.", 12, 20 + 3 * kRow, 128, 190);
+  EdLimStressStill = labelled(this, st, u"EdLimStressStill", u"Доп. cрыв.", 12, 20 + 4 * kRow, 128, 190);
   auto* all = group(this, this, u"GroupAll", u"Все ступени", 8, 206, 344, 3 * kRow + 28);
-  EdB1 = labelled(this, all, u"EdB1", u"b1", 20);
-  EdB2 = labelled(this, all, u"EdB2", u"b2", 20 + kRow);
-  EdNmSnomFree = labelled(this, all, u"EdNmSnomFree", u"Ухода смещения", 20 + 2 * kRow);
+  EdB1 = labelled(this, all, u"EdB1", u"b1", 12, 20, 128, 190);
+  EdB2 = labelled(this, all, u"EdB2", u"b2", 12, 20 + kRow, 128, 190);
+  EdNmSnomFree = labelled(this, all, u"EdNmSnomFree", u"Ухода смещения", 12, 20 + 2 * kRow, 128, 190);
   OKBtn = put(make<TButton>(this, u"OKBtn"), this, 186, 324, kBtnW, kBtnH);
   OKBtn->Caption = u"OK";
   OKBtn->Default = true;

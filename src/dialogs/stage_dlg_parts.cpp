@@ -1,3 +1,4 @@
+// What the two stage dialogs share: scratch copies, harmonics, edits and the stage choice.
 #include "dialogs/stage_dlg_parts.h"
 
 #include <cmath>
@@ -17,6 +18,13 @@ namespace {
 }
 
 }  // namespace
+
+ui::TEdit* labelled(ui::TComponent* form, ui::TControl* in, const std::u16string& name,
+                    const std::u16string& caption, int32_t l, int32_t t, int32_t label_w, int32_t w) {
+  label(form, in, caption, l, t, label_w);
+  auto* e = put(make<ui::TEdit>(form, name.c_str()), in, l + label_w, t, w);
+  return e;
+}
 
 void stage_to_scratch(const TStage& s, int32_t i, TTmpStage& t) {
   t.OrderStage = uint16_t(i);

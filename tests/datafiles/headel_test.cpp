@@ -265,8 +265,9 @@ TEST(FileMapping, LoadsTheWholeFileAndCreatesAMissingOne) {
 
   size = 5;
   EXPECT_EQ(FileMapping(dir.file("no/such/dir"), size), nullptr);
-  EXPECT_EQ(FileMapping(vexal::platform::host_path(dir.path()), size), nullptr);
   EXPECT_EQ(size, 5u);
+  // A directory is not a missing file: it is refused.
+  EXPECT_THROW(FileMapping(vexal::platform::host_path(dir.path()), size), vexal::FileOpenError);
 }
 
 TEST(AddFileMapping, AppendsTheFileFromItsOffset) {

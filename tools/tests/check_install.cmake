@@ -12,6 +12,14 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix)
+# The installed library names its version: libvexal.so is a link for building against it.
+run(readelf -d ${WORK}/prefix/lib/libvexal.so)
+if(NOT SONAME MATCHES "^libvexal\\.so\\.[0-9]+\\.[0-9]+$" OR NOT last_output MATCHES "SONAME[^\n]*\\[${SONAME}\\]")
+  message(FATAL_ERROR "libvexal.so without the soname ${SONAME}:\n${last_output}")
+endif()
+if(NOT EXISTS ${WORK}/prefix/lib/${SONAME})
+  message(FATAL_ERROR "${SONAME} is not installed")
+endif()
 run(${CMAKE_COMMAND} -S ${EXAMPLE} -B ${WORK}/host -G Ninja -DCMAKE_CXX_COMPILER=${CXX}
   -DCMAKE_PREFIX_PATH=${WORK}/prefix)
 run(${CMAKE_COMMAND} --build ${WORK}/host)

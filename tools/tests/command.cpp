@@ -11,17 +11,19 @@ namespace vexal::cmd::test {
 
 namespace fs = std::filesystem;
 
-static std::string slurp(const fs::path& p) {
+std::string slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
 }
 
-Outcome run_command(const std::string& args) {
+std::string quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+Outcome run_command(const std::string& args, const std::string& shell) {
   Scratch io;
-  const std::string cmd = std::string("'") + VEXAL_COMMAND + "' " + args + " >'" + (io / "out").string() +
-                          "' 2>'" + (io / "err").string() + "'";
+  const std::string cmd = (shell.empty() ? "" : shell + "; ") + "'" + VEXAL_COMMAND + "' " + args + " >'" +
+                          (io / "out").string() + "' 2>'" + (io / "err").string() + "'";
   const int raw = std::system(cmd.c_str());
   const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
   return {status, slurp(io / "out"), slurp(io / "err")};

@@ -1,6 +1,7 @@
 // Runs the vexal command as a user does and captures what it prints.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace vexal::cmd::test {
@@ -12,8 +13,12 @@ struct Outcome {
 };
 
 // args are passed to the shell after the command's path; each should be quoted by the caller
-// when it holds blanks.
-Outcome run_command(const std::string& args);
+// when it holds blanks. shell, when given, runs first in the same shell (limits, traps).
+Outcome run_command(const std::string& args, const std::string& shell = "");
+
+// 'text' for the shell.
+std::string quote(const std::filesystem::path& p);
+std::string slurp(const std::filesystem::path& p);
 
 // A fresh directory removed at the end of the test.
 class Scratch {

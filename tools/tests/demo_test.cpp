@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 
 #include "command.h"
 #include "simulator.h"
@@ -53,6 +55,31 @@ TEST_F(Demo, ReportsTheMistunedBladeAndResonanceItSimulated) {
   const double own = vexal::cmd::resonance_rpm(m, 1, mistuned), others = vexal::cmd::resonance_rpm(m, 1, 0);
   EXPECT_NEAR(std::stod(hit[2]), own, 0.005 * own);
   EXPECT_NEAR(std::stod(hit[3]), others, 0.005 * others);
+}
+
+// The shrouded stage has no stall in the simulation: its stall figure is the measurement
+// scatter, well below the resonance; the free-standing stage stalls near the top speed.
+TEST_F(Demo, StallFigureHoldsNoResonance) {
+  ASSERT_EQ(run_->status, 0) << run_->err;
+  std::map<std::string, std::pair<double, double>> worst;  // stage -> highest and lowest stall / peak
+  std::string current;
+  std::istringstream lines(run_->out);
+  std::string line;
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (std::regex_search(line, m, std::regex("^stage (St№[12]) "))) {
+      current = m[1];
+      worst[current] = {0, 1e9};
+    } else if (!current.empty() &&
+               std::regex_search(line, m, std::regex("^ +[0-9]+ +([0-9.]+) +[0-9]+ +([0-9.]+)"))) {
+      const double ratio = std::stod(m[2]) / std::stod(m[1]);
+      worst[current].first = std::max(worst[current].first, ratio);
+      worst[current].second = std::min(worst[current].second, ratio);
+    }
+  }
+  ASSERT_EQ(worst.size(), 2u) << run_->out;
+  EXPECT_LT(worst["St№1"].first, 0.025);
+  EXPECT_GT(worst["St№2"].second, 0.08);
 }
 
 TEST_F(Demo, InspectReadsEveryFileItWrites) {
@@ -119,4 +146,20 @@ TEST_F(Demo, ConvertCopiesEveryChannelBothWays) {
   auto again = run_command("convert " + usm + " " + tolm);
   EXPECT_NE(again.status, 0);
   EXPECT_NE(again.err.find("exists already"), std::string::npos);
+}
+
+// The demo's own plot and the plot command over its recording, as pictures to look at.
+TEST_F(Demo, PlotsOfTheRunRenderAsPictures) {
+  ASSERT_EQ(run_->status, 0) << run_->err;
+  const std::filesystem::path pictures = VEXAL_TEST_PICTURES;
+  std::filesystem::create_directories(pictures);
+  auto r = run_command("plot " + file("demo_tolm") + " S1P1B06s S2P1B18s S2P1B01s --x S1P1rpm -o " +
+                       file("stress.svg"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* svg : {"resonance", "stress"}) {
+    const std::string cmd = "rsvg-convert -o '" +
+                            (pictures / (std::string("demo_") + svg + ".png")).string() + "' " +
+                            file(std::string(svg) + ".svg");
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -102,4 +104,51 @@ TEST(Inspect, GateAndSignatureFilesWrittenByTheLibrary) {
   EXPECT_EQ(s["intervals"], 4);
   EXPECT_EQ(s["values"], nlohmann::json({0.5, -0.5, 0.25, -0.25}));
   EXPECT_DOUBLE_EQ(s["mean"].get<double>(), 0.0);
+}
+
+TEST(Inspect, RefusesWhatIsNotARegularFileInsteadOfReadingForEver) {
+  Scratch dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.gts").c_str(), 0600), 0);
+  for (const std::string& f : {(dir / "pipe.gts").string(), std::string("/dev/zero")}) {
+    // A reader that hangs is stopped after 20 s and fails with 124.
+    auto r = run_command("inspect '" + f + "'", "ulimit -t 20");
+    EXPECT_EQ(r.status, 1) << f << ": " << r.err;
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+  }
+}
+
+// Gates come out one at a time: the JSON still parses whole, the text gives a line per gate.
+TEST(Inspect, LongGateFilesStreamInBothForms) {
+  Scratch dir;
+  constexpr int kGates = 40000;
+  {
+    std::unique_ptr<TAngleGates> g(TAngleGatesCreate(u""));
+    for (int i = 0; i < kGates; ++i)
+      TAngleGatesAddGt(g.get(), TAngleGate{uint8_t(i % 8), 0, uint8_t(i / 8 % 256), 0, 1, 0, 0.25f, 0.5f});
+    TAngleGatesGates2File(g.get(), vexal::cmd::u16path(dir / "many"), u"run.bld", u"many");
+  }
+  auto gates = inspect_json(dir / "many.gts");
+  EXPECT_EQ(gates["gate_count"], kGates);
+  ASSERT_EQ(gates["gates"].size(), size_t(kGates));
+  EXPECT_EQ(gates["gates"][kGates - 1]["blade"], (kGates - 1) / 8 % 256);
+  EXPECT_EQ(gates["header_text"], "many");
+
+  auto text = run_command("inspect '" + (dir / "many.gts").string() + "'");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("  gates: " + std::to_string(kGates) + "\n    [0] channel=0  tacho=0  blade=0"),
+            std::string::npos);
+  EXPECT_NE(text.out.find("    [" + std::to_string(kGates - 1) + "] channel=7"), std::string::npos);
+  EXPECT_GE(count_lines(text.out), size_t(kGates));
+
+  // Gates of a file not written channel by channel still come out in channel order.
+  std::string mixed = std::string("\x0FTolm ZOV Gates \x1A\x00\x01\x00", 20) + std::string("\0 tttt", 6);
+  for (uint8_t chan : {5, 2, 5}) {
+    const TAngleGate g{chan, 0, 1, 0, 1, 0, 0.25f, 0.5f};
+    mixed.append(reinterpret_cast<const char*>(&g), sizeof g);
+  }
+  write_file(dir / "mixed.gts", mixed);
+  auto m = inspect_json(dir / "mixed.gts");
+  ASSERT_EQ(m["gates"].size(), 3u) << m.dump();
+  EXPECT_EQ(m["gates"][0]["channel"], 2);
+  EXPECT_EQ(m["gates"][2]["channel"], 5);
 }

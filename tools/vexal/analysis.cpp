@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "text.h"
 #include "vexal/vexal.h"
@@ -25,6 +26,17 @@ std::vector<float> copy_of(const float* p, int n) {
   return p ? std::vector<float>(p, p + n) : std::vector<float>(size_t(n));
 }
 
+double stall_rms(const std::vector<float>& resonance, const std::vector<float>& stall) {
+  double sq = 0;
+  size_t n = 0;
+  for (double v : stall_where_fitted(resonance, stall))
+    if (!std::isnan(v)) {
+      sq += v * v;
+      ++n;
+    }
+  return n ? std::sqrt(sq / double(n)) : 0.0;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
@@ -32,6 +44,13 @@ double median(std::vector<double> v) {
 }
 
 }  // namespace
+
+std::vector<double> stall_where_fitted(const std::vector<float>& resonance, const std::vector<float>& stall) {
+  std::vector<double> out(stall.begin(), stall.end());
+  for (size_t i = 0; i < out.size(); ++i)
+    if (!(i < resonance.size() && resonance[i] > std::numeric_limits<float>::min())) out[i] = std::nan("");
+  return out;
+}
 
 Analysis analyse(TCfgZov& cfg, const std::vector<StageSeries>& series,
                  const std::function<void(uint64_t, uint64_t)>& progress) {
@@ -87,9 +106,7 @@ Analysis analyse(TCfgZov& cfg, const std::vector<StageSeries>& series,
         BladeResult& br = r.blades[size_t(b)];
         br.peak_stress = std::max(br.peak_stress, double(res[top]));
         br.resonance_rpm += double(w.rpm[top]) / double(a.pairs[s].size());
-        double sq = 0;
-        for (float x : w.stall.back()) sq += double(x) * x;
-        br.stall_rms = std::max(br.stall_rms, std::sqrt(sq / double(n)));
+        br.stall_rms = std::max(br.stall_rms, stall_rms(res, w.stall.back()));
       }
     }
     std::vector<double> rpm;

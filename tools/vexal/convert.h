@@ -1,6 +1,7 @@
 // `vexal convert IN OUT`: every channel of a TOLM recording or DUVA file copied into a new
 // file of the other (or the same) format, chosen by OUT's name: ".usm" is DUVA, anything
-// else a TOLM recording directory.
+// else a TOLM recording directory. Damaged input, names the target would merge and targets
+// that exist are refused before anything is written; a failure removes what was written.
 #pragma once
 #include <iosfwd>
 #include <string>
@@ -8,7 +9,7 @@
 namespace vexal::cmd {
 
 // Values travel as scaled 32-bit floats (K0 = 0, K1 = 1); TOLM X arrays as 64-bit floats
-// where the target keeps them. OUT must not exist yet.
+// where the target keeps them. The count printed is the one read back from the new file.
 int run_convert(const std::string& in, const std::string& out, std::ostream& log, std::ostream& err);
 
 }  // namespace vexal::cmd

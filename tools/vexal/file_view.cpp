@@ -10,7 +10,9 @@
 #include <memory>
 #include <ostream>
 
+#include "gate_stream.h"
 #include "numeric_text.h"
+#include "recording.h"
 #include "text.h"
 #include "vexal/vexal.h"
 
@@ -130,32 +132,32 @@ json recording_config(const std::filesystem::path& p) {
   return d;
 }
 
-json gate_file(const std::filesystem::path& p) {
-  std::unique_ptr<TAngleGates> g(TAngleGatesCreate(u16path(p)));
+// Streamed: a gate file may hold millions of gates.
+Description gate_file(const std::filesystem::path& p) {
+  const GateFileHead h = read_gate_head(p);
   json d;
-  d["mode"] = g->Fcomdemon ? "pass inside admitting gates" : "pass unless rejected";
+  d["mode"] = h.admitting ? "pass inside admitting gates" : "pass unless rejected";
   // The header block holds the blade file name, a zero, the free text, padding and "tttt".
-  std::string block = g->FpText ? std::string(g->FpText, g->FLText) : std::string();
+  const std::string& block = h.text;
   const size_t zero = block.find('\0');
   std::string text = zero == std::string::npos ? std::string() : block.substr(zero + 1);
   if (text.size() >= 4 && text.compare(text.size() - 4, 4, "tttt") == 0) text.resize(text.size() - 4);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   d["blade_file"] = from_cp1251(block.substr(0, zero));
   d["header_text"] = from_cp1251(text);
-  const int n = TAngleGatesGetNGates(g.get());
-  d["gate_count"] = n;
-  json gates = json::array();
-  for (int i = 0; i < n; ++i) {
-    const TAngleGate gt = TAngleGatesGetGate(g.get(), i);
-    gates.push_back({{"channel", gt.Chan},
-                     {"tacho", gt.TachoChan},
-                     {"blade", gt.Blade},
-                     {"admitting", gt.demon == 1},
-                     {"from", float(gt.lpillar)},
-                     {"to", float(gt.rpillar)}});
-  }
-  d["gates"] = gates;
-  return d;
+  d["gate_count"] = h.count;
+  Description r{d, "gates", size_t(h.count), {}};
+  r.each = [p, h](const std::function<void(const json&)>& item) {
+    for_each_gate(p, h, [&](const TAngleGate& gt) {
+      item({{"channel", gt.Chan},
+            {"tacho", gt.TachoChan},
+            {"blade", gt.Blade},
+            {"admitting", gt.demon == 1},
+            {"from", float(gt.lpillar)},
+            {"to", float(gt.rpillar)}});
+    });
+  };
+  return r;
 }
 
 const char* width_name(int w) {
@@ -220,12 +222,7 @@ json duva_file(const std::filesystem::path& p) {
   json d;
   {
     std::unique_ptr<TUSMLFile> f(TUSMLFileCreate(u16path(p), 0x20));
-    uint64_t need = 32 + 58ull * f->Title.Nchan;
-    for (const TPasspU& ps : f->PasspU) need += uint64_t(uint32_t(ps.Length)) * ps.Format + 2;
-    const uint64_t size = std::filesystem::file_size(p);
-    if (size < need)
-      throw std::runtime_error("the file ends at byte " + std::to_string(size) + ", its passports describe " +
-                               std::to_string(need));
+    check_duva_passports(*f, std::filesystem::file_size(p));
     const std::string name = p.filename().string();
     if (name.find(".usm") != std::string::npos || name.find(".USM") != std::string::npos)
       return facade_file(p);
@@ -249,17 +246,20 @@ json duva_file(const std::filesystem::path& p) {
   return d;
 }
 
-json signature_file(const std::filesystem::path& p) {
+Description signature_file(const std::filesystem::path& p) {
   const int32_t n = int32_t(std::filesystem::file_size(p) / 4);
-  std::unique_ptr<TTachoDetector> det(TTachoDetectorCreate(n, u16path(p)));
+  std::shared_ptr<TTachoDetector> det(TTachoDetectorCreate(n, u16path(p)));
   json d;
   d["intervals"] = n;
   double sum = 0;
   for (float v : det->FSampleSignature) sum += v;
   d["mean"] = sum / n;
   d["spread"] = det->FSqrtOfSignature;
-  d["values"] = det->FSampleSignature;
-  return d;
+  Description r{d, "values", det->FSampleSignature.size(), {}};
+  r.each = [det](const std::function<void(const json&)>& item) {
+    for (float v : det->FSampleSignature) item(v);
+  };
+  return r;
 }
 
 json correction_table(const std::filesystem::path& p) {
@@ -348,43 +348,39 @@ json blade_table(const std::filesystem::path& p) {
 
 }  // namespace
 
-nlohmann::ordered_json describe(const std::filesystem::path& given) {
-  // A TOLM recording may be named by its directory.
-  std::filesystem::path p = given;
-  if (std::filesystem::is_directory(p)) {
-    if (p.filename().empty()) p = p.parent_path();
-    p /= p.filename().string() + ".tolm";
-  }
+Description describe(const std::filesystem::path& given) {
+  const std::filesystem::path p = resolve_input(given);
+  require_regular_file(p);
   const FileKind k = detect_kind(p);
-  json d;
+  Description d;
   try {
     switch (k) {
       case FileKind::MeasurementConfig:
-        d = measurement_config(p);
+        d.head = measurement_config(p);
         break;
       case FileKind::RecordingConfig:
-        d = recording_config(p);
+        d.head = recording_config(p);
         break;
       case FileKind::GateFile:
         d = gate_file(p);
         break;
       case FileKind::TolmDescriptor:
-        d = facade_file(p);
+        d.head = facade_file(p);
         break;
       case FileKind::DuvaFile:
-        d = duva_file(p);
+        d.head = duva_file(p);
         break;
       case FileKind::SignatureFile:
         d = signature_file(p);
         break;
       case FileKind::CorrectionTable:
-        d = correction_table(p);
+        d.head = correction_table(p);
         break;
       case FileKind::BladeTable:
-        d = blade_table(p);
+        d.head = blade_table(p);
         break;
       case FileKind::RecordingHeader:
-        d = recording_header(p);
+        d.head = recording_header(p);
         break;
       case FileKind::Unknown:
         throw std::runtime_error("not a file of the system");
@@ -394,9 +390,10 @@ nlohmann::ordered_json describe(const std::filesystem::path& given) {
     // Name the kind the content announced, so that a broken file says what it failed as.
     throw std::runtime_error(std::string(kind_name(k)) + ": " + e.what());
   }
-  json out = {{"file", p.string()}, {"kind", kind_name(k)}};
-  out.update(d);
-  return out;
+  json head = {{"file", p.string()}, {"kind", kind_name(k)}};
+  head.update(d.head);
+  d.head = std::move(head);
+  return d;
 }
 
 }  // namespace vexal::cmd

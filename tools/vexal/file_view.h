@@ -1,6 +1,7 @@
 // `vexal inspect`: every file of the system in readable form, recognised by its content.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -27,12 +28,23 @@ enum class FileKind {
 FileKind detect_kind(const std::filesystem::path& p);
 const char* kind_name(FileKind k);
 
-// The file's content as a JSON object with at least "file" and "kind". Raises vexal::Error
-// or std::exception for a file that does not read as its kind.
-nlohmann::ordered_json describe(const std::filesystem::path& p);
+// A file's content: a JSON object with at least "file" and "kind" and, for a file that may
+// hold millions of entries (gates, signature values), the entries as a list that is produced
+// one entry at a time while it is printed, after the object's other keys.
+struct Description {
+  nlohmann::ordered_json head;
+  std::string list_key;  // empty: no list
+  size_t list_size = 0;
+  std::function<void(const std::function<void(const nlohmann::ordered_json&)>&)> each;
+};
 
-// Human-readable rendering of describe()'s object.
-void print_description(const nlohmann::ordered_json& d, std::ostream& out);
+// Raises vexal::Error or std::exception for a file that does not read as its kind, and for
+// anything but a regular file (or a TOLM recording's directory).
+Description describe(const std::filesystem::path& p);
+
+// Human-readable and JSON renderings of describe()'s result.
+void print_description(const Description& d, std::ostream& out);
+void print_json(const Description& d, std::ostream& out);
 
 // Inspects every file; a file that fails gets one line on err and makes the result 1.
 int run_inspect(const std::vector<std::string>& files, bool json, std::ostream& out, std::ostream& err);

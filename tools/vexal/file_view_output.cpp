@@ -2,6 +2,7 @@
 #include <string>
 
 #include "file_view.h"
+#include "text.h"
 #include "vexal/errors.h"
 
 namespace vexal::cmd {
@@ -86,37 +87,81 @@ void print_value(const std::string& key, const json& v, const std::string& inden
 }
 
 // One line, whatever the message holds.
-std::string flat_message(std::string m) {
-  for (char& c : m)
-    if (c == '\n' || c == '\r') c = ' ';
-  return m.empty() ? "unreadable" : m;
+std::string flat_message(const std::string& m) {
+  std::string s = single_line(m);
+  return s.empty() ? "unreadable" : s;
+}
+
+// An entry of a streamed list in the form print_value gives an array's entries.
+void print_entry(size_t i, const json& x, std::ostream& out) {
+  if (x.is_object())
+    out << "    [" << i << "] " << one_line(x) << "\n";
+  else
+    print_value("[" + std::to_string(i) + "]", x, "    ", out);
 }
 
 }  // namespace
 
-void print_description(const json& d, std::ostream& out) {
-  out << d.value("file", std::string()) << ": " << d.value("kind", std::string()) << "\n";
-  for (const auto& [k, v] : d.items())
+void print_description(const Description& d, std::ostream& out) {
+  out << d.head.value("file", std::string()) << ": " << d.head.value("kind", std::string()) << "\n";
+  for (const auto& [k, v] : d.head.items())
     if (k != "file" && k != "kind") print_value(k, v, "  ", out);
+  if (d.list_key.empty()) return;
+  // Scalars on one line, the first 16 of them; entries with fields one line each.
+  size_t i = 0;
+  bool scalars = true;
+  std::string line;
+  d.each([&](const json& x) {
+    if (i == 0) scalars = !x.is_structured();
+    if (!scalars) {
+      if (i == 0) out << "  " << d.list_key << ": " << d.list_size << "\n";
+      print_entry(i, x, out);
+    } else if (i < 16) {
+      line += (i ? ", " : "") + scalar(x);
+    }
+    ++i;
+  });
+  if (scalars) {
+    if (i > 16) line += ", ... (" + std::to_string(i) + " in all)";
+    out << "  " << d.list_key << ": " << line << "\n";
+  } else if (i == 0) {
+    out << "  " << d.list_key << ": 0\n";
+  }
+}
+
+void print_json(const Description& d, std::ostream& out) {
+  std::string head = d.head.dump(2);
+  if (d.list_key.empty()) {
+    out << head;
+    return;
+  }
+  head.resize(head.rfind('}'));
+  while (!head.empty() && (head.back() == '\n' || head.back() == ' ')) head.pop_back();
+  out << head << (head.size() > 1 ? "," : "") << "\n  " << json(d.list_key).dump() << ": [";
+  size_t i = 0;
+  d.each([&](const json& x) { out << (i++ ? ",\n    " : "\n    ") << x.dump(); });
+  out << (i ? "\n  ]\n}" : "]\n}");
 }
 
 int run_inspect(const std::vector<std::string>& files, bool as_json, std::ostream& out, std::ostream& err) {
   int status = 0;
-  json all = json::array();
+  size_t shown = 0;
+  if (as_json) out << "[";
   for (const std::string& f : files) {
+    if (as_json) out << (shown++ ? ",\n" : "\n");
     try {
-      json d = describe(f);
+      const Description d = describe(f);
       if (as_json)
-        all.push_back(std::move(d));
+        print_json(d, out);
       else
         print_description(d, out);
     } catch (const std::exception& e) {
       err << "vexal: " << f << ": " << flat_message(e.what()) << "\n";
-      if (as_json) all.push_back({{"file", f}, {"error", flat_message(e.what())}});
+      if (as_json) out << json({{"file", f}, {"error", flat_message(e.what())}}).dump(2);
       status = 1;
     }
   }
-  if (as_json) out << all.dump(2) << "\n";
+  if (as_json) out << "\n]\n";
   return status;
 }
 

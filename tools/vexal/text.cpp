@@ -19,6 +19,17 @@ char16_t cp1251_unit(unsigned char b) {
   return kHigh[b - 0x80];
 }
 
+// Code page 866 as far as the command shows it: ASCII, the Cyrillic letters, Ё, ё and №.
+char32_t cp866_unit(unsigned char b) {
+  if (b < 0x80) return b;
+  if (b < 0xB0) return 0x0410 + (b - 0x80);
+  if (b >= 0xE0 && b < 0xF0) return 0x0440 + (b - 0xE0);
+  if (b == 0xF0) return 0x0401;
+  if (b == 0xF1) return 0x0451;
+  if (b == 0xFC) return 0x2116;
+  return '?';
+}
+
 void put_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -49,6 +60,24 @@ char32_t next_utf8(const std::string& s, size_t& i) {
     c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
   }
   return c;
+}
+
+// UTF-8 text to the bytes of an 8-bit code page given by its byte-to-character function;
+// characters it lacks become "?".
+template <class Unit>
+std::string encode(const std::string& text, Unit unit) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = next_utf8(text, i);
+    char byte = '?';
+    for (int b = 0; b < 256; ++b)
+      if (char32_t(unit(static_cast<unsigned char>(b))) == c) {
+        byte = static_cast<char>(b);
+        break;
+      }
+    out += byte;
+  }
+  return out;
 }
 
 }  // namespace
@@ -91,39 +120,18 @@ std::string from_cp1251(const std::string& bytes) {
 
 std::string from_cp866(const std::string& bytes) {
   std::string out;
-  for (char ch : bytes) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    char32_t c = '?';
-    if (b < 0x80)
-      c = b;
-    else if (b < 0xB0)
-      c = 0x0410 + (b - 0x80);
-    else if (b >= 0xE0 && b < 0xF0)
-      c = 0x0440 + (b - 0xE0);
-    else if (b == 0xF0)
-      c = 0x0401;
-    else if (b == 0xF1)
-      c = 0x0451;
-    else if (b == 0xFC)
-      c = 0x2116;
-    put_utf8(out, c);
-  }
+  for (char ch : bytes) put_utf8(out, cp866_unit(static_cast<unsigned char>(ch)));
   return out;
 }
 
-std::string to_cp1251(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const char32_t c = next_utf8(text, i);
-    char byte = '?';
-    for (int b = 0; b < 256; ++b)
-      if (cp1251_unit(static_cast<unsigned char>(b)) == c) {
-        byte = static_cast<char>(b);
-        break;
-      }
-    out += byte;
-  }
-  return out;
+std::string to_cp866(const std::string& text) { return encode(text, cp866_unit); }
+
+std::string to_cp1251(const std::string& text) { return encode(text, cp1251_unit); }
+
+std::string single_line(std::string s) {
+  for (char& c : s)
+    if (c == '\n' || c == '\r') c = ' ';
+  return s;
 }
 
 }  // namespace vexal::cmd

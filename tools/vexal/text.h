@@ -13,6 +13,13 @@ std::string from_cp1251(const std::string& bytes);
 std::string to_cp1251(const std::string& utf8_text);
 // Code page 866 (OEM) bytes to UTF-8, for the DUVA texts; box-drawing bytes become "?".
 std::string from_cp866(const std::string& bytes);
+std::string to_cp866(const std::string& utf8_text);
+
+// "text", for names inside messages.
+inline std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
+
+// The text with its line breaks made blanks, for messages of one line.
+std::string single_line(std::string s);
 
 inline std::u16string u16path(const std::filesystem::path& p) { return utf16(p.string()); }
 

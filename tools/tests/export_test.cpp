@@ -1,0 +1,153 @@
+// `vexal export` and `vexal plot`: the files read back by Python's csv module and numpy
+// (Debian's /usr/bin/python3), the picture rendered to PNG for a look.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "command.h"
+#include "recordings.h"
+
+namespace fs = std::filesystem;
+using namespace vexal::cmd::test;
+
+namespace {
+
+// Runs a Python program over dir; it asserts what it expects and exits non-zero otherwise.
+int python(const Scratch& dir, const std::string& program) {
+  write_file(dir / "check.py", program);
+  const std::string cmd = "/usr/bin/python3 " + quote(dir / "check.py") + " " + quote(dir.path()) + " >" +
+                          quote(dir / "py.log") + " 2>&1";
+  const int rc = std::system(cmd.c_str());
+  if (rc != 0) ADD_FAILURE() << slurp(dir / "py.log");
+  return rc;
+}
+
+// What sample_channels() holds, for the Python side: values as float32, the speed channel at
+// 50 samples per second, the tip channel with its own X values.
+const char* kExpected = R"(
+import sys, os, csv
+import numpy as np
+d = sys.argv[1]
+speed = np.array([2000, 2000.5, 2001.25, -3.5e-7, 1e30], dtype=np.float32)
+speed_t = np.arange(5) / 50.0
+tip = np.array([0.125, -0.25, 0.1], dtype=np.float32)
+tip_x = np.array([0.5, 90.25, 180.125])
+def same(a, axis, values):
+    assert a.dtype == np.float64 and a.shape == (len(values), 2), (a.dtype, a.shape)
+    assert np.array_equal(a[:, 0], axis), a[:, 0]
+    assert np.array_equal(a[:, 1].astype(np.float32), values), a[:, 1]
+)";
+
+}  // namespace
+
+TEST(Export, CsvAndNumpyFilesReadBackByPython) {
+  Scratch dir;
+  const fs::path tolm = write_tolm(dir / "rig", sample_channels());
+  const fs::path usm = write_duva(dir / "rig.usm", {sample_channels()[0]});
+
+  auto csv = run_command("export " + quote(tolm) + " --format csv --out " + quote(dir / "csv"));
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, "exported 2 channel(s) to " + (dir / "csv").string() + " as .csv files\n");
+  auto npy =
+      run_command("export " + quote(dir / "rig") + " tip speed --format npy --out " + quote(dir / "npy"));
+  ASSERT_EQ(npy.status, 0) << npy.err;
+  auto npz = run_command("export " + quote(usm) + " --format npy --npz --out " + quote(dir / "npz"));
+  ASSERT_EQ(npz.status, 0) << npz.err;
+  EXPECT_NE(npz.out.find((dir / "npz/rig.npz").string()), std::string::npos) << npz.out;
+
+  python(dir, std::string(kExpected) + R"(
+rows = list(csv.reader(open(os.path.join(d, 'csv', 'speed.csv'), newline='')))
+assert rows[0] == ['time (s)', 'speed (rpm)'], rows[0]
+assert [float(r[0]) for r in rows[1:]] == list(speed_t), rows
+assert np.array_equal(np.array([r[1] for r in rows[1:]], dtype=np.float32), speed), rows
+rows = list(csv.reader(open(os.path.join(d, 'csv', 'tip.csv'), newline='')))
+assert rows[0] == ['x (deg)', 'tip (mm)'], rows[0]
+assert [float(r[0]) for r in rows[1:]] == list(tip_x), rows
+same(np.load(os.path.join(d, 'npy', 'speed.npy')), speed_t, speed)
+same(np.load(os.path.join(d, 'npy', 'tip.npy')), tip_x, tip)
+z = np.load(os.path.join(d, 'npz', 'rig.npz'))
+assert z.files == ['speed'], z.files
+same(z['speed'], speed_t, speed)
+)");
+}
+
+TEST(Export, NamesThatNeedQuotingOrCannotBeFileNames) {
+  Scratch dir;
+  const std::vector<float> v{1, 2};
+  const fs::path tolm = write_tolm(dir / "rig", {{"p, \"inlet\"", "kPa", v, {}, 2}, {"Tip", "mm", v, {}, 2}});
+  const fs::path usm = write_duva(dir / "odd.usm", {{"a/b", "mm", v, {}, 2}, {"a:b", "mm", v, {}, 2}});
+  ASSERT_EQ(run_command("export " + quote(tolm) + " --format csv --out " + quote(dir / "csv")).status, 0);
+  ASSERT_EQ(run_command("export " + quote(tolm) + " --format npy --npz --out " + quote(dir / "npz")).status,
+            0);
+  python(dir, R"(
+import sys, os, csv
+import numpy as np
+d = sys.argv[1]
+rows = list(csv.reader(open(os.path.join(d, 'csv', 'p, _inlet_.csv'), newline='')))
+assert rows[0] == ['time (s)', 'p, "inlet" (kPa)'], rows[0]
+assert rows[1:] == [['0', '1'], ['0.5', '2']], rows
+assert sorted(np.load(os.path.join(d, 'npz', 'rig.npz')).files) == ['Tip', 'p, _inlet_']
+)");
+  // Two channels that would land in one file: refused before anything is written.
+  auto r = run_command("export " + quote(usm) + " --format csv --out " + quote(dir / "odd"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("channels \"a/b\" and \"a:b\" would both be written to a_b.csv"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "odd"));
+}
+
+TEST(Export, RefusesWhatItCannotDoWithoutWritingOrReplacing) {
+  Scratch dir;
+  const fs::path tolm = write_tolm(dir / "rig", sample_channels());
+  fs::create_directory(dir / "out");
+  write_file(dir / "out/tip.csv", "mine\n");
+  write_file(dir / "notes.txt", "some words\n");
+  struct Case {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {quote(tolm) + " --format csv --out " + quote(dir / "out"), "tip.csv exists already"},
+      {quote(tolm) + " nosuch --format npy --out " + quote(dir / "out"), "no channel \"nosuch\" in the file"},
+      {quote(dir / "notes.txt") + " --format csv --out " + quote(dir / "out"), "not a recording"},
+  };
+  for (const Case& c : cases) {
+    auto r = run_command("export " + c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(count_lines(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(slurp(dir / "out/tip.csv"), "mine\n");
+  EXPECT_FALSE(fs::exists(dir / "out/speed.csv"));
+  EXPECT_FALSE(fs::exists(dir / "out/speed.npy"));
+}
+
+TEST(Plot, ChannelsAgainstTimeAndXWithUnitsAndLegend) {
+  Scratch dir;
+  std::vector<float> ramp, wave;
+  for (int i = 0; i < 400; ++i) {
+    ramp.push_back(2000 + 2.5f * float(i));
+    wave.push_back(2500 + float(std::sin(i * 0.05) * 300));
+  }
+  std::vector<TestChannel> channels = {
+      {"speed", "rpm", ramp, {}, 50}, sample_channels()[1], {"wave & co", "rpm", wave, {}, 50}};
+  const fs::path tolm = write_tolm(dir / "rig", channels, "rotor <7>");
+  const fs::path svg = dir / "plot.svg";
+  auto r = run_command("plot " + quote(tolm) + " speed tip 'wave & co' -o " + quote(svg));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = slurp(svg);
+  // One panel for the two channels against time in rpm, one for the tip against X in degrees.
+  for (const char* s :
+       {">time, s<", ">X, deg<", ">rpm<", ">mm<", ">speed<", ">tip<", ">wave &amp; co<", "rotor &lt;7&gt;"})
+    EXPECT_NE(text.find(s), std::string::npos) << s;
+
+  fs::create_directories(VEXAL_TEST_PICTURES);
+  const fs::path png = fs::path(VEXAL_TEST_PICTURES) / "plot.png";
+  const std::string convert = "rsvg-convert -o " + quote(png) + " " + quote(svg);
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  EXPECT_EQ(slurp(png).substr(1, 3), "PNG");
+
+  auto missing = run_command("plot " + quote(tolm) + " speed nosuch -o " + quote(dir / "no.svg"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no channel \"nosuch\""), std::string::npos) << missing.err;
+}

@@ -1,0 +1,117 @@
+#include "convert_target.h"
+
+#include <map>
+#include <stdexcept>
+
+#include "text.h"
+
+namespace vexal::cmd {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+// Section names of a descriptor compare without regard to case, Cyrillic letters included.
+std::u16string folded(const std::string& name) {
+  std::u16string s = utf16(name);
+  for (char16_t& c : s)
+    if ((c >= u'A' && c <= u'Z') || (c >= 0x0410 && c <= 0x042F))
+      c = char16_t(c + 0x20);
+    else if (c >= 0x0400 && c <= 0x040F)
+      c = char16_t(c + 0x50);
+  return s;
+}
+
+bool exists_any(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
+// Why a TOLM recording cannot hold a channel of this name, or "".
+std::string tolm_refusal(const std::string& stored) {
+  if (stored.empty()) return "an empty name";
+  if (stored == "." || stored == "..") return "not a file name";
+  for (unsigned char c : stored)
+    if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '[' || c == ']')
+      return "a character a file or section name cannot hold";
+  const std::string l = lower_ascii(stored);
+  if (l == "tolm" || l == "audio") return "a section name the descriptor keeps for itself";
+  return "";
+}
+
+// The text as the target stores it: through its code page, cut to width bytes (0: not cut).
+std::string stored_text(const std::string& text, bool duva, size_t width) {
+  std::string bytes = duva ? to_cp866(text) : to_cp1251(text);
+  if (width && bytes.size() > width) bytes.resize(width);
+  const size_t zero = bytes.find('\0');
+  if (zero != std::string::npos) bytes.resize(zero);
+  return duva ? from_cp866(bytes) : from_cp1251(bytes);
+}
+
+}  // namespace
+
+ConvertTarget plan_target(const std::string& out) {
+  ConvertTarget t;
+  fs::path p = out;
+  while (p.has_relative_path() && p.filename().empty()) p = p.parent_path();
+  const std::string ext = lower_ascii(p.extension().string());
+  if (ext == ".usm") {
+    t.duva = true;
+    t.library_name = p;
+    t.written = fs::path(p).replace_extension(".usm");
+    t.readable = t.written;
+  } else {
+    fs::path dir = p;
+    if (ext == ".tolm") {
+      dir = fs::path(p).replace_extension();
+      if (p.parent_path().filename() == dir.filename()) dir = p.parent_path();
+    }
+    if (dir.filename().empty())
+      throw std::runtime_error("no name for the recording directory in " + in_quotes(out));
+    t.library_name = dir;
+    t.written = dir;
+    t.readable = dir / (dir.filename().string() + ".tolm");
+    const std::string d = t.readable.string();
+    if (d.find(".usm") != std::string::npos || d.find(".USM") != std::string::npos)
+      throw std::runtime_error("a TOLM recording named " + in_quotes(d) +
+                               " would read back as a DUVA file (its name holds \".usm\")");
+  }
+  for (const fs::path& q : {t.library_name, t.written})
+    if (exists_any(q)) throw std::runtime_error(q.string() + " exists already");
+  return t;
+}
+
+NameReview review_names(const std::vector<std::string>& channels, const std::string& product,
+                        const std::string& test, bool duva) {
+  NameReview r;
+  const char* format = duva ? "a DUVA file" : "a TOLM recording";
+  std::map<std::u16string, std::string> seen;  // stored name (folded for TOLM) -> first channel
+  for (const std::string& name : channels) {
+    const std::string s = stored_text(name, duva, duva ? 12 : 0);
+    r.stored.push_back(s);
+    if (!duva) {
+      const std::string why = tolm_refusal(to_cp1251(name));
+      if (!why.empty()) r.errors.push_back("channel " + in_quotes(name) + ": " + why);
+    }
+    if (s != name)
+      r.notes.push_back("channel " + in_quotes(name) + " is stored as " + in_quotes(s) + " in " + format);
+    const auto [at, fresh] = seen.emplace(duva ? utf16(s) : folded(s), name);
+    if (!fresh)
+      r.errors.push_back("channels " + in_quotes(at->second) + " and " + in_quotes(name) + " would both be " +
+                         in_quotes(s) + " in " + format);
+  }
+  for (const auto& [what, text] : {std::pair{"product name", &product}, std::pair{"test name", &test}}) {
+    const std::string s = stored_text(*text, duva, duva ? 8 : 0);
+    if (s != *text)
+      r.notes.push_back(std::string(what) + " " + in_quotes(*text) + " is stored as " + in_quotes(s));
+  }
+  return r;
+}
+
+}  // namespace vexal::cmd
