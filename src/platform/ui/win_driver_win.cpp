@@ -11,6 +11,7 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/win_driver.h"
 #include "platform/ui/win_form.h"
+#include "platform/ui/win_text.h"
 
 namespace vexal::ui::win {
 namespace {
@@ -22,8 +23,6 @@ void refresh_all() {
   for (FormWindow* w : g_modal) w->refresh();
   for (auto& [f, w] : g_shown) w->refresh();
 }
-
-std::wstring wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
 class WindowDriver final : public UiDriver {
  public:
