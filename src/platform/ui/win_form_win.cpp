@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/text.h"
 #include "platform/ui/win_form.h"
 #include "platform/ui/win_text.h"
 
