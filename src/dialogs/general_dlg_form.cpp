@@ -142,7 +142,7 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
   UdCountBlade = b.updown(u"UdCountBlade", EdCountBlade, 0, 512);
   EdDiametr = left.edit(u"Диаметр :", u"EdDiametr", u"1000");
   EdResonance = left.edit(u"Резонанс :", u"EdResonance", u"0.0");
-  Column right{b, 218, 314, 126, r0};
+  Column right{b, 218, 314, 136, r0};
   CbxTypeStage = right.combo(u"Тип :", u"CbxTypeStage", csDropDownList, TCfgGeneralDlgCbxTypeStageChange);
   for (const std::u16string& k : {kFreeKind, kShroudedKind, std::u16string(u"      ")})
     CbxTypeStage->Items.Add(k);

@@ -192,6 +192,9 @@ void general() {
     show_page(f->PageControl1, 1);
     select_row(f->LVStage, 0);
     type(f->EdCountBlade, L"64");
+    HWND arrows = hwnd_of(f->UdCountBlade);  // one click on the up arrow: 65
+    SendMessageW(arrows, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 3));
+    SendMessageW(arrows, WM_LBUTTONUP, 0, MAKELPARAM(8, 3));
     choose(f->CbxTaho, f->CbxTaho->Items.IndexOf(u"Тахо 2"));
     SendMessageW(hwnd_of(f->BtnChangeStage), BM_CLICK, 0, 0);
     picture(hwnd_of(f), "general_filled_2");
@@ -245,7 +248,7 @@ void general() {
   CHECK(s.NameSensor == u"Тахо 2");
   CHECK(s.Chan == 7);
   CHECK(s.TypeSensor == 4);
-  CHECK(cfg->Stages[0].CountBlade == 64);
+  CHECK(cfg->Stages[0].CountBlade == 65);
   CHECK(cfg->Stages[0].TachoComb.sensNumber == sensors);
   CHECK(cfg->Stages[0].TypeStage == tsFree);
   CHECK(std::fabs(cfg->f2 - 0.25f) < 1e-6f);

@@ -164,4 +164,24 @@ TEST(WidgetModel, DriverSeesFormsShownAndGone) {
   EXPECT_EQ(ui.modal_forms.size(), 0u);
 }
 
+// An arrow steps from what the edit shows, typed or not, and stays within the bounds.
+TEST(WidgetModel, UpDownStepsFromTheEditsNumber) {
+  TEdit e(nullptr);
+  TUpDown u(nullptr);
+  u.Associate = &e;
+  u.Min = 1;
+  u.Max = 255;
+  u.SetPosition(20);
+  e.SetText(u"64");  // typed: the position knows nothing of it
+  u.Step(1);
+  EXPECT_EQ(e.Text(), u"65");
+  e.SetText(u"sign.");  // no number: the position is the base
+  u.Step(-1);
+  EXPECT_EQ(e.Text(), u"64");
+  e.SetText(u"255");
+  u.Step(1);
+  EXPECT_EQ(e.Text(), u"255");
+  EXPECT_EQ(u.Position, 255);
+}
+
 }  // namespace

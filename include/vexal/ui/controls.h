@@ -148,6 +148,9 @@ class VEXAL_CLASS TUpDown : public TControl {
   TEdit* Associate = nullptr;
   // Moves the position within Min..Max and shows it in the associated edit.
   void SetPosition(int32_t p);
+  // What an arrow does: steps from the number the edit shows (the operator may have typed
+  // it), or from the position when the edit shows none.
+  void Step(int32_t delta);
 };
 
 // Readers of long data set its maximum and move its position; OnChange follows every change.

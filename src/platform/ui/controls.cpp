@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/number_text.h"
 #include "vexal/errors.h"
 #include "vexal/ui/forms.h"
 
@@ -83,6 +84,13 @@ void TUpDown::SetPosition(int32_t p) {
   if (!Associate) return;
   std::string s = std::to_string(Position);
   Associate->SetText(std::u16string(s.begin(), s.end()));
+}
+
+void TUpDown::Step(int32_t delta) {
+  int64_t base = Position;
+  if (Associate)
+    if (auto shown = platform::text_to_int(Associate->Text())) base = *shown;
+  SetPosition(int32_t(std::clamp<int64_t>(base + delta, Min, Max)));
 }
 
 TListItem& TListView::Item(int32_t i) const {

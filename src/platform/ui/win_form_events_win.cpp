@@ -125,7 +125,7 @@ bool FormWindow::notify(const NMHDR& hdr, LRESULT& result) {
   if (n->kind == Kind::UpDown && hdr.code == UDN_DELTAPOS) {
     const auto& nm = reinterpret_cast<const NMUPDOWN&>(hdr);
     auto* ud = static_cast<TUpDown*>(n->c);
-    act([ud, d = nm.iDelta] { ud->SetPosition(ud->Position + d); });
+    act([ud, d = nm.iDelta] { ud->Step(d); });
     result = TRUE;  // the model moved the position and wrote the edit
     return true;
   }
