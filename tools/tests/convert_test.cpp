@@ -112,6 +112,8 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
       dir / "amplitudes", {{"blade_amplitude_01", "mm", v, {}, 10}, {"blade_amplitude_02", "mm", v, {}, 10}});
   const fs::path cased = write_duva(dir / "cased.usm", {{"Tip", "mm", v, {}, 10}, {"TIP", "mm", v, {}, 10}});
   const fs::path slash = write_duva(dir / "slash.usm", {{"a/b", "mm", v, {}, 10}});
+  const fs::path device =
+      write_duva(dir / "device.usm", {{"ok", "mm", v, {}, 10}, {"com1.x", "mm", v, {}, 10}});
   struct Case {
     fs::path in;
     const char* out;
@@ -122,6 +124,7 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
        "file"},
       {cased, "merged", "channels \"Tip\" and \"TIP\" would both be \"TIP\" in a TOLM recording"},
       {slash, "merged", "channel \"a/b\": a character a file or section name cannot hold"},
+      {device, "merged", "channel \"com1.x\": the name of a device"},
   };
   for (const Case& c : cases) {
     const auto r = run_command("convert " + quote(c.in) + " " + quote(dir / c.out));
