@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "config/cfg_zov_limits.h"
 #include "core/checked.h"
 #include "core/fp.h"
 #include "platform/text.h"
@@ -118,38 +119,14 @@ void each_coefficient(TCfgZov& c, F f) {
   for (float* x : {&c.f2, &c.f3, &c.f4, &c.g1, &c.g2, &c.g3, &c.g4, &c.g5, &c.h1, &c.h4, &c.h5}) f(*x);
 }
 
-[[noreturn]] void does_not_fit(const std::string& what, int64_t v, int64_t hi) {
-  throw vexal::RangeError(what + " = " + std::to_string(v) + " does not fit the file (0 to " +
-                          std::to_string(hi) + ")");
-}
-
-// Values the reader would cap or wrap are refused before the first byte is written.
-void check_storable(const TCfgZov& c) {
-  if (c.Method > 255) does_not_fit("Method", c.Method, 255);
-  for (int32_t s = 0; s < c.CountStage && s < 5; ++s) {
-    const TStage& st = c.Stages[s];
-    const std::string at = "Stages[" + std::to_string(s) + "].";
-    if (st.CountBlade > 255) does_not_fit(at + "CountBlade", st.CountBlade, 255);
-    for (int32_t h = 0; h < st.CountHarm && h < 32; ++h)
-      if (st.OrderHarm[h] > 255)
-        does_not_fit(at + "OrderHarm[" + std::to_string(h) + "]", st.OrderHarm[h], 255);
-    for (int32_t p = 0; p < st.CountPairs && p < 16; ++p) {
-      const TPair& pr = st.Pairs[p];
-      const std::string pat = at + "Pairs[" + std::to_string(p) + "].";
-      if (pr.SkipBlade >= 24) does_not_fit(pat + "SkipBlade", pr.SkipBlade, 23);
-      for (int32_t b = 0; b < st.CountBlade; ++b)
-        if (pr.NumberBlade[b] >= st.CountBlade)
-          does_not_fit(pat + "NumberBlade[" + std::to_string(b) + "]", pr.NumberBlade[b], st.CountBlade - 1);
-    }
-  }
-}
-
 }  // namespace
 
 VEXAL_API(void) TCfgZOVWriteData(TCfgZov* self) {
   TCfgZov& c = *self;
   if (!c.Writer) throw vexal::InOutError();  // only inside SaveToFile
-  check_storable(c);
+  // Values the reader would cap or wrap are refused before the first byte is written.
+  if (auto f = vexal::cfg::zov_field_fault(c))
+    throw vexal::RangeError(f->what() + " does not fit the file (0 to " + std::to_string(f->hi) + ")");
   TCfgWriter& w = *c.Writer;
   w.WriteSignature(c.Signature);
   w.WriteString(to_cp1251(c.FileName));

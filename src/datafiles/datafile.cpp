@@ -251,6 +251,7 @@ void add_buffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std
       ++same;
     const bool replacing = same < self->Passp.size();
     if (replacing) {
+      p.ParName = self->Passp[same].ParName;
       p.HardChan = self->Passp[same].HardChan;
     } else if (size_t(nchan - 1) > m.SectNames.size()) {
       throw ListIndexError("List index out of bounds (" + std::to_string(nchan - 1) + ")");

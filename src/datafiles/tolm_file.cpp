@@ -243,6 +243,10 @@ void tolm_add_buffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* P
                      const std::function<void(platform::IniDocument&)>& more_keys) {
   std::u16string sec = from_cp1251(p.ParName);
   check_new_channel_name(sec);
+  platform::IniDocument& d = *self->Ini;
+  // A channel already there keeps its spelling, which also names its files.
+  for (std::u16string& s : d.sections())
+    if (platform::fold_case(s) == platform::fold_case(sec)) sec = std::move(s);
   std::u16string dir = dir_of(self);
   if (N < 0) throw RangeError();
   const bool with_x = p.FormatX >= 1 && p.FormatX <= 127;
@@ -252,7 +256,6 @@ void tolm_add_buffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* P
   // The channel's files take the values first and the descriptor names them last, so that
   // it never promises values that are not there; a failure on the way puts back what was.
   const KeptFile dat(channel_file(dir, sec, u".dat")), x(channel_file(dir, sec, u".x"));
-  platform::IniDocument& d = *self->Ini;
   const platform::IniDocument before = d;
   try {
     write_values(dat.path, Pntr, uint64_t(p.FormatY) * uint64_t(N));

@@ -17,14 +17,6 @@ constexpr float TCfgZov::*kCoeffs[11] = {&TCfgZov::f2, &TCfgZov::f3, &TCfgZov::f
 const char16_t* const kCoeffNames[11] = {u"f2", u"f3", u"f4", u"g1", u"g2", u"g3",
                                          u"g4", u"g5", u"h1", u"h4", u"h5"};
 
-TEdit* labelled(TCfgBandagDlg* f, const std::u16string& name, const std::u16string& caption) {
-  label(f, caption);
-  auto* e = new TEdit(f);
-  e->Name = name;
-  e->Width = 120;
-  return e;
-}
-
 TButton* file_button(TCfgBandagDlg* f, const char16_t* name,
                      void(VEXAL_STDCALL* h)(TCfgBandagDlg*, TObject*)) {
   auto* b = make<TButton>(f, name);

@@ -11,13 +11,6 @@ using namespace vexal::dialogs;
 
 namespace {
 
-TEdit* labelled(TCfgFreeDlg* f, const char16_t* name, const std::u16string& caption) {
-  label(f, caption);
-  auto* e = make<TEdit>(f, name);
-  e->Width = 120;
-  return e;
-}
-
 // The edits of the current stage into its scratch copy; nothing changes when one is not a number.
 void keep_current(TCfgFreeDlg& d) {
   if (d.fCurStage < 0) return;

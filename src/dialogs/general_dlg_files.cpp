@@ -1,6 +1,7 @@
 // The general dialog's file buttons, its configuration files, OK and the stage dialogs.
 #include <memory>
 
+#include "config/cfg_zov_limits.h"
 #include "dialogs/form_helpers.h"
 #include "dialogs/general_dlg_parts.h"
 #include "dialogs/stage_dlg_parts.h"
@@ -20,14 +21,43 @@ void choose_into(TEdit* edit, const std::u16string& filter) {
 
 std::unique_ptr<TCfgZov> new_config() { return std::unique_ptr<TCfgZov>(TCfgZOVCreate("@ZOV")); }
 
-// A new configuration filled from the form and the host's shrouded-stage fields, saved.
-void save_to(TCfgGeneralDlg* self, const std::u16string& name) {
+// The operator's words for a value that the file cannot hold.
+std::u16string out_of_range_text(const TCfgZov& c, const vexal::cfg::ZovFieldFault& f) {
+  using vexal::cfg::ZovField;
+  std::u16string where;
+  if (f.stage >= 0) where = u"Ступень " + c.Stages[f.stage].NameStage.get();
+  if (f.pair >= 0) where = u"Пара " + c.Stages[f.stage].Pairs[f.pair].NamePair.get();
+  if (!where.empty()) where += u": ";
+  switch (f.field) {
+    case ZovField::CountBlade:
+      return where + u"число лопаток вне пределов 0 - 255";
+    case ZovField::OrderHarm:
+      return where + u"номер гармоники вне пределов 0 - 255";
+    case ZovField::SkipBlade:
+      return where + u"пропуск лопаток вне пределов 0 - 23";
+    case ZovField::NumberBlade:
+      return where + u"номер лопатки вне пределов 1 - " + IntToStr(f.hi + 1);
+    case ZovField::Method:
+      break;
+  }
+  return where + u"метод вне пределов 0 - 255";
+}
+
+// A new configuration filled from the form and the host's shrouded-stage fields, saved; false,
+// after telling the operator which value is out of range, when nothing was written.
+bool save_to(TCfgGeneralDlg* self, const std::u16string& name) {
   if (name.empty()) throw vexal::FileOpenError("Cannot create file \"\"");
   auto cfg = new_config();
   TCfgZov* p = cfg.get();
   TCfgGeneralDlgCfgWrite(self, p);
   TCfgGeneralDlgCfgWriteForBandag(self, p);
+  if (auto fault = vexal::cfg::zov_field_fault(*cfg)) {
+    vexal::platform::message_box(out_of_range_text(*cfg, *fault), u"ошибка ввода конфигурации",
+                                 vexal::platform::kMbOk);
+    return false;
+  }
   cfg->SaveToFile(name);
+  return true;
 }
 
 }  // namespace
@@ -76,8 +106,7 @@ VEXAL_API(void) TCfgGeneralDlgBtnSaveClick(TCfgGeneralDlg* self, TObject*) {
 VEXAL_API(void) TCfgGeneralDlgBtnSaveAsClick(TCfgGeneralDlg* self, TObject*) {
   auto name = choose_file(true, u"Конфигурация (.lfm)|*.LFM", u"lfm");
   if (!name) return;
-  save_to(self, *name);
-  self->Caption = kCaptionPrefix + *name;
+  if (save_to(self, *name)) self->Caption = kCaptionPrefix + *name;
 }
 
 VEXAL_API(void) TCfgGeneralDlgOKBtnClick(TCfgGeneralDlg* self, TObject*) {

@@ -1,6 +1,7 @@
 // The recording dialog's buttons and lists.
 #include <memory>
 
+#include "config/cfg_rec_limits.h"
 #include "dialogs/form_helpers.h"
 #include "dialogs/rec_dlg_lists.h"
 #include "dialogs/settings_ini.h"
@@ -21,12 +22,44 @@ std::unique_ptr<TCfgRecBlade> scratch(TCfgRecDlg* self) {
   return std::unique_ptr<TCfgRecBlade>(TCfgRecBladeCreate(self->fGts, self->fGtsFilename, "@RECBLD"));
 }
 
-void save_as(TCfgRecDlg* self, const std::u16string& name) {
+// The operator's words for a control pair field that the file cannot hold.
+std::u16string out_of_range_text(const vexal::cfg::PairFieldFault& f) {
+  using vexal::cfg::PairField;
+  const char16_t* label = u"";
+  switch (f.field) {
+    case PairField::OrderChanTacho:
+      label = u"Тахо";
+      break;
+    case PairField::divisorTacho:
+      label = u"Делитель тахо";
+      break;
+    case PairField::Root:
+      label = u"Корень";
+      break;
+    case PairField::Peak:
+      label = u"Верш.";
+      break;
+    case PairField::Skip:
+      label = u"Пропустить";
+      break;
+  }
+  const char16_t* group = f.pair == 1 ? u"Основная контрольная пара" : u"Дополнительная контрольная пара";
+  return std::u16string(group) + u": " + label + u" вне пределов " + IntToStr(f.lo) + u" - " + IntToStr(f.hi);
+}
+
+// False, after telling the operator which field is out of range, when nothing was written.
+bool save_as(TCfgRecDlg* self, const std::u16string& name) {
   if (name.empty()) throw vexal::FileOpenError("Cannot create file \"\"");
   auto cfg = scratch(self);
   TCfgRecBlade* p = cfg.get();
   TCfgRecDlgCfgWrite(self, p);
+  if (auto fault = vexal::cfg::pair_field_fault(*cfg)) {
+    vexal::platform::message_box(out_of_range_text(*fault), u"ошибка ввода конфигурации",
+                                 vexal::platform::kMbOk);
+    return false;
+  }
   cfg->SaveToFile(name);
+  return true;
 }
 
 // Fills count lists 1..8 with "1" to n; the first min(n, 8) show their own number.
@@ -91,8 +124,7 @@ VEXAL_API(void) TCfgRecDlgBtnSaveClick(TCfgRecDlg* self, TObject*) {
 VEXAL_API(void) TCfgRecDlgBtnSaveAsClick(TCfgRecDlg* self, TObject*) {
   auto name = choose_file(true, u"Настройка рекордера  (.rbd)|*.RBD", u"rbd");
   if (!name) return;
-  save_as(self, *name);
-  self->Caption = kCaptionPrefix + *name;
+  if (save_as(self, *name)) self->Caption = kCaptionPrefix + *name;
 }
 
 VEXAL_API(void) TCfgRecDlgCbxCountImpulsChange(TCfgRecDlg* self, TObject*) {

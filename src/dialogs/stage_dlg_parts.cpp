@@ -1,3 +1,4 @@
+// What the two stage dialogs share: scratch copies, harmonics, edits and the stage choice.
 #include "dialogs/stage_dlg_parts.h"
 
 #include <cmath>
@@ -17,6 +18,13 @@ namespace {
 }
 
 }  // namespace
+
+ui::TEdit* labelled(ui::TComponent* form, const std::u16string& name, const std::u16string& caption) {
+  label(form, caption);
+  auto* e = make<ui::TEdit>(form, name.c_str());
+  e->Width = 120;
+  return e;
+}
 
 void stage_to_scratch(const TStage& s, int32_t i, TTmpStage& t) {
   t.OrderStage = uint16_t(i);

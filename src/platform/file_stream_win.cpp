@@ -1,3 +1,4 @@
+// The file stream on Windows file handles.
 #include <windows.h>
 
 #include "platform/file_handle.h"
@@ -52,6 +53,11 @@ std::unique_ptr<FileStream> FileStream::try_open(std::u16string_view path, uint1
     disp = OPEN_EXISTING;
   }
   std::wstring w = native_path(path).wstring();
+  // A file marked read-only is not written, also where the system would let a privileged
+  // user through.
+  const DWORD attr = GetFileAttributesW(w.c_str());
+  if ((access & GENERIC_WRITE) && attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY))
+    return nullptr;
   HANDLE f = CreateFileW(w.c_str(), access, share, nullptr, disp, FILE_ATTRIBUTE_NORMAL, nullptr);
   check_regular(path, f);
   if (f == INVALID_HANDLE_VALUE) return nullptr;

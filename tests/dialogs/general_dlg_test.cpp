@@ -40,6 +40,32 @@ void two_stages(TCfgZov& c, const std::u16string& data_file) {
   c.h5 = -2.25f;
 }
 
+TEST_F(GeneralDlgTest, SavingTellsWhichValueTheFileCannotHoldAndKeepsTheOldFile) {
+  const std::u16string file = dir.file("a.lfm");
+  {
+    std::unique_ptr<TCfgZov> c(TCfgZOVCreate("@ZOV"));
+    two_stages(*c, dir.file("missing.bld"));
+    c->SaveToFile(file);
+  }
+  const auto before = vexal::platform::read_file(file);
+  ui.files = {file, file};
+  size_t boxes = 0;
+  show([&] {
+    dlg->BtnOpen->Click();
+    boxes = sink.boxes.size();
+    dlg->LVStage->ClickItem(1);
+    dlg->UdCountBlade->SetPosition(256);  // the up-down goes to 512
+    dlg->BtnChangeStage->Click();
+    dlg->BtnSave->Click();
+    dlg->BtnSaveAs->Click();
+  });
+  ASSERT_EQ(sink.boxes.size(), boxes + 2);
+  EXPECT_EQ(sink.boxes[boxes].text, u"Ступень Ст2: число лопаток вне пределов 0 - 255");
+  EXPECT_EQ(sink.boxes[boxes].caption, u"ошибка ввода конфигурации");
+  EXPECT_EQ(vexal::platform::read_file(file), before);
+  EXPECT_EQ(dlg->Caption, u"Настройка - " + file);  // the caption of the opened file stays
+}
+
 TEST_F(GeneralDlgTest, OperatorOpensEditsAStageAndAPairSavesAndReopens) {
   const std::u16string opened = dir.file("a.lfm"), saved = dir.file("b");
   {

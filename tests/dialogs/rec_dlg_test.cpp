@@ -316,6 +316,45 @@ TEST_F(RecDlg, OkLoadsTheGateFileOrSaysItIsMissing) {
   EXPECT_EQ(gates->GetNGates(), 1);
 }
 
+TEST_F(RecDlg, SavingTellsWhichPairFieldTheFileCannotHoldAndWritesNothing) {
+  const struct {
+    int pair;
+    const char16_t *divisor, *skip;
+    const char16_t* text;
+  } cases[] = {
+      {0, u"300", u"0", u"Основная контрольная пара: Делитель тахо вне пределов 1 - 255"},
+      {1, u"128", u"0", u"Дополнительная контрольная пара: Делитель тахо вне пределов 1 - 127"},
+      {0, u"1", u"-256", u"Основная контрольная пара: Пропустить вне пределов 0 - 255"},
+      {1, u"1", u"200", u"Дополнительная контрольная пара: Пропустить вне пределов 0 - 127"},
+  };
+  const std::u16string name = dir.file("kept.rbd");
+  for (const auto& c : cases) {
+    ui.files = {name};
+    const size_t boxes = sink.boxes.size();
+    show([&] {
+      dlg->Pair[c.pair].IntEditTacho->SetText(c.divisor);
+      dlg->Pair[c.pair].SkipIntEdit->SetText(c.skip);
+      dlg->BtnSaveAs->Click();
+    });
+    ASSERT_EQ(sink.boxes.size(), boxes + 1) << vexal::platform::to_utf8(c.text);
+    EXPECT_EQ(sink.boxes.back().text, c.text);
+    EXPECT_EQ(sink.boxes.back().caption, u"ошибка ввода конфигурации");
+    EXPECT_FALSE(vexal::platform::file_exists(name));
+    EXPECT_EQ(dlg->Caption, u"Настройка");
+  }
+  // Within range the same form saves.
+  ui.files = {name};
+  show([&] {
+    dlg->Pair[0].IntEditTacho->SetText(u"255");
+    dlg->Pair[1].SkipIntEdit->SetText(u"127");
+    dlg->BtnSaveAs->Click();
+  });
+  std::unique_ptr<TCfgRecBlade> back(TCfgRecBladeCreate(nullptr, &gate_name, "@RECBLD"));
+  back->LoadFromFile(name);
+  EXPECT_EQ(+back->Pair1.divisorTacho, 255);
+  EXPECT_EQ(+back->Pair2.Skip, 127);
+}
+
 TEST_F(RecDlg, SaveNeedsANameInTheCaptionAndEditNeedsARow) {
   int32_t modal_before = 0;
   show([&] {

@@ -98,8 +98,8 @@ struct PairResults {
       middle.push_back(copy(p.MiddleLine[j], p.Size));
       stress.push_back(copy(p.Stress[j], p.Size));
       resonance.push_back(copy(p.ResonanceCurve[j], p.Size));
-      mean.push_back(p.Mean[j]);
-      rms.push_back(p.RMS[j]);
+      mean.push_back(+p.Mean[j]);
+      rms.push_back(+p.RMS[j]);
     }
   }
   bool operator==(const PairResults&) const = default;
@@ -128,11 +128,11 @@ TEST(EmptyPair, IsAnalysedWithoutReadingAndSparesTheOtherPair) {
                   PairResults(alone.cfg->Stages[0].Pairs[0], kBlades));
       const TPair& empty = both.cfg->Stages[0].Pairs[0];
       for (int j = 0; j < kBlades; ++j) {
-        EXPECT_NE(empty.MiddleLine[j], nullptr);  // an empty result the host releases as any other
-        EXPECT_EQ(empty.Mean[j], 0.0f);
-        EXPECT_EQ(empty.RMS[j], 0.0f);
+        EXPECT_NE(+empty.MiddleLine[j], nullptr);  // an empty result the host releases as any other
+        EXPECT_EQ(+empty.Mean[j], 0.0f);
+        EXPECT_EQ(+empty.RMS[j], 0.0f);
       }
-      EXPECT_EQ(empty.MeanPair, 0.0f);
+      EXPECT_EQ(+empty.MeanPair, 0.0f);
     }
 }
 
@@ -160,7 +160,7 @@ TEST(RunUp, FirstSampleFarBelowTheRestDoesNotStopTheRun) {
     for (int s = 0; s < 3; ++s) {
       const TPair& p = host.cfg->Stages[s].Pairs[0];
       for (int j = 0; j < kBlades; ++j) {
-        ASSERT_NE(p.StallingOscill[j], nullptr) << s;
+        ASSERT_NE(+p.StallingOscill[j], nullptr) << s;
         // The resonance curve follows the bump at 2,000 rpm everywhere but the first sample.
         const Samples r = copy(p.ResonanceCurve[j], p.Size);
         for (size_t i = 1; i < r.size(); ++i) ASSERT_TRUE(std::isfinite(r[i])) << s << " " << i;
@@ -168,7 +168,7 @@ TEST(RunUp, FirstSampleFarBelowTheRestDoesNotStopTheRun) {
       if (method == 0) {
         // The breakpoints stay within the series and begin at its start.
         const uint32_t* table = p.CmprssResnceCurve[kBlades - 1];
-        ASSERT_GE(p.CountInterval, 3) << s;
+        ASSERT_GE(+p.CountInterval, 3) << s;
         EXPECT_EQ(table[0], 0u);
         EXPECT_EQ(table[p.CountInterval - 1], uint32_t(p.Size - 1));
         for (int32_t e = 0; e < p.CountInterval; ++e) EXPECT_LT(table[e], uint32_t(p.Size)) << s << " " << e;

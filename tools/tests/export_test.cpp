@@ -75,7 +75,7 @@ same(z['speed'], speed_t, speed)
 TEST(Export, NamesThatNeedQuotingOrCannotBeFileNames) {
   Scratch dir;
   const std::vector<float> v{1, 2};
-  // DUVA keeps any name; a TOLM recording only those that make file names.
+  // A TOLM channel is named after its value file, so the quoted name goes into a DUVA file.
   const fs::path rig =
       write_duva(dir / "rig.usm", {{"p, \"inlet\"", "kPa", v, {}, 2}, {"Tip", "mm", v, {}, 2}});
   const fs::path usm = write_duva(dir / "odd.usm", {{"a/b", "mm", v, {}, 2}, {"a:b", "mm", v, {}, 2}});
