@@ -147,6 +147,12 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.out, "converted 2 channel(s): " + cut.string() + " -> " + (dir / "cut.usm").string() + "\n");
+
+  // X values have no place in a DUVA file: said before the write.
+  const auto x = run_command("convert " + quote(write_tolm(dir / "with_x", sample_channels())) + " " +
+                             quote(dir / "with_x.usm"));
+  EXPECT_EQ(x.status, 0) << x.err;
+  EXPECT_NE(x.err.find("note: channel \"tip\" loses its X values"), std::string::npos) << x.err;
 }
 
 TEST(Convert, NeverReplacesWhatExists) {
