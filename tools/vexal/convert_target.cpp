@@ -1,3 +1,4 @@
+// Target names and channel-name review of vexal convert.
 #include "convert_target.h"
 
 #include <map>
