@@ -1,7 +1,9 @@
 // Writing and reading channels through the data-file facade, in MB/s of raw values.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -80,6 +82,63 @@ void BM_ReadFloatChannel(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFloatChannel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Seconds of a plain read of the file into a fresh buffer of the given size, the best of five.
+double plain_read(const fs::path& p, size_t buffer) {
+  const size_t n = size_t(fs::file_size(p));
+  double best = 1e300;
+  for (int k = 0; k < 5; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::unique_ptr<char[]> buf(new char[std::max(n, buffer)]);
+    std::FILE* f = std::fopen(p.string().c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(buf.get(), 1, n, f));
+    std::fclose(f);
+    benchmark::DoNotOptimize(buf.get());
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+// Seconds per read of channel 0 as Singles, over the benchmark's iterations.
+double read_channel(benchmark::State& state, TDataF& d) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    float* y = nullptr;
+    double* x = nullptr;
+    benchmark::DoNotOptimize(d.Get2ForeignSnglBuff(0, y, x, nullptr));
+    delete[] y;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+         double(state.iterations());
+}
+
+// A 1 MB TOLM channel of 16-bit or 32-bit values read as Singles, against a plain read of its
+// file in the same run (vs_plain).
+void BM_Read1MBChannel(benchmark::State& state) {
+  const bool single = state.range(0) != 0;
+  const size_t width = single ? 4 : 2;
+  const int32_t n = int32_t((1 << 20) / width);
+  Scratch s;
+  std::vector<uint8_t> raw(size_t(n) * width);
+  std::mt19937 g(3);
+  if (single) {
+    const auto v = samples(size_t(n));
+    std::memcpy(raw.data(), v.data(), raw.size());
+  } else {
+    for (uint8_t& b : raw) b = uint8_t(g());
+  }
+  {
+    std::unique_ptr<TDataF> d(TDataFCreateNew(name_for(s, false), u"", u"", ftTolm, 0, 0, 0));
+    d->AddBuffer(n, single ? u"single" : u"int", u"uniform", raw.data(), nullptr, u"Y", u"", u"", u"", 1000,
+                 0, 0.5f, 0.001f, nullptr);
+  }
+  std::unique_ptr<TDataF> d(TDataFCreate(vexal::platform::host_path(s.dir / "rec" / "rec.tolm"), 0));
+  const double spent = read_channel(state, *d);
+  state.counters["vs_plain"] = spent / plain_read(s.dir / "rec" / "Y.dat", 0);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
+  state.SetLabel(single ? "single" : "int16");
+}
+BENCHMARK(BM_Read1MBChannel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A 100 MB channel of 16-bit values, and a plain read of the same file for comparison.
 constexpr int32_t kBigPoints = 50 * 1000 * 1000;
 
@@ -104,12 +163,9 @@ BigChannel& big() {
 
 void BM_Read100MBInt16Channel(benchmark::State& state) {
   std::unique_ptr<TDataF> d(TDataFCreate(vexal::platform::host_path(big().s.dir / "big" / "big.tolm"), 0));
-  for (auto _ : state) {
-    float* y = nullptr;
-    double* x = nullptr;
-    benchmark::DoNotOptimize(d->Get2ForeignSnglBuff(0, y, x, nullptr));
-    delete[] y;
-  }
+  const double spent = read_channel(state, *d);
+  // Against a plain read into a fresh buffer of the output's size, whose pages fault alike.
+  state.counters["vs_plain_out"] = spent / plain_read(big().dat, size_t(kBigPoints) * sizeof(float));
   state.SetBytesProcessed(int64_t(state.iterations()) * kBigPoints * 2);
 }
 BENCHMARK(BM_Read100MBInt16Channel)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,8 @@
 // Table lookups and the per-acquisition shroud steps, and the spectral probe.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -76,13 +78,35 @@ void BM_ShroudAcquisition(benchmark::State& state) {
 }
 BENCHMARK(BM_ShroudAcquisition);
 
+// Seconds of one probe of n samples, the best of three.
+double probe_once(uint32_t n) {
+  std::vector<float> a(n), b(n);
+  for (uint32_t i = 0; i < n; ++i) a[i] = float(std::sin(i * 0.3) + std::cos(i * 1.1));
+  std::vector<double> s(n / 2 + 1);
+  double best = 1e300;
+  for (int k = 0; k < 3; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(HarmonicProbe(a.data(), b.data(), n, s.data()));
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+// The probe at n samples; vs_8192: its time against n = 8,192 in the same run.
 void BM_HarmonicProbe(benchmark::State& state) {
   const uint32_t n = uint32_t(state.range(0));
   std::vector<float> a(n), b(n);
   for (uint32_t i = 0; i < n; ++i) a[i] = float(std::sin(i * 0.3) + std::cos(i * 1.1));
   std::vector<double> s(n / 2 + 1);
   for (auto _ : state) benchmark::DoNotOptimize(HarmonicProbe(a.data(), b.data(), n, s.data()));
+  state.counters["vs_8192"] = probe_once(n) / probe_once(8192);
 }
-BENCHMARK(BM_HarmonicProbe)->Arg(256)->Arg(1024);
+BENCHMARK(BM_HarmonicProbe)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(8192)
+    ->Arg(65536)
+    ->Arg(1000001)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,6 +31,11 @@ for preset in debug asan win32; do
   fi
   ctest --preset "$preset" -j "$jobs" | tee "build/$preset/ctest.log" || status=1
   tally "build/$preset/ctest.log"
+  if [ "$preset" = win32 ]; then
+    # Figures of the blade stream rigs through vexal.dll (printed, not judged).
+    echo "=== blade stream rigs through vexal.dll"
+    wine build/win32/bin/vexal_rigs_host.exe || status=1
+  fi
 done
 # Every fuzz target for a few seconds on its seed corpus (new inputs go to the build tree).
 echo "=== fuzz"

@@ -7,6 +7,7 @@
 // configuration stays the caller's and must outlive the stream. Errors of the configuration,
 // of the tacho detectors and of the gate sets pass out of the export that met them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -106,6 +107,9 @@ class VEXAL_CLASS TBLDStream : public TObject {
     return TBLDStreamCreate(cfg, BsTm, NewTurnProc, owner, fpoin);
   }
   void AddBld(TIndex bd) { TBldStreamAddBld(this, bd); }
+  // The n pulses of a block, in order: the same turns and callbacks as n calls of AddBld, at
+  // any block size; when a pulse raises, the pulses after it are not taken.
+  void AddBlds(const TIndex* pulses, size_t n);
   void NewTurn(TIndex bldW) { TBldStreamNewTurn(this, bldW); }
   void Precreate() { TBldStreamPRecreate(this); }
   void Recreate() { TBldStreamRecreate(this); }

@@ -41,6 +41,14 @@ class VEXAL_CLASS TTachoDetector : public TObject {
   double FThreshold;                            // adaptive threshold, from 0.4
   TCCardBuff* TchBuff;                          // the last FN + 1 ticks; owned
 
+  // Kept by NewStick: per slot of TchBuff the interval its tick ends (a step back counts as 0)
+  // and the sum of all FN + 1 of them; the window's own intervals are all but the oldest
+  // slot's. FTrackedInn is TchBuff's InnInd when they were last brought up to date.
+  std::vector<double> FIntervals;
+  uint64_t FIntervalTotal = 0;
+  uint32_t FTrackedInn = 0;
+  double FSignatureSum = 0;  // the reference's values summed in index order
+
   TTachoDetector(int32_t N, const std::u16string& FileNm);
   TTachoDetector(const TTachoDetector&) = delete;
   TTachoDetector& operator=(const TTachoDetector&) = delete;

@@ -1,4 +1,21 @@
 // The whole public interface of the library.
+//
+// Threads. The library starts no thread and takes no lock; every call runs to completion on
+// the calling thread, callbacks included. Separate instances (streams, configurations, gate
+// sets, blade streams, rings, data files, forms) share nothing and may live on different
+// threads; one instance is used by one thread at a time. Library-wide, one for every instance
+// and thread:
+//   - the shroud state behind SetBladesPairs ... GetSituation (vexal/shroud.h): one caller at
+//     a time;
+//   - the number of device channels, vexal::SetAvailableCh / GetAvailableCh (vexal/cfg_rec.h);
+//   - the notice sink, vexal::platform::set_notice_sink (vexal/notice.h): notices raised on
+//     any thread reach the one sink, which must then be safe to call from those threads;
+//   - the widget model's globals: the UI driver (vexal::ui::set_ui_driver), the sensor-name
+//     dialog the recording dialog shares and the application object; they belong to the
+//     host's UI thread.
+// Setting AvailableCh or the sink is atomic; set them up before the threads that use them
+// start. The identifier drawn for each new data-file channel comes from one generator that
+// is safe on every thread.
 #pragma once
 #include "vexal/blade_stream.h"
 #include "vexal/cfg_rec.h"

@@ -84,18 +84,74 @@ void parabola_bands(SeriesIn d, SeriesIn f, Series r, int64_t n, double dN, uint
   }
 }
 
-// A moving mean of D of half-width round(dN), shortened near the ends.
+// The sum of a window of samples that slides forward, kept as a double-double (an unevaluated
+// sum hi + lo with error-free additions), so that adding and taking away samples leaves an
+// error some 2^-100 of the magnitudes; it is formed afresh whenever the window has been
+// through its own length of steps, so the error cannot build up. Samples that are not finite
+// are counted instead: while one is inside, the window's mean is the direct one.
+class SlidingSum {
+ public:
+  explicit SlidingSum(SeriesIn d) : d_(d) {}
+
+  // The window becomes [from, to]; neither bound moves backwards.
+  void slide(int64_t from, int64_t to) {
+    if (from > to_ || steps_ > std::max<int64_t>(to_ - from_ + 1, 4096)) {
+      restart(from, to);
+      return;
+    }
+    while (to_ < to) add(d_[++to_], 1);
+    while (from_ < from) add(d_[from_++], -1);
+    ++steps_;
+  }
+  // The mean of the window as window_mean forms it from its Double sum.
+  float mean() const {
+    const int64_t count = to_ - from_ + 1;
+    if (count <= 1) return 0;
+    if (odd_ > 0) return window_mean(d_, from_, count);
+    return float((hi_ + lo_) / double(count));
+  }
+
+ private:
+  void restart(int64_t from, int64_t to) {
+    from_ = from, to_ = from - 1;
+    hi_ = lo_ = 0;
+    odd_ = 0;
+    steps_ = 0;
+    while (to_ < to) add(d_[++to_], 1);
+  }
+  void add(float x, int sign) {
+    if (!std::isfinite(x)) {
+      odd_ += sign;
+      return;
+    }
+    const double v = sign * double(x);
+    const double s = hi_ + v;
+    const double bb = s - hi_;
+    lo_ += (hi_ - (s - bb)) + (v - bb);
+    hi_ = s;
+  }
+
+  SeriesIn d_;
+  int64_t from_ = 0, to_ = -1, steps_ = 0, odd_ = 0;
+  double hi_ = 0, lo_ = 0;
+};
+
+// A moving mean of D of half-width round(dN), shortened near the ends. The windows run forward
+// (the prefix windows first, then the centred ones, then those that reach the end), so one
+// sliding sum serves them all at a cost per sample that does not grow with the window.
 void moving_mean(SeriesIn d, Series r, int64_t n, double dN) {
   int64_t h = 0;
   if (dN > 0) h = dN < 1e18 ? fp::round_to<int64_t>(dN) : int64_t(1e18);
   const double edge = 2 * dN + 1;
+  SlidingSum sum(d);
   for (int64_t i = 1; i <= n - 2; ++i) {
     if (double(i) < edge)
-      r[i] = window_mean(d, 0, i + 1);
+      sum.slide(0, i);
     else if (double(i) > double(n - 1) - edge)
-      r[i] = window_mean(d, i - h, n - i + h);
+      sum.slide(i - h, n - 1);
     else
-      r[i] = window_mean(d, i - h, 2 * h + 1);
+      sum.slide(i - h, i + h);
+    r[i] = sum.mean();
   }
 }
 

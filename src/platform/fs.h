@@ -27,7 +27,7 @@ bool dir_exists(std::u16string_view p);
 // refused with vexal::FileOpenError (it would block, or never end). A file larger than the
 // reader's limit is not what it claims to be and raises vexal::ReadError before anything is
 // allocated for it.
-inline constexpr uint64_t kReadLimit = uint64_t(16) << 20;
+inline constexpr uint64_t kReadLimit = uint64_t(4) << 20;
 [[noreturn]] void refuse_not_regular(std::u16string_view p);
 
 // The whole file, or nothing when it cannot be opened or read.
@@ -37,6 +37,7 @@ std::optional<std::vector<uint8_t>> read_file(std::u16string_view p, uint64_t li
 std::optional<std::vector<uint8_t>> read_existing_file(std::u16string_view p, uint64_t limit = kReadLimit);
 // At most the first n bytes of the file, or nothing when it cannot be opened.
 std::optional<std::vector<uint8_t>> read_file_head(std::u16string_view p, uint64_t n);
+
 // Why a save did not happen.
 enum class SaveFault {
   None,

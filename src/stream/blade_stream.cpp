@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 #include "core/checked.h"
 #include "core/fp.h"
@@ -82,6 +83,17 @@ inline void set_mark(TPhMrk& m, float x) {
   const uint32_t v = uint32_t(double(x) * 16777215.0);
   m.High = uint16_t(v >> 8);
   m.Low = uint8_t(v & 0xFF);
+}
+
+// float(diff / d) with the quotient rounded to a Double first, from a product with 1 / d.
+// The product lies within 3 units of the quotient's last place; rounding it to a Single gives
+// the same value unless it is that close to a half-way point between two Singles.
+inline float fraction(int64_t diff, double d, double inv) {
+  const double q = double(diff) * inv;
+  uint64_t bits;
+  std::memcpy(&bits, &q, sizeof bits);
+  if (uint32_t(bits & 0x1FFFFFFFu) - (0x10000000u - 4) <= 8u) return float(double(diff) / d);
+  return float(q);
 }
 
 // Whether the candidate is a revolution mark of stage st.
@@ -173,6 +185,33 @@ void add_without_rows(TTurnFIFO& ring, const TTurn& t) {
   if (ring.fcompleteness < ring.Size) ++ring.fcompleteness;
 }
 
+// Places a revolution's pulses as blade marks of their sensors: the b-th pulse of a sensor is
+// blade b.
+struct Placing {
+  uint16_t place[256];  // sensor of each channel
+  TPhMrk* rows[TBLDStream::kChannels];
+  uint16_t* cnt;
+  uint32_t sens;
+  int32_t lop;
+  uint32_t t2;
+  double d, inv;
+
+  template <class Admit>
+  void run(const TIndex* p, uint32_t count, Admit admit) {
+    for (const TIndex* end = p + count; p != end; ++p) {
+      if (!admit(*p)) continue;
+      const uint32_t n = place[p->Chan];
+      if (n >= sens) throw vexal::RangeError();
+      // The speed correction x * ((x - 1) * komega + 1) uses the komega of the turn under
+      // construction, which is still 0 here; for a finite x it is exactly x.
+      const uint16_t c = cnt[n];
+      // x is finite: the tick difference is, and the divisor is at least 1.
+      if (c < lop) set_mark(rows[n][c], fraction(TIndex::Diff(p->Ticks, t2), d, inv));
+      cnt[n] = vexal::chk::add(c, uint16_t(1));
+    }
+  }
+};
+
 // A revolution mark candidate of stage st: when it is a mark, the revolution between the
 // second- and third-newest marks becomes a turn.
 void candidate(TBLDStream& s, int st, const TIndex& w) {
@@ -216,30 +255,31 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     const uint32_t size = rcvr->Size;
     if (size > rcvr->Base.size() || rcvr->InnInd >= size) throw vexal::RangeError();
     const auto [k1, k2] = find_span(*rcvr, t2, t3);
-    const bool gated = gates && s.fdc->UseGates;
-    const double d = double(dur);
+    Placing pl;
     // Local copies: the byte-wise mark stores would otherwise make every pulse load the
-    // routing table and the row pointers again.
-    uint16_t place[TBLDStream::kChannels];
-    for (int c = 0; c < TBLDStream::kChannels; ++c) place[c] = s.fchans[c].NmbInStage;
-    TPhMrk* rows[TBLDStream::kChannels];
-    for (int32_t n = 0; n < sens; ++n) rows[n] = turn.PhMark[size_t(n)].data();
+    // routing table and the row pointers again. Channels of 32 and above have no place.
+    std::fill(std::begin(pl.place), std::end(pl.place), uint16_t(0xFFFF));
+    for (int c = 0; c < TBLDStream::kChannels; ++c) pl.place[c] = s.fchans[c].NmbInStage;
+    for (int32_t n = 0; n < sens; ++n) pl.rows[n] = turn.PhMark[size_t(n)].data();
+    pl.cnt = cnt;
+    pl.sens = uint32_t(sens);
+    pl.lop = lop;
+    pl.t2 = t2;
+    pl.d = double(dur);
+    pl.inv = 1.0 / pl.d;
     const TIndex* base = rcvr->Base.data();
-    uint32_t slot = uint32_t((uint64_t(k1) + rcvr->InnInd) % size);
-    for (uint32_t k = k1; k <= k2; ++k) {
-      const TIndex& p = base[slot];
-      slot = slot + 1 == size ? 0 : slot + 1;
-      if (gated && !TAngleGatesInGates(gates, p)) continue;
-      if (p.Chan >= TBLDStream::kChannels) throw vexal::RangeError();
-      const uint32_t n = place[p.Chan];
-      if (n >= uint32_t(sens)) throw vexal::RangeError();
-      // The speed correction x * ((x - 1) * komega + 1) uses the komega of the turn under
-      // construction, which is still 0 here; for a finite x it is exactly x.
-      const double x = double(TIndex::Diff(p.Ticks, t2)) / d;
-      const uint16_t c = cnt[n];
-      // x is finite: the tick difference is, and the divisor is at least 1.
-      if (c < lop) set_mark(rows[n][c], float(x));
-      cnt[n] = vexal::chk::add(c, uint16_t(1));
+    const uint32_t from = uint32_t((uint64_t(k1) + rcvr->InnInd) % size);
+    const uint32_t count = k2 >= k1 ? k2 - k1 + 1 : 0;
+    // Positions k1 to k2 are slots from `from` on, round the ring at most once.
+    const uint32_t first_run = std::min(count, size - from);
+    if (gates && s.fdc->UseGates) {
+      auto admit = [gates](const TIndex& p) { return TAngleGatesInGates(gates, p); };
+      pl.run(base + from, first_run, admit);
+      pl.run(base, count - first_run, admit);
+    } else {
+      auto all = [](const TIndex&) { return true; };
+      pl.run(base + from, first_run, all);
+      pl.run(base, count - first_run, all);
     }
   }
   for (int32_t n = 0; n < sens; ++n)
@@ -264,6 +304,171 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
 
 }  // namespace
 
+namespace {
+
+// The pulse as a revolution-mark candidate of every stage whose tacho is on its channel,
+// whatever that stage's number; one stage's failure does not keep the pulse from the others.
+void candidates(TBLDStream& self, const TIndex& bd, uint32_t count) {
+  const uint32_t stages = std::min<uint32_t>(count, TBLDStream::kStages);
+  std::exception_ptr failed;
+  for (uint32_t i = 0; i < stages; ++i) {
+    if (self.ftachochan[i] != bd.Chan) continue;
+    try {
+      candidate(self, int(i), bd);
+    } catch (...) {
+      if (!failed) failed = std::current_exception();
+    }
+  }
+  if (failed) std::rethrow_exception(failed);
+}
+
+// A stage's pulse ring as a block of pulses sees it: the state held in locals and written
+// back before anything else may look at the ring. Pulses travel as the 6 bytes of a TIndex in
+// a 64-bit word, the tick in bits 16 to 47: a tick read back from a record written byte-wise
+// would wait for its stores to retire.
+struct Cursor {
+  TBldFIFO* ring;
+  TIndex* base;
+  uint32_t size, inn, prev, fill;
+  uint64_t last;  // the newest pulse
+
+  static uint64_t bits(const TIndex* p) {
+    uint32_t lo;
+    uint16_t hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, reinterpret_cast<const unsigned char*>(p) + 4, 2);
+    return lo | uint64_t(hi) << 32;
+  }
+  static uint32_t ticks(uint64_t v) { return uint32_t(v >> 16); }
+  static void put(TIndex* base, uint32_t slot, uint64_t v) {
+    const uint32_t lo = uint32_t(v);
+    const uint16_t hi = uint16_t(v >> 32);
+    std::memcpy(base + slot, &lo, 4);
+    std::memcpy(reinterpret_cast<unsigned char*>(base + slot) + 4, &hi, 2);
+  }
+
+  void load(TBldFIFO* r) {
+    ring = r;
+    base = r->Base.data();
+    size = r->Size;
+    inn = r->InnInd;
+    fill = r->fcompleteness;
+    prev = inn == 0 ? size - 1 : inn - 1;
+    last = bits(base + prev);
+  }
+  void push(uint64_t bd) { push(base, size, inn, prev, fill, last, bd); }
+  // The same on state the caller holds in locals.
+  static void push(TIndex* base, uint32_t size, uint32_t& inn, uint32_t& prev, uint32_t& fill, uint64_t& last,
+                   uint64_t bd) {
+    if (TIndex::Diff(ticks(bd), ticks(last)) < 0) {
+      put(base, prev, bd);
+      put(base, inn, last);
+    } else {
+      put(base, inn, bd);
+      last = bd;
+    }
+    prev = inn;
+    inn = inn + 1 == size ? 0 : inn + 1;
+    fill += fill < size;
+  }
+  void store() const {
+    ring->InnInd = inn;
+    ring->fcompleteness = fill;
+  }
+};
+
+constexpr uint8_t kNoStage = 0xFF;   // the channel's pulses are stored nowhere
+constexpr uint8_t kOneByOne = 0xFE;  // the pulse takes the per-pulse path (which raises)
+
+enum class Stop { kEnd, kOneByOne, kCandidate };
+
+// Stores pulses from first on until one needs more than its stage's ring: a candidate, or a
+// pulse for the per-pulse path; returns its index (n at the end of the block) and why.
+template <class Push>
+size_t take_pulses(const TIndex* pulses, size_t first, size_t n, const uint8_t* route, uint32_t tachos,
+                   Push push, Stop& stop) {
+  for (size_t k = first; k < n; ++k) {
+    const uint64_t bd = Cursor::bits(pulses + k);
+    const uint8_t chan = uint8_t(bd);
+    if (chan >= TBLDStream::kChannels) continue;
+    const uint8_t r = route[chan];
+    if (r == kOneByOne) {
+      stop = Stop::kOneByOne;
+      return k;
+    }
+    if (r != kNoStage) push(r, bd);
+    if (tachos >> chan & 1) {
+      stop = Stop::kCandidate;
+      return k;
+    }
+  }
+  stop = Stop::kEnd;
+  return n;
+}
+
+// Pulses from first on, up to and including the first revolution-mark candidate; returns
+// the index after the last pulse taken. The routing and the rings are read once here and
+// stay fixed until a candidate may run the host's callback.
+size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
+  const uint32_t count = self.fdc->CountStage;
+  if (count > uint32_t(TBLDStream::kStages)) {
+    TBldStreamAddBld(&self, pulses[first]);
+    return first + 1;
+  }
+  Cursor cur[TBLDStream::kStages];
+  bool used[TBLDStream::kStages] = {};
+  uint8_t route[TBLDStream::kChannels];
+  for (int c = 0; c < TBLDStream::kChannels; ++c) {
+    const uint32_t st = self.fchans[c].Stage;
+    route[c] = kNoStage;
+    if (st >= count) continue;
+    if (st >= self.Rcvr.size()) {
+      route[c] = kOneByOne;
+      continue;
+    }
+    TBldFIFO* r = self.Rcvr[st];
+    if (!r) continue;
+    if (r->Size == 0 || r->Size > r->Base.size() || r->InnInd >= r->Size) {
+      route[c] = kOneByOne;
+      continue;
+    }
+    route[c] = uint8_t(st);
+    if (!used[st]) cur[st].load(r), used[st] = true;
+  }
+  uint32_t tachos = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (self.ftachochan[i] < TBLDStream::kChannels) tachos |= 1u << self.ftachochan[i];
+  int stages_used = 0, only = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (used[i]) ++stages_used, only = int(i);
+
+  // One stage's cursor is a local the compiler can keep in registers: its ring position then
+  // does not travel through memory from pulse to pulse.
+  Stop stop;
+  size_t k;
+  if (stages_used == 1) {
+    Cursor& c = cur[only];
+    TIndex* const base = c.base;
+    const uint32_t size = c.size;
+    uint32_t inn = c.inn, prev = c.prev, fill = c.fill;
+    uint64_t last = c.last;
+    k = take_pulses(
+        pulses, first, n, route, tachos,
+        [&](uint8_t, uint64_t bd) { Cursor::push(base, size, inn, prev, fill, last, bd); }, stop);
+    c.inn = inn, c.prev = prev, c.fill = fill, c.last = last;
+  } else {
+    k = take_pulses(
+        pulses, first, n, route, tachos, [&](uint8_t r, uint64_t bd) { cur[r].push(bd); }, stop);
+  }
+  for (uint32_t i = 0; i < count; ++i)
+    if (used[i]) cur[i].store();
+  if (stop == Stop::kOneByOne) TBldStreamAddBld(&self, pulses[k]);
+  if (stop == Stop::kCandidate) candidates(self, pulses[k], count);
+  return stop == Stop::kEnd ? n : k + 1;
+}
+
+}  // namespace
+
 VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
   const TIndex bd = take(arg);
   if (bd.Chan >= TBLDStream::kChannels) return;
@@ -271,21 +476,18 @@ VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
   const uint32_t s = self->fchans[bd.Chan].Stage;
   if (s < count)
     if (TBldFIFO* r = stage_object(self->Rcvr, s)) store_pulse(*r, bd);
-
-  // A candidate belongs to the stage whose tacho channel it came on, whatever that stage's
-  // number; one stage's failure does not keep the pulse from the others.
+  // Most pulses are no candidate of any stage.
   const uint32_t stages = std::min<uint32_t>(count, TBLDStream::kStages);
-  std::exception_ptr failed;
-  for (uint32_t i = 0; i < stages; ++i) {
-    if (self->ftachochan[i] != bd.Chan) continue;
-    try {
-      candidate(*self, int(i), bd);
-    } catch (...) {
-      if (!failed) failed = std::current_exception();
+  for (uint32_t i = 0; i < stages; ++i)
+    if (self->ftachochan[i] == bd.Chan) {
+      candidates(*self, bd, count);
+      break;
     }
-  }
-  if (failed) std::rethrow_exception(failed);
   if (count > uint32_t(TBLDStream::kStages)) throw vexal::RangeError();
+}
+
+void TBLDStream::AddBlds(const TIndex* pulses, size_t n) {
+  for (size_t k = 0; k < n;) k = add_run(*this, pulses, k, n);
 }
 
 VEXAL_API(void) TBldStreamNewTurn(TBLDStream* self, TIndex bldW) {

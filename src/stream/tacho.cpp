@@ -27,7 +27,7 @@ inline float to_single(double d, Precise precise) {
 
 // sqrt(sum / (n - 1)), the spread of n values about their centre.
 double spread(double sum_of_squares, int32_t n) {
-  return double(vexal::fp::sqrt(vexal::fp::div(ext(sum_of_squares), ext(vexal::chk::sub(n, 1)))));
+  return vexal::fp::sqrt(vexal::fp::div(sum_of_squares, double(vexal::chk::sub(n, 1))));
 }
 
 size_t checked_len(int32_t n) {
@@ -59,13 +59,14 @@ TTachoDetector::TTachoDetector(int32_t N, const std::u16string& FileNm)
     const size_t n = bytes->size();
     if (n > 0) std::memcpy(FSampleSignature.data(), bytes->data(), n);
     double sum = 0;
-    for (float x : FSampleSignature) sum += double(x) * x;
+    for (float x : FSampleSignature) sum += double(x) * x, FSignatureSum += x;
     FSqrtOfSignature = spread(sum, FN);
   } else if (vexal::platform::file_exists(FileNm)) {
     throw vexal::InOutError();
   } else {
     vexal::platform::message_box(u"Don't view " + FileNm, u"signature", vexal::platform::kMbOk);
   }
+  FIntervals.assign(size_t(slots), 0.0);
   TchBuff = window.release();
 }
 
@@ -75,48 +76,53 @@ VEXAL_API(TTachoDetector*) TTachoDetectorCreate(int32_t N, const std::u16string&
   return new TTachoDetector(N, FileNm);
 }
 
-VEXAL_API(void) TTachoDetectorNewStick(TTachoDetector* self, const uint32_t* stick) {
-  TCCardBuffAdd(self->TchBuff, stick, 1);
+namespace {
+
+// The intervals of the window again from its ticks, when the window was changed other than
+// through NewStick.
+void track_window(TTachoDetector& d) {
+  const TCCardBuff& ring = *d.TchBuff;
+  const uint32_t size = ring.Size;
+  if (d.FIntervals.size() != size) d.FIntervals.assign(size, 0.0);
+  d.FIntervalTotal = 0;
+  for (uint32_t slot = 0; slot < size; ++slot) {
+    bool err;
+    const uint32_t a = vexal::window_diff(ring.Base[slot], ring.Base[slot == 0 ? size - 1 : slot - 1], err);
+    d.FIntervals[slot] = a;
+    d.FIntervalTotal += a;
+  }
+  d.FTrackedInn = ring.InnInd;
 }
 
-VEXAL_API(bool) TTachoDetectorIsTacho(TTachoDetector* self, double& Thresh) {
-  const int32_t n = self->FN;
-  const size_t len = checked_len(n);
-  uint32_t* card = self->FCurrentSignatureCard.data();
-  float* cur = self->FCurrentSignature.data();
-  const float* ref = self->FSampleSignature.data();
-  const TCCardBuff& ring = *self->TchBuff;
-  if (self->FCurrentSignatureCard.size() != len + 1 || self->FCurrentSignature.size() != len ||
-      self->FSampleSignature.size() != len || ring.Size != len + 1)
-    throw vexal::RangeError();
+}  // namespace
 
-  // The window oldest first (positions 0..n are slots InnInd, InnInd + 1, ... round the ring),
-  // turned in place into the intervals between successive pulses; a step back counts as 0.
-  uint32_t slot = ring.InnInd % ring.Size;
-  uint32_t prev = ring.Base[slot];
-  card[0] = prev;
-  for (size_t i = 1; i <= len; ++i) {
-    if (++slot == ring.Size) slot = 0;
-    const uint32_t tick = ring.Base[slot];
-    bool err;
-    card[i] = vexal::window_diff(tick, prev, err);
-    prev = tick;
-  }
-  // Normalised by the interval half-way through the window; with that one 0 the previous
-  // signature stays. Sums run in index order in a Double; the products and squares of
-  // Singles are exact in it.
-  const uint32_t unit = card[len / 2 + 1];
+VEXAL_API(void) TTachoDetectorNewStick(TTachoDetector* self, const uint32_t* stick) {
+  TCCardBuff& ring = *self->TchBuff;
+  if (ring.InnInd != self->FTrackedInn || self->FIntervals.size() != ring.Size || ring.InnInd >= ring.Size)
+    track_window(*self);
+  const uint32_t slot = ring.InnInd;
+  TCCardBuffAdd(self->TchBuff, stick, 1);
+  bool err;
+  const uint32_t a =
+      vexal::window_diff(ring.Base[slot], ring.Base[slot == 0 ? ring.Size - 1 : slot - 1], err);
+  self->FIntervalTotal += a;
+  self->FIntervalTotal -= uint64_t(self->FIntervals[slot]);
+  self->FIntervals[slot] = a;
+  self->FTrackedInn = ring.InnInd;
+}
+
+namespace {
+
+// The correlation of the current signature in FCurrentSignature with the reference: centred
+// again, then its spread and product in index order. With the window's unit interval 0 this is
+// all there is: the signature stays the previous one.
+void correlate_kept(TTachoDetector& d) {
+  const size_t len = size_t(d.FN);
+  float* cur = d.FCurrentSignature.data();
+  const float* ref = d.FSampleSignature.data();
   double sum = 0;
-  if (unit > 0) {
-    for (size_t i = 1; i <= len; ++i) {
-      const uint32_t a = card[i];
-      cur[i - 1] = to_single(double(a) / unit, [&] { return ext(a) / unit; });
-      sum += cur[i - 1];
-    }
-  } else {
-    for (size_t i = 0; i < len; ++i) sum += cur[i];
-  }
-  const double mean = sum / n;
+  for (size_t i = 0; i < len; ++i) sum += cur[i];
+  const double mean = sum / d.FN;
   double squares = 0, product = 0;
   for (size_t i = 0; i < len; ++i) {
     const float c = cur[i];
@@ -125,13 +131,98 @@ VEXAL_API(bool) TTachoDetectorIsTacho(TTachoDetector* self, double& Thresh) {
     squares += double(x) * x;
     product += double(x) * ref[i];
   }
-  self->FSqrtOfCurrSignature = spread(squares, n);
-  self->FProduct = product;
+  d.FSqrtOfCurrSignature = spread(squares, d.FN);
+  d.FProduct = product;
+}
+
+// The same for the window's own intervals a[i], normalised by the unit u: with an integer o
+// near their mean, e[i] = a[i] - o is exact and small, and the centred signature is
+// (e[i] - delta) / u with delta = mean - o. Its squares and its product with the reference
+// follow from the sums of e[i]^2 and e[i] * ref[i] in one pass, in four lanes; the signature
+// itself is written on the way for the next call that cannot normalise.
+void correlate_window(TTachoDetector& d, uint32_t u) {
+  const TCCardBuff& ring = *d.TchBuff;
+  const uint32_t size = ring.Size;
+  const uint32_t n = uint32_t(d.FN);
+  const uint32_t oldest = ring.InnInd;
+  const uint64_t sum = d.FIntervalTotal - uint64_t(d.FIntervals[oldest]);
+  const uint64_t o = sum / n;
+  const double od = double(o);
+  const double delta = double(sum - o * n) / n;
+  const double inv = 1.0 / u;
+  const double* a = d.FIntervals.data();
+  const float* ref = d.FSampleSignature.data();
+  float* cur = d.FCurrentSignature.data();
+  // Two lanes of two Doubles each; the compilers' vector types carry them.
+  using v2d = double __attribute__((vector_size(16)));
+  using v2f = float __attribute__((vector_size(8)));
+  const v2d vo = {od, od}, vdelta = {delta, delta}, vinv = {inv, inv};
+  v2d sq0 = {0, 0}, sq1 = {0, 0}, pr0 = {0, 0}, pr1 = {0, 0};
+  double sq = 0, pr = 0;
+  // Positions 1 to n: slots oldest + 1 to the end, then from 0.
+  uint32_t j = 0;
+  auto run = [&](uint32_t from, uint32_t to) {
+    const double* x = a + from;
+    const uint32_t m = to - from;
+    uint32_t i = 0;
+    for (; i + 4 <= m; i += 4) {
+      v2d x0, x1;
+      v2f r0, r1;
+      std::memcpy(&x0, x + i, sizeof x0);
+      std::memcpy(&x1, x + i + 2, sizeof x1);
+      std::memcpy(&r0, ref + j + i, sizeof r0);
+      std::memcpy(&r1, ref + j + i + 2, sizeof r1);
+      const v2d e0 = x0 - vo, e1 = x1 - vo;
+      sq0 += e0 * e0;
+      sq1 += e1 * e1;
+      pr0 += e0 * __builtin_convertvector(r0, v2d);
+      pr1 += e1 * __builtin_convertvector(r1, v2d);
+      const v2f c0 = __builtin_convertvector((e0 - vdelta) * vinv, v2f);
+      const v2f c1 = __builtin_convertvector((e1 - vdelta) * vinv, v2f);
+      std::memcpy(cur + j + i, &c0, sizeof c0);
+      std::memcpy(cur + j + i + 2, &c1, sizeof c1);
+    }
+    for (; i < m; ++i) {
+      const double e = x[i] - od;
+      sq += e * e;
+      pr += e * double(ref[j + i]);
+      cur[j + i] = float((e - delta) * inv);
+    }
+    j += m;
+  };
+  run(oldest + 1, size);
+  run(0, oldest);
+  const v2d sqv = sq0 + sq1, prv = pr0 + pr1;
+  const double squares = (sqv[0] + sqv[1] + sq - n * delta * delta) * inv * inv;
+  d.FSqrtOfCurrSignature = spread(squares > 0 ? squares : 0, d.FN);
+  d.FProduct = (prv[0] + prv[1] + pr - delta * d.FSignatureSum) * inv;
+}
+
+}  // namespace
+
+VEXAL_API(bool) TTachoDetectorIsTacho(TTachoDetector* self, double& Thresh) {
+  const int32_t n = self->FN;
+  const size_t len = checked_len(n);
+  const TCCardBuff& ring = *self->TchBuff;
+  if (self->FCurrentSignatureCard.size() != len + 1 || self->FCurrentSignature.size() != len ||
+      self->FSampleSignature.size() != len || ring.Size != len + 1 || ring.InnInd >= ring.Size)
+    throw vexal::RangeError();
+  if (ring.InnInd != self->FTrackedInn || self->FIntervals.size() != ring.Size) track_window(*self);
+
+  // Normalised by the interval half-way through the window; with that one 0 the previous
+  // signature stays.
+  uint32_t unit_slot = ring.InnInd + uint32_t(len / 2 + 1);
+  if (unit_slot >= ring.Size) unit_slot -= ring.Size;
+  const uint32_t unit = self->FIntervals[unit_slot];
+  if (unit > 0)
+    correlate_window(*self, unit);
+  else
+    correlate_kept(*self);
 
   // Without a spread on either side there is no correlation; it counts as none.
   double r = 0;
   if (self->FSqrtOfCurrSignature > 0 && self->FSqrtOfSignature > 0)
-    r = double(ext(self->FProduct) / (n - 1) / self->FSqrtOfSignature / self->FSqrtOfCurrSignature);
+    r = self->FProduct / (double(n - 1) * self->FSqrtOfSignature * self->FSqrtOfCurrSignature);
   // Infinite values in a corrupt reference leave no correlation to compare; a threshold of
   // not-a-number would never let a mark through again.
   if (std::isnan(r)) throw vexal::InvalidOp();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "vexal/vexal.h"
@@ -89,6 +90,41 @@ TEST(HarmonicProbe, OddCountAndEmptySeries) {
   EXPECT_GE(s[2], 0);
   EXPECT_EQ(s[3], -1);
   EXPECT_THROW(HarmonicProbe(a, b, 0, s), vexal::InvalidOp);
+}
+
+// The spectrum against the direct sums with their rotations, on random series of lengths that
+// are powers of two and others (primes among them): every entry within 1e-9 of the largest.
+TEST(HarmonicProbe, SpectrumOfTheDirectSums) {
+  std::mt19937 gen(4);
+  std::normal_distribution<float> v(0, 3);
+  for (uint32_t n : {1u, 2u, 3u, 17u, 64u, 100u, 997u, 1024u, 3000u, 4099u}) {
+    std::vector<float> a(n), b(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      a[i] = v(gen) + float(std::sin(0.37 * i));
+      b[i] = v(gen);
+    }
+    std::vector<double> got(n / 2 + 1, -1), want(n / 2);
+    const int32_t top = HarmonicProbe(a.data(), b.data(), n, got.data());
+    int32_t want_top = 0;
+    double largest = 0;
+    for (uint32_t k = 0; k < n / 2; ++k) {
+      const double w = 2.0 * std::numbers::pi * double(k) / double(n), sw = std::sin(w), cw = std::cos(w);
+      double S = 0, C = 0, sn = 0, cs = 1;
+      for (uint32_t i = 0; i < n; ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        S += d * sn;
+        C += d * cs;
+        const double s2 = sn * cw + cs * sw;
+        cs = cs * cw - sn * sw;
+        sn = s2;
+      }
+      want[k] = std::sqrt((S / n) * (S / n) + (C / n) * (C / n));
+      if (want[k] > largest) largest = want[k], want_top = int32_t(k);
+    }
+    for (uint32_t k = 0; k < n / 2; ++k) ASSERT_NEAR(got[k], want[k], 1e-9 * largest) << n << " at " << k;
+    EXPECT_EQ(got[n / 2], -1) << n;
+    EXPECT_EQ(top, want_top) << n;
+  }
 }
 
 TEST(SignificantHarm, PeakAgainstTheValueItDisplaced) {

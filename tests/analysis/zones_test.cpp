@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "analysis/band_scan.h"
@@ -165,6 +166,42 @@ TEST(FindZoneVibrations, MovingMeanMethod) {
     EXPECT_EQ(run.entries, -1);
     EXPECT_EQ(run.table[0], 77u);
   }
+}
+
+// The running mean against window means formed directly, on long random series: each value is
+// a rounding to Single of a value within 1e-12 of the direct Double mean. Samples that are not
+// finite pass through windows as they would directly.
+TEST(FindZoneVibrations, MovingMeanAgreesWithDirectWindowMeans) {
+  std::mt19937 gen(9);
+  std::normal_distribution<float> noise(0, 20);
+  for (double dN : {0.0, 1.5, 2.5, 37.3, 700.0, 1e6, std::nan("")})
+    for (int n : {3, 10, 2000, 30000}) {
+      Series d(static_cast<size_t>(n));
+      for (float& x : d) x = 50 + noise(gen);
+      if (n == 2000) d[700] = INFINITY, d[705] = -INFINITY, d[1500] = NAN;
+      ZoneRun run(d, speeds(0, 1, n));
+      run(dN, 1);
+      int64_t h = dN > 0 ? int64_t(std::nearbyint(dN)) : 0;
+      const double edge = 2 * dN + 1;
+      for (int64_t i = 1; i <= n - 2; ++i) {
+        int64_t from = i - h, to = i + h;
+        if (double(i) < edge)
+          from = 0, to = i;
+        else if (double(i) > double(n - 1) - edge)
+          to = n - 1;
+        double sum = d[size_t(from)];
+        for (int64_t k = from + 1; k <= to; ++k) sum += d[size_t(k)];
+        const double mean = to > from ? sum / double(to - from + 1) : 0;
+        const float got = run.R[size_t(i)];
+        if (!std::isfinite(mean)) {
+          EXPECT_TRUE(std::isnan(mean) ? std::isnan(got) : got == float(mean))
+              << dN << " " << n << " at " << i;
+          continue;
+        }
+        ASSERT_LE(std::abs(double(got) - mean), std::abs(double(float(mean)) - mean) + 1e-12 * std::abs(mean))
+            << dN << " " << n << " at " << i << ": " << got << " " << mean;
+      }
+    }
 }
 
 TEST(FindZoneVibrations, ARunUpBandEndsNoEarlierThanTheFirstSample) {

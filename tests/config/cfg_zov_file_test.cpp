@@ -250,7 +250,7 @@ TEST(CfgZovFile, WritingRefusesWhatTheFileCannotGiveBackAndKeepsTheOldFile) {
   vexal::test::TempDir dir;
   Cfg good = make();
   good->InitDefault();
-  ASSERT_GE(good->Stages[0].CountPairs, 1);
+  ASSERT_GE(+good->Stages[0].CountPairs, 1);
   good->SaveToFile(dir.file("x.lfm"));
   const auto before = vexal::platform::read_file(dir.file("x.lfm"));
   for (const auto& k : cases) {

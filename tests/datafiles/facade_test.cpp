@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
+#include <type_traits>
 
 #include "datafiles/raw_scale.h"
 #include "files_support.h"
@@ -279,33 +283,86 @@ TEST(DataFile, FailedScalingGivesZero) {
   delete[] y;
 }
 
-TEST(DataFile, ScalingRoundsLikeExtendedPrecision) {
-  // The quick path must give what one rounding of the extended-precision result gives.
-  std::mt19937 gen(7);
-  std::uniform_int_distribution<int> raw(-32768, 32767), ex(-60, 60);
-  std::uniform_real_distribution<float> m(1, 2);
-  std::vector<int16_t> src(4096);
-  std::vector<float> out(src.size());
-  std::vector<double> outd(src.size());
-  for (int round = 0; round < 64; ++round) {
-    float k0 = std::ldexp(m(gen), ex(gen)) * (round % 2 ? -1 : 1), k1 = std::ldexp(m(gen), ex(gen) / 4);
-    if (round % 3 == 0) k1 = -k1;
-    for (auto& s : src) s = int16_t(raw(gen));
-    auto bytes = reinterpret_cast<const uint8_t*>(src.data());
-    float hi = -FLT_MAX, lo = FLT_MAX;
-    double hid = -DBL_MAX, lod = DBL_MAX;
-    vexal::datafiles::scale_values(bytes, 2, src.size(), k0, k1, out.data(), hi, lo);
-    vexal::datafiles::scale_values(bytes, 2, src.size(), k0, k1, outd.data(), hid, lod);
-    for (size_t i = 0; i < src.size(); ++i) {
-      long double r = (long double)src[i] * k1 + (long double)k0;
-      ASSERT_EQ(out[i], float(r)) << src[i] << " " << k0 << " " << k1;
-      ASSERT_EQ(outd[i], double(r)) << src[i] << " " << k0 << " " << k1;
-    }
-    EXPECT_EQ(hi, *std::max_element(out.begin(), out.end()));
-    EXPECT_EQ(lo, *std::min_element(out.begin(), out.end()));
-    EXPECT_EQ(hid, *std::max_element(outd.begin(), outd.end()));
-    EXPECT_EQ(lod, *std::min_element(outd.begin(), outd.end()));
+// The direct form of the scaling: raw * K1 + K0 in extended precision, rounded once, 0 where
+// it is not finite in the target type; the extremes by a scan.
+template <class Raw, class Out>
+void scale_direct(const std::vector<Raw>& src, float k0, float k1, std::vector<Out>& out, Out& hi, Out& lo) {
+  out.resize(src.size());
+  for (size_t i = 0; i < src.size(); ++i) {
+    const long double r = (long double)src[i] * k1 + (long double)k0;
+    const Out o = std::isfinite(r) ? Out(r) : Out(0);
+    out[i] = std::isfinite(o) ? o : Out(0);
+    hi = out[i] > hi ? out[i] : hi;
+    lo = out[i] < lo ? out[i] : lo;
   }
+}
+
+template <class Raw, class Out>
+void expect_direct(const std::vector<Raw>& src, float k0, float k1) {
+  std::vector<Out> fast(src.size()), direct;
+  Out hi = -std::numeric_limits<Out>::max(), lo = std::numeric_limits<Out>::max();
+  Out dhi = hi, dlo = lo;
+  vexal::datafiles::scale_values(reinterpret_cast<const uint8_t*>(src.data()), uint8_t(sizeof(Raw)),
+                                 src.size(), k0, k1, fast.data(), hi, lo);
+  scale_direct(src, k0, k1, direct, dhi, dlo);
+  for (size_t i = 0; i < src.size(); ++i) {
+    // Bit for bit: -0 and +0 differ here.
+    ASSERT_EQ(std::memcmp(&fast[i], &direct[i], sizeof(Out)), 0)
+        << "raw " << double(src[i]) << " k0 " << k0 << " k1 " << k1 << ": " << fast[i] << " " << direct[i];
+  }
+  EXPECT_EQ(hi, dhi) << k0 << " " << k1;
+  EXPECT_EQ(lo, dlo) << k0 << " " << k1;
+}
+
+template <class Raw>
+std::vector<Raw> raw_values(std::mt19937& gen, size_t n) {
+  std::vector<Raw> v(n);
+  for (Raw& x : v) {
+    if constexpr (std::is_integral_v<Raw>) {
+      x = Raw(gen());
+    } else {
+      // Bit patterns of every kind (infinities, not-a-numbers, subnormals), and ordinary values.
+      using Bits = std::conditional_t<sizeof(Raw) == 4, uint32_t, uint64_t>;
+      Bits b = Bits(gen()) | Bits(uint64_t(gen()) << 31);
+      std::memcpy(&x, &b, sizeof x);
+      if (gen() % 4) x = Raw(std::ldexp(double(int32_t(gen())), -int(gen() % 40)));
+    }
+  }
+  const Raw edges[] = {std::numeric_limits<Raw>::max(), std::numeric_limits<Raw>::lowest(), Raw(0), Raw(-1),
+                       Raw(1)};
+  for (size_t i = 0; i < std::size(edges); ++i) v[(i * 997) % n] = edges[i];
+  return v;
+}
+
+// The vector paths against the direct form: every width, to Singles and Doubles, with
+// factors of every size and sign, edge values and blocks that are no multiple of the lanes.
+TEST(DataFile, ScalingRoundsLikeExtendedPrecision) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> ex(-60, 60);
+  std::uniform_real_distribution<float> m(1, 2);
+  std::vector<std::pair<float, float>> factors = {
+      {0, 1}, {0.5f, 0.001f}, {-0.0f, -1},   {1e38f, 100}, {0, 1e-40f},     {3e38f, 3e38f},
+      {1, 0}, {-2, 1e-30f},   {INFINITY, 1}, {0, NAN},     {0.25f, -65536}, {FLT_MIN, 1}};
+  for (int round = 0; round < 24; ++round) {
+    const float k0 = std::ldexp(m(gen), ex(gen)) * (round % 2 ? -1 : 1), k1 = std::ldexp(m(gen), ex(gen) / 4);
+    factors.emplace_back(k0, round % 3 == 0 ? -k1 : k1);
+  }
+  for (auto [k0, k1] : factors) {
+    const size_t n = 4099 + gen() % 5;
+    expect_direct<int8_t, float>(raw_values<int8_t>(gen, n), k0, k1);
+    expect_direct<int8_t, double>(raw_values<int8_t>(gen, n), k0, k1);
+    expect_direct<int16_t, float>(raw_values<int16_t>(gen, n), k0, k1);
+    expect_direct<int16_t, double>(raw_values<int16_t>(gen, n), k0, k1);
+    expect_direct<float, float>(raw_values<float>(gen, n), k0, k1);
+    expect_direct<float, double>(raw_values<float>(gen, n), k0, k1);
+    expect_direct<double, float>(raw_values<double>(gen, n), k0, k1);
+  }
+  // A sum just below the half-way point between two Singles: its double rounds to that point
+  // (and would go on to the even Single above), the extended value keeps it below.
+  const float r = 1 + 0x1p-19f, k1 = (1 - 0x1p-19f) * 0x1p-24f, k0 = 1 + 0x1p-23f;
+  ASSERT_NE(float(double(r) * k1 + k0), float((long double)r * k1 + k0));
+  expect_direct<float, float>(std::vector<float>(9, r), k0, k1);
+  expect_direct<float, float>(std::vector<float>(9, -r), -k0, k1);
 }
 
 }  // namespace

@@ -150,6 +150,21 @@ std::vector<Writer> writers() {
          std::vector<int32_t> v(2500, 12345);
          f->WriteIntArr(u"S", u"V", v.data(), int32_t(v.size()));
        }},
+      {"recent-files log",
+       {"recentfiles.log"},
+       [](const fs::path& d) {
+         const std::string t = "/old.usm\r\n";
+         put(d / "recentfiles.log", Bytes(t.begin(), t.end()));
+       },
+       [](const fs::path& d) {
+         vexal::ui::TComponent owner(nullptr);
+         std::unique_ptr<TRecentList> r(
+             TRecentListCreate(host(d), new vexal::ui::TMenuItem(&owner), nullptr));
+         std::vector<std::u16string> names;
+         for (char16_t c : {u'a', u'b', u'c', u'd'})
+           names.push_back(u"/" + std::u16string(1100, c) + u".usm");
+         r->UpdateProc(names);
+       }},
       {"TOLM channel",
        {"r/r.tolm", "r/A.dat"},
        [](const fs::path& d) {
@@ -350,6 +365,31 @@ void channel_names_refused(const fs::path& base) {
     t->AddBuffer(2, v.data(), nullptr, &p);
   }
   CHECK(fs::exists(rec / "COM0.dat") && fs::exists(rec / "LPT10.dat"), "near misses");
+}
+
+// A name with a line break would make the log unreadable: it is refused, the log stays.
+void recent_log_names(const fs::path& base) {
+  const fs::path d = base / "recent";
+  fs::create_directories(d);
+  const std::string t = "/a.usm\r\n";
+  put(d / "recentfiles.log", Bytes(t.begin(), t.end()));
+  vexal::ui::TComponent owner(nullptr);
+  std::unique_ptr<TRecentList> r(TRecentListCreate(host(d), new vexal::ui::TMenuItem(&owner), nullptr));
+  CHECK(raises<vexal::InOutError>([&] {
+          r->UpdateProc({u"/b.usm", u"/x\n/y\n/z\n/w\n/v.usm"});
+        }),
+        "line breaks");
+  CHECK(text_of(d / "recentfiles.log") == t, "line breaks");
+  r->UpdateProc({host(d / "run2") + u"/"});
+  CHECK(text_of(d / "recentfiles.log") == t + (d / "run2" / "run2.tolm").string() + "\r\n",
+        "a directory with a final separator");
+  bool created = true;
+  try {
+    delete TRecentListCreate(host(d), new vexal::ui::TMenuItem(&owner), nullptr);
+  } catch (const vexal::Error&) {
+    created = false;
+  }
+  CHECK(created, "the log still makes a list");
 }
 
 // A DUVA channel whose count differs from its passport, or that cannot be written, changes
@@ -605,6 +645,7 @@ int main() {
   channels_all_or_nothing(base);
   channel_names_refused(base);
   duva_all_or_nothing(base);
+  recent_log_names(base);
 #if !defined(_WIN32)
   fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);

@@ -1,5 +1,6 @@
 // A host that feeds the blade stream of the shared library: gated stages at a steady and at a
-// jittering speed, and a configured stage that has no sensor pairs yet.
+// jittering speed, a configured stage that has no sensor pairs yet, and the benchmark rigs one
+// pulse per call and in blocks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/stream_rigs.h"
 #include "support/temp_dir.h"
 #include "vexal/vexal.h"
 
@@ -180,6 +182,18 @@ TEST(StageWithoutPairs, DeliversTurnsWithoutRowsAndSparesTheOthers) {
     }
   }
   EXPECT_EQ(s->TurnCount[1], uint32_t(second.size()));
+}
+
+// The library's batch path is there for the host and gives the turns of single calls.
+TEST(StreamRigs, SingleCallsAndBlocksThroughTheLibrary) {
+  for (const auto& c : vexal::rigs::kExpected) {
+    if (c.heavy) continue;
+    for (size_t block : {size_t(0), size_t(300)}) {
+      const vexal::rigs::Digest d = vexal::rigs::replay(c, block);
+      EXPECT_EQ(d.turns, c.turns) << c.name << " " << block;
+      EXPECT_EQ(d.h, c.checksum) << c.name << " " << block;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Declarations the library does not export, for the boundary check's own test: one never
-// built, one built but hidden, one a member of a public class that nobody defined.
+// Declarations the library does not export, for the boundary check's own test: members and a
+// class (its destructor is the key function, so its tables too) that nobody built, and a
+// function the library builds but hides.
 #pragma once
 #include <cstdint>
 
@@ -8,6 +9,7 @@
 
 class VEXAL_CLASS TBoundaryProbe {
  public:
+  virtual ~TBoundaryProbe();
   void NotBuilt();
   static int32_t Count;
   void Inline() {}

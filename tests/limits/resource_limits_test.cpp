@@ -139,4 +139,48 @@ TEST(ResourceLimits, TinyInputsClaimingHugeLengthsAllocateLittle) {
   for (const auto& c : cases) EXPECT_LT(largest_allocation(c.read), kLimit) << c.name;
 }
 
+// A 1 GB file of zeros (sparse: it takes no room) named as a file of each kind: the reader
+// finds out what it is from its first bytes or its size, not after taking it whole.
+TEST(ResourceLimits, AHugeFileOfAnotherKindIsRefusedWithoutBeingTaken) {
+  constexpr size_t kLimit = 1 << 20;
+  vexal::test::TempDir dir;
+  const fs::path big = dir.path() / "big";
+  put(big, Bytes{0});
+  fs::resize_file(big, uint64_t(1) << 30);
+  const std::u16string name = pf::host_path(big);
+  const std::string name8 = big.string();
+  // The configuration object itself is megabytes: it is made before the watch.
+  std::unique_ptr<TCfgZov> cfg(TCfgZOVCreate("@ZOV"));
+  cfg->CountStage = 1;
+  cfg->Stages[0].TypeStage = tsBandag;
+  cfg->Stages[0].CountBlade = 3;
+  cfg->NmPopravk = cfg->NmSnom = name8;
+  const struct {
+    const char* name;
+    std::function<void()> read;
+  } cases[] = {
+      {"configuration",
+       [&] {
+         try {
+           TConfigLoadFromFile(cfg.get(), name);
+           ADD_FAILURE() << "loaded";
+         } catch (const vexal::ReadError& e) {
+           EXPECT_STREQ(e.what(), "Invalid image");
+         }
+       }},
+      {"gate file", [&] { EXPECT_THROW(delete TAngleGatesCreate(name), vexal::ReadError); }},
+      {"coefficient file", [&] { EXPECT_THROW(ReadKfFromFile(*cfg, false), vexal::ReadError); }},
+      {"drift file", [&] { EXPECT_THROW(ReadSnom(*cfg, false), vexal::ReadError); }},
+      {"TOLM descriptor", [&] { EXPECT_THROW(delete TTOLMFileCreate(name, 0), vexal::ReadError); }},
+      {"ini file",
+       [&] {
+         std::unique_ptr<TIniF> f(TIniFCreate(name));
+         int32_t v[2];
+         EXPECT_THROW(f->ReadIntArr(u"s", u"k", 0, v, 2), vexal::ReadError);
+       }},
+      {"signature file", [&] { delete TTachoDetectorCreate(16, name); }},
+  };
+  for (const auto& c : cases) EXPECT_LT(largest_allocation(c.read), kLimit) << c.name;
+}
+
 }  // namespace

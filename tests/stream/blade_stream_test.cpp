@@ -665,4 +665,103 @@ TEST(BladeStream, SignatureStage) {
   EXPECT_EQ(s->ftachodetector[0], nullptr);
 }
 
+// Blocks of random sizes against the same pulses one call each: a gated plain stage, a
+// divisor stage and a signature stage, with disorder, foreign channels and channels out of
+// range in the train.
+TEST(BladeStream, BlocksGiveTheTurnsOfSingleCalls) {
+  vexal::test::TempDir dir;
+  const std::u16string gates = dir.file("rig.gts");
+  {
+    std::unique_ptr<TAngleGates> g(TAngleGatesCreate(u""));
+    for (uint16_t chan : {3, 4}) {
+      TAngleGate gt{};
+      gt.Chan = chan;
+      gt.TachoChan = 0;
+      gt.demon = 4;
+      gt.lpillar = 0.1f;
+      gt.rpillar = 0.9f;
+      g->AddGt(gt);
+    }
+    g->Gates2File(gates, u"", u"");
+  }
+  const int blades = 12;
+  const std::vector<double> at = uneven(blades);
+  const std::vector<float> sig = signature_of(at);
+  ASSERT_TRUE(
+      pf::write_file(dir.file("cfgsignatureCh8"),
+                     std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(sig.data()),
+                                          reinterpret_cast<const uint8_t*>(sig.data() + sig.size()))));
+  auto cfg = rig({{uint16_t(blades), 0, 0, {{3, 4}}},
+                  {uint16_t(blades), 2, 1, {{5, 6}}},
+                  {uint16_t(blades), 254, 8, {{8, 9}}}},
+                 dir.file("cfg") + pf::kPathSep + u"rig.cfg");
+  cfg->NmGates = gates;
+  cfg->UseGates = true;
+
+  std::mt19937 rng(5);
+  std::vector<TIndex> train;
+  const double len = 90000;
+  for (int r = 0; r < 60; ++r) {
+    const uint32_t m = uint32_t(r * len);
+    train.push_back(P(0, m));
+    train.push_back(P(1, m + 7));
+    for (int b = 0; b < blades; ++b)
+      for (uint8_t c : {3, 4, 5, 6, 8, 9, 12, 40})
+        train.push_back(P(c, m + uint32_t((at[size_t(b)] + 0.003 * c) * len) + rng() % 50));
+  }
+  for (size_t i = 1; i < train.size(); ++i)  // some disorder beyond the one step repaired
+    if (rng() % 7 == 0) std::swap(train[i - 1], train[i]);
+
+  Recorder one, blocks;
+  auto a = stream(*cfg, one);
+  for (const TIndex& p : train) a->AddBld(p);
+  ASSERT_TRUE(a->flgsignature[2]);
+  ASSERT_NE(a->fGate[0], nullptr);
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    blocks.seen.clear();
+    auto b = stream(*cfg, blocks);
+    std::mt19937 sizes(seed);
+    for (size_t i = 0; i < train.size();) {
+      const size_t n = std::min(train.size() - i, size_t(sizes() % (seed * 150)));
+      b->AddBlds(train.data() + i, n);
+      i += n;
+    }
+    ASSERT_EQ(blocks.seen.size(), one.seen.size());
+    for (size_t k = 0; k < one.seen.size(); ++k) {
+      const Seen &x = one.seen[k], &y = blocks.seen[k];
+      EXPECT_EQ(x.stage, y.stage);
+      EXPECT_EQ(x.number, y.number);
+      EXPECT_EQ(x.duration, y.duration);
+      EXPECT_EQ(x.komega, y.komega);
+      EXPECT_EQ(x.bad, y.bad);
+      EXPECT_EQ(x.marks, y.marks);
+    }
+    for (int st = 0; st < 3; ++st) {
+      EXPECT_EQ(a->TurnCount[st], b->TurnCount[st]);
+      EXPECT_EQ(a->fThresh[st], b->fThresh[st]);
+      EXPECT_EQ(a->Rcvr[size_t(st)]->Base, b->Rcvr[size_t(st)]->Base);
+      EXPECT_EQ(a->Rcvr[size_t(st)]->InnInd, b->Rcvr[size_t(st)]->InnInd);
+      EXPECT_EQ(a->Rcvr[size_t(st)]->fcompleteness, b->Rcvr[size_t(st)]->fcompleteness);
+    }
+  }
+  EXPECT_GT(one.seen.size(), 100u);
+}
+
+// A block stops at the pulse that raises, as single calls would: the callback fails once.
+TEST(BladeStream, ABlockStopsAtThePulseThatRaises) {
+  auto cfg = rig({{2, 0, 0, {{3, 3}}}});
+  Recorder rec;
+  rec.fail_at = 1;
+  auto s = stream(*cfg, rec);
+  const std::vector<TIndex> train{P(0, 1000), P(3, 1100), P(0, 2000), P(3, 2100), P(0, 3000)};
+  EXPECT_THROW(s->AddBlds(train.data(), train.size()), std::runtime_error);
+  EXPECT_EQ(s->TurnCount[0], 2u);
+  EXPECT_EQ(s->Rcvr[0]->fcompleteness, 1u);  // the pulses after the failing mark were not taken
+  s->AddBlds(train.data() + 3, 2);
+  EXPECT_EQ(s->Rcvr[0]->fcompleteness, 2u);
+  EXPECT_EQ(s->TurnCount[0], 3u);
+  EXPECT_EQ(rec.seen.size(), 3u);
+}
+
 }  // namespace

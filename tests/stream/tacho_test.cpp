@@ -4,10 +4,12 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/fs.h"
 #include "support/recording_sink.h"
+#include "support/tacho_reference.h"
 #include "support/temp_dir.h"
 #include "vexal/vexal.h"
 
@@ -202,6 +204,51 @@ TEST(TachoDetector, Failures) {
   for (uint32_t t : {0u, 100u, 150u, 270u}) inf->NewStick(&t);
   EXPECT_THROW(inf->IsTacho(thresh), vexal::InvalidOp);
   EXPECT_EQ(inf->FThreshold, 0.4);
+}
+
+// The detector against its direct form on random trains: matched (the rotor of the reference,
+// with jitter), mismatched (a random reference), trains with steps back and repeated ticks
+// (the unit interval 0 keeps the signature), all across the wrap of the tick counter.
+TEST(TachoDetector, MarksAsTheDirectForm) {
+  TempDir dir;
+  std::mt19937 rng(17);
+  enum Kind { kMatched, kMismatched, kSteps };
+  for (int32_t n : {2, 3, 8, 60, 255})
+    for (Kind kind : {kMatched, kMismatched, kSteps}) {
+      SCOPED_TRACE(testing::Message() << "N " << n << " kind " << kind);
+      std::uniform_int_distribution<uint32_t> gap(7000, 13000);
+      std::vector<uint32_t> spacing(static_cast<size_t>(n));
+      for (uint32_t& g : spacing) g = gap(rng);
+      std::vector<float> sig = reference(spacing);
+      if (kind != kMatched) {
+        std::normal_distribution<float> v(0, 0.2f);
+        for (float& x : sig) x = v(rng);
+      }
+      const auto path = dir.file("sig" + std::to_string(n) + "_" + std::to_string(kind));
+      write_floats(path, sig);
+      Detector fast(TTachoDetectorCreate(n, path)), direct(TTachoDetectorCreate(n, path));
+      uint32_t tick = 0xFFFFFFFFu - 40 * 10000u;
+      int marks = 0;
+      const int pulses = 30 * n + 200;
+      for (int i = 0; i < pulses; ++i) {
+        tick += spacing[size_t(i % n)] + rng() % 5;
+        uint32_t t = tick;
+        if (kind == kSteps && rng() % 4 == 0) t = rng() % 2 ? tick - 3 : tick - spacing[size_t(i % n)];
+        TTachoDetectorNewStick(fast.get(), &t);
+        TTachoDetectorNewStick(direct.get(), &t);
+        double th_fast = 0, th_direct = 0;
+        const bool m = TTachoDetectorIsTacho(fast.get(), th_fast);
+        ASSERT_EQ(m, vexal::reference::is_tacho(direct.get(), th_direct)) << "pulse " << i;
+        ASSERT_NEAR(th_fast, th_direct, 1e-6 * std::abs(th_direct) + 1e-12) << "pulse " << i;
+        marks += m;
+      }
+      for (int32_t k = 0; k < n; ++k)
+        EXPECT_NEAR(fast->FCurrentSignature[size_t(k)], direct->FCurrentSignature[size_t(k)],
+                    1e-5 * (1 + std::abs(direct->FCurrentSignature[size_t(k)])));
+      if (kind == kMatched) {
+        EXPECT_GE(marks, 25);
+      }
+    }
 }
 
 }  // namespace

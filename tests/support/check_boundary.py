@@ -95,10 +95,13 @@ def declarations(args):
         return f is not None and any(os.path.abspath(f.name).startswith(p) for p in scan)
 
     found = {}
+    prefix = "_" if any(a.startswith("--target=i686") for a in args.clang_args) else ""
 
     def walk(node):
         for c in node.get_children():
             if c.kind in SCOPES:
+                if c.kind != K.NAMESPACE and c.is_definition() and in_scope(c):
+                    class_tables(c, prefix, found)
                 walk(c)
             elif in_scope(c) and out_of_line(c):
                 where = "%s:%d" % (os.path.relpath(c.location.file.name), c.location.line)
@@ -107,6 +110,31 @@ def declarations(args):
 
     walk(tu.cursor)
     return found
+
+
+def class_tables(cls, prefix, found):
+    """A class whose key function (its first virtual member neither pure nor inline) is out of
+    line has its virtual table and type information in the library; a host deriving from it,
+    catching it or casting to it refers to both."""
+    for m in cls.get_children():
+        if m.kind in (K.CXX_METHOD, K.DESTRUCTOR) and m.is_virtual_method():
+            if m.is_pure_virtual_method() or m.is_definition() or m.is_default_method():
+                continue
+            if out_of_line(m):
+                parts = []
+                c = cls
+                while c is not None and c.kind != K.TRANSLATION_UNIT:
+                    parts.append(c.spelling)
+                    c = c.semantic_parent
+                parts.reverse()
+                name = "".join("%d%s" % (len(p), p) for p in parts)
+                if len(parts) > 1:
+                    name = "N" + name + "E"
+                where = "%s:%d" % (os.path.relpath(cls.location.file.name), cls.location.line)
+                what = "::".join(parts)
+                found.setdefault(prefix + "_ZTV" + name, (where, "vtable for " + what))
+                found.setdefault(prefix + "_ZTI" + name, (where, "typeinfo for " + what))
+            return
 
 
 def run(cmd):

@@ -75,10 +75,12 @@ same(z['speed'], speed_t, speed)
 TEST(Export, NamesThatNeedQuotingOrCannotBeFileNames) {
   Scratch dir;
   const std::vector<float> v{1, 2};
-  const fs::path tolm = write_tolm(dir / "rig", {{"p, \"inlet\"", "kPa", v, {}, 2}, {"Tip", "mm", v, {}, 2}});
+  // A TOLM channel is named after its value file, so the quoted name goes into a DUVA file.
+  const fs::path rig =
+      write_duva(dir / "rig.usm", {{"p, \"inlet\"", "kPa", v, {}, 2}, {"Tip", "mm", v, {}, 2}});
   const fs::path usm = write_duva(dir / "odd.usm", {{"a/b", "mm", v, {}, 2}, {"a:b", "mm", v, {}, 2}});
-  ASSERT_EQ(run_command("export " + quote(tolm) + " --format csv --out " + quote(dir / "csv")).status, 0);
-  ASSERT_EQ(run_command("export " + quote(tolm) + " --format npy --npz --out " + quote(dir / "npz")).status,
+  ASSERT_EQ(run_command("export " + quote(rig) + " --format csv --out " + quote(dir / "csv")).status, 0);
+  ASSERT_EQ(run_command("export " + quote(rig) + " --format npy --npz --out " + quote(dir / "npz")).status,
             0);
   python(dir, R"(
 import sys, os, csv

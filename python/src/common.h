@@ -1,0 +1,67 @@
+// Shared pieces of the Python bindings: text conversions, numpy helpers and the entry points of
+// each binding file.
+#pragma once
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TConfig;
+
+namespace vexal::py {
+
+namespace py = pybind11;
+
+// Paths reach the library as UTF-16; str and os.PathLike are accepted.
+std::u16string path16(const py::object& path);
+// The library's 8-bit texts are code page 1251.
+py::str from_cp1251(const std::string& bytes);
+std::string to_cp1251(const py::str& text);
+
+// A configuration file read into or written from a configuration object, without the
+// interpreter lock.
+void load_config(::TConfig* cfg, const py::object& path);
+void save_config(::TConfig* cfg, const py::object& path);
+
+// A numpy array that takes over a block made with new[] and releases it with delete[].
+template <class T>
+py::array_t<T> adopt(T* data, size_t n) {
+  py::capsule owner(data, [](void* p) { delete[] static_cast<T*>(p); });
+  return py::array_t<T>({py::ssize_t(n)}, {py::ssize_t(sizeof(T))}, data, owner);
+}
+
+// A contiguous array of T made from anything numpy converts (copied only when needed).
+template <class T>
+using carray = py::array_t<T, py::array::c_style | py::array::forcecast>;
+
+template <class T>
+py::array_t<T> copy_of(const T* data, size_t n) {
+  py::array_t<T> out{py::ssize_t(n)};
+  if (n) std::memcpy(out.mutable_data(), data, n * sizeof(T));
+  return out;
+}
+
+// A structured dtype of packed fields: (name, format, offset) and the record size.
+struct Field {
+  const char* name;
+  const char* format;
+  size_t offset;
+};
+py::dtype packed_dtype(const std::vector<Field>& fields, size_t itemsize);
+
+void init_errors(py::module_& m);
+void init_notices(py::module_& m);
+void init_recordings(py::module_& m);
+void init_config(py::module_& m);
+void init_recording_config(py::module_& m);
+void init_gates(py::module_& m);
+void init_stream(py::module_& m);
+void init_routines(py::module_& m);
+void init_stage_analysis(py::module_& m);
+
+}  // namespace vexal::py

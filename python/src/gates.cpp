@@ -1,0 +1,92 @@
+// Angular gate sets and ".gts" files; the gates travel as a numpy structured array.
+#include "gates.h"
+
+namespace vexal::py {
+
+py::dtype gate_dtype() {
+  return packed_dtype({{"chan", "u1", offsetof(TAngleGate, Chan)},
+                       {"tacho_chan", "u1", offsetof(TAngleGate, TachoChan)},
+                       {"blade", "u1", offsetof(TAngleGate, Blade)},
+                       {"adj_chan", "u1", offsetof(TAngleGate, AdjChan)},
+                       {"demon", "u1", offsetof(TAngleGate, demon)},
+                       {"marker4", "u1", offsetof(TAngleGate, Marker4)},
+                       {"lpillar", "<f4", offsetof(TAngleGate, lpillar)},
+                       {"rpillar", "<f4", offsetof(TAngleGate, rpillar)}},
+                      sizeof(TAngleGate));
+}
+
+namespace {
+
+py::array gates_array(Gates& g) {
+  const int32_t n = TAngleGatesGetNGates(g.set.get());
+  py::array out(gate_dtype(), std::vector<py::ssize_t>{py::ssize_t(n)});
+  auto* dst = static_cast<TAngleGate*>(out.mutable_data());
+  for (int32_t i = 0; i < n; ++i) dst[i] = TAngleGatesGetGate(g.set.get(), i);
+  return out;
+}
+
+// Replaces every gate; the new ones are checked before the set changes.
+void set_gates(Gates& g, const py::array& a) {
+  py::array arr = py::array::ensure(a, py::array::c_style);
+  if (!arr || !arr.dtype().equal(gate_dtype()) || arr.ndim() != 1)
+    throw py::type_error("gates must be a one-dimensional array of vexal.GATE_DTYPE");
+  const auto* src = static_cast<const TAngleGate*>(arr.data());
+  for (py::ssize_t i = 0; i < arr.size(); ++i)
+    if (src[i].Chan >= TAngleGates::kChannels)
+      throw py::value_error("gate " + std::to_string(i) + ": channel " + std::to_string(src[i].Chan) +
+                            " is beyond the 24 channels of a gate set");
+  for (int32_t i = TAngleGatesGetNGates(g.set.get()); i > 0; --i) TAngleGatesDelete(g.set.get(), i - 1);
+  for (py::ssize_t i = 0; i < arr.size(); ++i) TAngleGatesAddGt(g.set.get(), src[i]);
+}
+
+// The header's text block: the blade file name, a zero, the free text, padding and "tttt".
+std::pair<std::string, std::string> header_parts(const TAngleGates& s) {
+  std::string block = s.FpText ? std::string(s.FpText, s.FLText) : std::string();
+  size_t zero = block.find('\0');
+  if (zero == std::string::npos) return {block, ""};
+  std::string text = block.substr(zero + 1);
+  if (text.size() >= 4 && text.compare(text.size() - 4, 4, "tttt") == 0) text.resize(text.size() - 4);
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  return {block.substr(0, zero), text};
+}
+
+}  // namespace
+
+void init_gates(py::module_& m) {
+  m.attr("GATE_DTYPE") = gate_dtype();
+  py::class_<Gates>(m, "Gates", "An angular gate set of up to 24 channels, stored in \".gts\" files.")
+      .def(py::init([](const py::object& path) {
+             std::u16string p = path.is_none() ? std::u16string() : path16(path);
+             py::gil_scoped_release nogil;
+             return Gates{std::shared_ptr<TAngleGates>(TAngleGatesCreate(p))};
+           }),
+           py::arg("path") = py::none(), "An empty set, or the gates of the file at path.")
+      .def(
+          "load",
+          [](Gates& g, const py::object& path, bool add) {
+            std::u16string p = path16(path);
+            py::gil_scoped_release nogil;
+            TAngleGatesFile2Gates(g.set.get(), add ? TGateMode::Add : TGateMode::New, p);
+          },
+          py::arg("path"), py::arg("add") = false, "Loads a gate file; add=True appends its gates.")
+      .def(
+          "save",
+          [](Gates& g, const py::object& path, const std::u16string& bld, const std::u16string& text) {
+            std::u16string p = path16(path);
+            py::gil_scoped_release nogil;
+            TAngleGatesGates2File(g.set.get(), p, bld, text);
+          },
+          py::arg("path"), py::arg("bld_file") = u"", py::arg("text") = u"",
+          "Writes the set to path (the extension becomes \".gts\").")
+      .def_property("gates", &gates_array, &set_gates, "The gates as an array of GATE_DTYPE (a copy).")
+      .def_property_readonly(
+          "bld_file", [](Gates& g) { return from_cp1251(header_parts(*g.set).first); },
+          "The recording file named in the header of the file last loaded.")
+      .def_property_readonly(
+          "text", [](Gates& g) { return from_cp1251(header_parts(*g.set).second); },
+          "The free text in the header of the file last loaded.")
+      .def_property_readonly("file_name", [](Gates& g) { return g.set->FGateFileName; })
+      .def("__len__", [](Gates& g) { return TAngleGatesGetNGates(g.set.get()); });
+}
+
+}  // namespace vexal::py

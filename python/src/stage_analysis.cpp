@@ -1,0 +1,141 @@
+// The stage analyses on numpy series: the series go into the configuration's pair, the analysis
+// runs, and its results come back as arrays before the configuration lets go of them.
+#include "config.h"
+#include "vexal/stage.h"
+
+namespace vexal::py {
+
+namespace {
+
+struct PairInput {
+  std::vector<float> freq, time;
+  std::vector<std::vector<float>> ampl;
+};
+
+PairInput take_series(const py::handle& item, size_t blades) {
+  py::tuple t = py::reinterpret_borrow<py::object>(item).cast<py::tuple>();
+  if (t.size() != 3) throw py::value_error("a pair's series are (speed, time, amplitudes)");
+  carray<float> f(t[0]), tm(t[1]), a(t[2]);
+  const size_t n = size_t(f.size());
+  if (f.ndim() != 1 || tm.ndim() != 1 || size_t(tm.size()) != n)
+    throw py::value_error("speed and time must be series of one length");
+  if (a.ndim() != 2 || size_t(a.shape(0)) != blades || size_t(a.shape(1)) != n)
+    throw py::value_error("amplitudes must be blades x samples (" + std::to_string(blades) + " x " +
+                          std::to_string(n) + ")");
+  PairInput in{{f.data(), f.data() + n}, {tm.data(), tm.data() + n}, {}};
+  for (size_t b = 0; b < blades; ++b) in.ampl.emplace_back(a.data(b, 0), a.data(b, 0) + n);
+  return in;
+}
+
+py::array_t<float> rows(float* const* arrays, size_t blades, size_t n) {
+  py::array_t<float> out({py::ssize_t(blades), py::ssize_t(n)});
+  for (size_t b = 0; b < blades; ++b)
+    if (n) std::memcpy(out.mutable_data(py::ssize_t(b), 0), arrays[b], n * sizeof(float));
+  return out;
+}
+
+template <class T>
+py::array_t<T> first(const T* values, size_t n) {
+  return copy_of(values, n);
+}
+
+// Forgets the caller's series and releases what the run allocated.
+void detach(TStage& st) {
+  ReleaseStageResults(st);
+  for (TPair& p : st.Pairs) {
+    p.Size = 0;
+    p.Freq = nullptr;
+    p.Time = nullptr;
+    for (int b = 0; b < 255; ++b) p.Ampl[b] = nullptr;
+  }
+}
+
+py::dict analyse_stage(Config& c, int s, const py::sequence& series) {
+  TCfgZov& cfg = c.get();
+  if (s < 0 || s >= std::min<int>(cfg.CountStage, 5)) throw py::index_error("no stage " + std::to_string(s));
+  TStage& st = cfg.Stages[s];
+  const size_t blades = st.CountBlade, pairs = st.CountPairs;
+  if (blades > 255 || pairs > 16) throw py::value_error("the stage has more blades or pairs than it may");
+  if (size_t(series.size()) != pairs)
+    throw py::value_error("the stage has " + std::to_string(pairs) + " pair(s), series were given for " +
+                          std::to_string(series.size()));
+  std::vector<PairInput> in;
+  for (size_t j = 0; j < pairs; ++j) in.push_back(take_series(series[j], blades));
+
+  detach(st);
+  for (size_t j = 0; j < pairs; ++j) {
+    TPair& p = st.Pairs[j];
+    p.Size = int32_t(in[j].freq.size());
+    p.Freq = in[j].freq.data();
+    p.Time = in[j].time.data();
+    for (size_t b = 0; b < blades; ++b) p.Ampl[b] = in[j].ampl[b].data();
+  }
+  try {
+    py::gil_scoped_release nogil;
+    if (st.TypeStage == tsFree)
+      StageFreeBlade(&cfg, s, nullptr);
+    else if (st.TypeStage == tsBandag)
+      StageShroudedBlades(&cfg, s, nullptr);
+  } catch (...) {
+    detach(st);
+    throw;
+  }
+
+  py::list out_pairs;
+  for (size_t j = 0; j < pairs; ++j) {
+    TPair& p = st.Pairs[j];
+    const size_t n = in[j].freq.size();
+    py::dict d;
+    d["checked"] = bool(p.Checked);
+    d["speed"] = first(in[j].freq.data(), n);
+    d["time"] = first(in[j].time.data(), n);
+    std::vector<float*> residual(blades);
+    for (size_t b = 0; b < blades; ++b) residual[b] = in[j].ampl[b].data();
+    d["residual"] = rows(residual.data(), blades, n);
+    // Unchecked pairs are not analysed and have no result arrays.
+    const bool ran = blades > 0 && p.MiddleLine[0] != nullptr;
+    auto result = [&](float* const* a) -> py::object {
+      return ran ? py::object(rows(a, blades, n)) : py::none();
+    };
+    d["middle_line"] = result(p.MiddleLine);
+    d["velocity"] = result(p.Velocity);
+    d["stress"] = result(p.Stress);
+    d["resonance"] = result(p.ResonanceCurve);
+    d["stall"] = result(p.StallingOscill);
+    const size_t nb = std::min<size_t>(blades, 256);
+    d["mean"] = first(p.Mean, nb);
+    d["rms"] = first(p.RMS, nb);
+    d["deviation"] = first(p.Deviation, nb);
+    d["lopmin"] = first(p.lopmin, nb);
+    d["lopmax"] = first(p.lopmax, nb);
+    d["astat"] = first(p.Astat, nb);
+    d["st_stalling"] = first(p.stStallingOscill, nb);
+    d["st_stress"] = first(p.stStress, nb);
+    d["mean_pair"] = p.MeanPair;
+    d["rms_pair"] = p.RMSPair;
+    d["count_interval"] = p.CountInterval;
+    out_pairs.append(d);
+  }
+  py::dict r;
+  r["pairs"] = out_pairs;
+  py::array_t<double> corr({py::ssize_t(pairs), py::ssize_t(pairs)});
+  for (size_t a = 0; a < pairs; ++a)
+    for (size_t b = 0; b < pairs; ++b)
+      *corr.mutable_data(py::ssize_t(a), py::ssize_t(b)) = st.Correlation[a][b];
+  r["correlation"] = corr;
+  r["d_deviation"] = first(st.dDeviation, blades);
+  r["shrouded"] = st.TypeStage == tsBandag;
+  detach(st);
+  return r;
+}
+
+}  // namespace
+
+void init_stage_analysis(py::module_& m) {
+  m.def("analyse_stage", &analyse_stage, py::arg("config"), py::arg("stage"), py::arg("series"),
+        "Runs the stage analysis of the configuration's stage (free-standing or shrouded, in the "
+        "configuration's Mode) on series: per pair (speed rpm, time s, amplitudes blades x samples). "
+        "Returns the per-pair result arrays and statistics.");
+}
+
+}  // namespace vexal::py

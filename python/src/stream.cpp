@@ -1,0 +1,134 @@
+// The blade stream over numpy arrays of pulses: every stage's turns gathered into arrays.
+#include <mutex>
+
+#include "config.h"
+#include "vexal/blade_stream.h"
+
+namespace vexal::py {
+
+namespace {
+
+py::dtype pulse_dtype() {
+  return packed_dtype({{"chan", "u1", offsetof(TIndex, Chan)},
+                       {"marker", "u1", offsetof(TIndex, Marker)},
+                       {"ticks", "<u4", offsetof(TIndex, Ticks)}},
+                      sizeof(TIndex));
+}
+
+// What the new-turn callback keeps of one stage's turns.
+struct StageTurns {
+  size_t sensors = 0, blades = 0;
+  std::vector<uint16_t> channels;
+  std::vector<uint32_t> number;
+  std::vector<double> duration, komega;
+  std::vector<uint8_t> bad;  // turn x sensor
+  std::vector<float> marks;  // turn x sensor x blade, fractions of the revolution
+
+  void clear() {
+    number.clear();
+    duration.clear();
+    komega.clear();
+    bad.clear();
+    marks.clear();
+  }
+};
+
+class Stream {
+ public:
+  Stream(const Config& c, double tick) : cfg_(c.cfg) {
+    py::gil_scoped_release nogil;
+    stream_.reset(TBLDStreamCreate(cfg_.get(), tick, TurnProc{&Stream::on_turn, this}, nullptr, nullptr));
+    stages_.resize(stream_->TurnFIFOs.size());
+    for (size_t s = 0; s < stages_.size(); ++s) {
+      const TTurnFIFO& ring = *stream_->TurnFIFOs[s];
+      stages_[s].sensors = size_t(ring.NumOfSens);
+      stages_[s].blades = size_t(ring.NumOfLop);
+      stages_[s].channels = ring.NOC;
+    }
+  }
+
+  void feed(const py::array& pulses) {
+    if (!pulses.dtype().equal(pulse_dtype()) || pulses.ndim() != 1)
+      throw py::type_error("pulses must be a one-dimensional array of vexal.PULSE_DTYPE");
+    py::array a = py::array::ensure(pulses, py::array::c_style);
+    const auto* p = static_cast<const TIndex*>(a.data());
+    const size_t n = size_t(a.size());
+    py::gil_scoped_release nogil;
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < n; ++i) TBldStreamAddBld(stream_.get(), p[i]);
+  }
+
+  py::dict turns(size_t s, bool clear) {
+    auto lock = hold();
+    if (s >= stages_.size()) throw py::index_error("no stage " + std::to_string(s));
+    StageTurns& t = stages_[s];
+    const size_t n = t.number.size();
+    py::dict d;
+    d["number"] = copy_of(t.number.data(), n);
+    d["duration"] = copy_of(t.duration.data(), n);
+    d["komega"] = copy_of(t.komega.data(), n);
+    d["bad"] = copy_of(t.bad.data(), t.bad.size()).reshape({n, t.sensors}).attr("astype")("bool");
+    d["marks"] = copy_of(t.marks.data(), t.marks.size()).reshape({n, t.sensors, t.blades});
+    d["channels"] = copy_of(t.channels.data(), t.channels.size());
+    if (clear) t.clear();
+    return d;
+  }
+
+  size_t stage_count() const { return stages_.size(); }
+  uint32_t turn_count(size_t s) {
+    auto lock = hold();
+    if (s >= stages_.size()) throw py::index_error("no stage " + std::to_string(s));
+    return stream_->TurnCount[s];
+  }
+
+ private:
+  // The stream's lock, waited for without the interpreter lock: a feed in progress may need
+  // that for a notice.
+  std::unique_lock<std::mutex> hold() {
+    py::gil_scoped_release nogil;
+    return std::unique_lock(mutex_);
+  }
+
+  static bool on_turn(void* ctx, TTurnFIFO*& ring, void*, void*, void*) {
+    auto* self = static_cast<Stream*>(ctx);
+    StageTurns& t = self->stages_[size_t(ring->Stage)];
+    const TTurn& turn = *ring->GetX(ring->Size - 1);
+    t.number.push_back(turn.turnnumber);
+    t.duration.push_back(turn.duration);
+    t.komega.push_back(turn.komega);
+    const size_t at = t.marks.size();
+    t.marks.resize(at + t.sensors * t.blades);
+    float* out = t.marks.data() + at;
+    for (size_t n = 0; n < t.sensors; ++n) {
+      t.bad.push_back(turn.ChIsBad[n]);
+      const TPhMrk* row = turn.PhMark[n].data();
+      for (size_t b = 0; b < t.blades; ++b) *out++ = float(row[b]);
+    }
+    return true;
+  }
+
+  std::shared_ptr<TCfgZov> cfg_;  // the stream reads it for its whole life
+  std::unique_ptr<TBLDStream> stream_;
+  std::vector<StageTurns> stages_;
+  std::mutex mutex_;
+};
+
+}  // namespace
+
+void init_stream(py::module_& m) {
+  m.attr("PULSE_DTYPE") = pulse_dtype();
+  py::class_<Stream>(m, "BladeStream",
+                     "The blade stream of a measurement configuration: pulses in, per stage the turns "
+                     "(revolutions) with a phase mark per sensor and blade.")
+      .def(py::init<const Config&, double>(), py::arg("config"), py::arg("tick") = 1.0,
+           "tick: the counter's tick in millionths of the duration unit (1.0 for microsecond ticks and "
+           "durations in seconds).")
+      .def("feed", &Stream::feed, py::arg("pulses"),
+           "Feeds pulses (an array of PULSE_DTYPE) in arrival order; blocks may follow one another.")
+      .def("turns", &Stream::turns, py::arg("stage"), py::arg("clear") = false,
+           "The turns of a stage gathered so far, as arrays; clear=True empties the store.")
+      .def("turn_count", &Stream::turn_count, py::arg("stage"))
+      .def_property_readonly("stage_count", &Stream::stage_count);
+}
+
+}  // namespace vexal::py

@@ -1,0 +1,344 @@
+"""The blade tip timing library libvexal for Python: recordings as numpy arrays, configurations
+as objects, the blade stream and the vibration analyses at the library's own speed.
+
+    import vexal
+    with vexal.open("vexal-demo/demo_tolm") as rec:
+        rpm = rec["S1P1rpm"].values()
+        stress = rec["S1P1B01s"].values()
+"""
+from __future__ import annotations
+
+import os
+import warnings
+from types import SimpleNamespace
+from typing import Callable, Iterator, Optional, Sequence, Union
+
+import numpy as np
+
+from . import _vexal
+from ._vexal import (  # noqa: F401  (the public names of the extension)
+    GATE_DTYPE,
+    PULSE_DTYPE,
+    AbstractError,
+    Config,
+    ControlPair,
+    ConvertError,
+    DivByZero,
+    Error,
+    FileOpenError,
+    Gates,
+    InOutError,
+    IntOverflow,
+    InvalidOp,
+    ListIndexError,
+    Overflow,
+    Pair,
+    RangeError,
+    ReadError,
+    RecordingConfig,
+    Sensor,
+    Stage,
+    TachoComb,
+    ZeroDivide,
+    add_trend,
+    available_channels,
+    check_order,
+    correlation_probe,
+    find_zone_vibrations,
+    harmonic_probe,
+    lin_interp,
+    matr_interp,
+    min_max_mean,
+    reject_outliers,
+    reject_spikes,
+    remove_trend,
+    set_available_channels,
+    significant_harm,
+    steady_stress,
+    stress_by_velocity,
+)
+
+PathLike = Union[str, "os.PathLike[str]"]
+
+__all__ = [
+    "open", "create", "Recording", "Channel", "Config", "RecordingConfig", "Gates", "BladeStream",
+    "Turns", "pulses", "analyse_stage", "StageResult", "PairResult", "set_notice_handler",
+    "NoticeWarning", "Error", "GATE_DTYPE", "PULSE_DTYPE",
+]
+
+
+# --- Recordings -------------------------------------------------------------------------------
+
+def _descriptor(path: PathLike) -> str:
+    """A TOLM recording may be named by its directory: its descriptor is DIR/NAME.tolm, or the one
+    descriptor the directory holds when it was renamed."""
+    p = os.fspath(path)
+    if not os.path.isdir(p):
+        return p
+    d = os.path.normpath(p)
+    own = os.path.join(d, os.path.basename(d) + ".tolm")
+    if not os.path.exists(own):
+        found = [f for f in os.listdir(d) if f.lower().endswith(".tolm")]
+        if len(found) == 1:
+            return os.path.join(d, found[0])
+    return own
+
+
+def _is_duva(path: str) -> bool:
+    # The facade's own rule: a name holding ".usm" is a DUVA file.
+    return ".usm" in path or ".USM" in path
+
+
+class Channel:
+    """One channel of a recording: its passport as attributes, its values on demand."""
+
+    def __init__(self, recording: "Recording", index: int, passport: dict):
+        self._rec = recording
+        self.index = index
+        self.name: str = passport["name"]
+        self.char_name: str = passport["char_name"]
+        self.units: str = passport["units"]
+        self.x_units: str = passport["x_units"]
+        self.freq: float = passport["freq"]
+        self.k0: float = passport["k0"]
+        self.k1: float = passport["k1"]
+        self.length: int = passport["length"]
+        self.format: int = passport["format_y"]
+        self.x_format: int = passport["format_x"]
+        self.tn: float = passport["tn"]
+        self.tk: float = passport["tk"]
+        self._minmax: Optional[tuple] = None
+
+    @property
+    def scale(self) -> tuple:
+        """(k0, k1): a value is raw * k1 + k0."""
+        return (self.k0, self.k1)
+
+    def read(self, dtype=np.float32, x: bool = True) -> tuple:
+        """(values, x values or None) as arrays of dtype (float32 or float64). The X values are the
+        channel's X file when it has one; None when it has none (see x_axis)."""
+        wide = np.dtype(dtype) == np.float64
+        if not wide and np.dtype(dtype) != np.float32:
+            raise TypeError("dtype must be float32 or float64")
+        f = self._rec._file().read64 if wide else self._rec._file().read32
+        y, xs, lo, hi = f(self.index, x)
+        self.length = len(y)
+        self._minmax = (lo, hi) if len(y) else (float("nan"), float("nan"))
+        return y, xs
+
+    def values(self, dtype=np.float32) -> np.ndarray:
+        """The scaled values as a numpy array of dtype (float32 or float64)."""
+        return self.read(dtype, x=False)[0]
+
+    def x_axis(self, dtype=np.float64) -> np.ndarray:
+        """The X axis: the channel's X values, or sample number / frequency when it has none."""
+        y, xs = self.read(dtype, x=True)
+        if xs is not None:
+            return xs
+        t = np.dtype(dtype).type
+        return np.arange(len(y), dtype=t) / t(self.freq)
+
+    def _extremes(self) -> tuple:
+        if self._minmax is None:
+            self.read(np.float32, x=False)
+        return self._minmax
+
+    @property
+    def min(self) -> float:
+        """The smallest value (the channel is read when it was not yet)."""
+        return self._extremes()[0]
+
+    @property
+    def max(self) -> float:
+        """The largest value (the channel is read when it was not yet)."""
+        return self._extremes()[1]
+
+    def __repr__(self) -> str:
+        return f"<vexal.Channel {self.name!r} [{self.units}] {self.length} values at {self.freq:g}>"
+
+
+class Recording:
+    """A TOLM recording or a DUVA file opened through the library's data-file facade."""
+
+    def __init__(self, handle: "_vexal._Recording"):
+        self._handle: Optional[_vexal._Recording] = handle
+        self._channels: list = []
+        self._refresh()
+
+    def _file(self) -> "_vexal._Recording":
+        if self._handle is None:
+            raise ValueError("the recording is closed")
+        return self._handle
+
+    def _refresh(self) -> None:
+        f = self._file()
+        self._channels = [Channel(self, i, f.passport(i)) for i in range(f.count)]
+
+    path = property(lambda self: self._file().path, doc="The descriptor or file.")
+    kind = property(lambda self: self._file().kind, doc='"TOLM" or "DUVA".')
+    product = property(lambda self: self._file().product)
+    test = property(lambda self: self._file().test)
+    date = property(lambda self: self._file().date)
+
+    @property
+    def channels(self) -> list:
+        return list(self._channels)
+
+    @property
+    def names(self) -> list:
+        return [c.name for c in self._channels]
+
+    def __len__(self) -> int:
+        return len(self._channels)
+
+    def __iter__(self) -> Iterator[Channel]:
+        return iter(list(self._channels))
+
+    def __contains__(self, name: str) -> bool:
+        return any(c.name == name for c in self._channels)
+
+    def __getitem__(self, key: Union[int, str]) -> Channel:
+        if isinstance(key, str):
+            # The facade's rule for repeated names: the last channel of that name.
+            for c in reversed(self._channels):
+                if c.name == key:
+                    return c
+            raise KeyError(key)
+        return self._channels[key]
+
+    def add(self, name: str, values, x=None, freq: float = 1.0, units: str = "", x_units: str = "",
+            char_name: str = "", k0: float = 0.0, k1: float = 1.0) -> Channel:
+        """Appends a channel: values as they are stored (float32 "single", float64 "double",
+        int16 "int", 8-bit "byte"; anything else as float64), x its X values (TOLM only) or None
+        for a uniform axis of frequency freq. A value reads back as stored * k1 + k0."""
+        v = np.ascontiguousarray(values)
+        self._file().add(name, v, x, float(freq), units, x_units, char_name, float(k0), float(k1))
+        self._refresh()
+        return self._channels[-1]
+
+    def remove(self, key: Union[int, str]) -> None:
+        """Deletes a channel from the file."""
+        self._file().remove(self[key].index)
+        self._refresh()
+
+    def close(self) -> None:
+        if self._handle is not None:
+            self._handle.close()
+            self._handle = None
+
+    def __enter__(self) -> "Recording":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+    def __repr__(self) -> str:
+        if self._handle is None:
+            return "<vexal.Recording closed>"
+        return f"<vexal.Recording {self.kind} {self.path!r}, {len(self)} channels>"
+
+
+def open(path: PathLike, mode: str = "r") -> Recording:  # noqa: A001  (the module's entry point)
+    """Opens a TOLM recording (its directory or its ".tolm" descriptor) or a DUVA file (".usm").
+    mode "r" reads, "a" also appends channels."""
+    if mode not in ("r", "a"):
+        raise ValueError('mode is "r" or "a"')
+    p = _descriptor(path)
+    if not os.path.exists(p):
+        raise FileNotFoundError(p)
+    return Recording(_vexal._Recording(p, mode == "a"))
+
+
+def create(path: PathLike, product: str = "", test: str = "", kind: Optional[str] = None) -> Recording:
+    """Creates a recording to add channels to: a DUVA file when path ends in ".usm" (or kind is
+    "DUVA"), otherwise a TOLM recording directory. An existing file is never overwritten."""
+    if kind not in (None, "DUVA", "TOLM"):
+        raise ValueError('kind is "TOLM" or "DUVA"')
+    p = os.fspath(path)
+    duva = kind == "DUVA" if kind else _is_duva(p)
+    target = p if duva else os.path.join(p, os.path.basename(os.path.normpath(p)) + ".tolm")
+    if os.path.exists(target) or (duva and os.path.exists(os.path.splitext(p)[0] + ".usm")):
+        raise FileExistsError(target)
+    return Recording(_vexal._Recording(p, product, test, duva))
+
+
+# --- The blade stream ---------------------------------------------------------------------------
+
+def pulses(chan, ticks, marker=0) -> np.ndarray:
+    """An array of PULSE_DTYPE from channel numbers, counter ticks and marker bits."""
+    chan = np.asarray(chan)
+    out = np.zeros(len(chan), dtype=PULSE_DTYPE)
+    out["chan"] = chan
+    out["ticks"] = ticks
+    out["marker"] = marker
+    return out
+
+
+class Turns(SimpleNamespace):
+    """The turns of one stage: number, duration and komega per turn, bad (turn x sensor) and
+    marks (turn x sensor x blade, fractions of the revolution); channels names the device channel
+    of each sensor row."""
+
+    number: np.ndarray
+    duration: np.ndarray
+    komega: np.ndarray
+    bad: np.ndarray
+    marks: np.ndarray
+    channels: np.ndarray
+
+
+class BladeStream(_vexal.BladeStream):
+    __doc__ = _vexal.BladeStream.__doc__
+
+    def turns(self, stage: int, clear: bool = False) -> Turns:  # type: ignore[override]
+        """The turns of a stage gathered so far; clear=True empties the store."""
+        return Turns(**super().turns(stage, clear))
+
+
+# --- The stage analyses -------------------------------------------------------------------------
+
+class PairResult(SimpleNamespace):
+    """What the stage analysis leaves for one pair: per blade x sample arrays (residual,
+    middle_line, velocity, stress, resonance, stall; None for a pair that is not checked) and
+    per-blade statistics (mean, rms, deviation, st_stress, ...)."""
+
+
+class StageResult(SimpleNamespace):
+    """The stage analysis of one stage: pairs (PairResult each), correlation, d_deviation."""
+
+
+def analyse_stage(config: Config, stage: int, series: Sequence) -> StageResult:
+    """Runs the stage analysis on series: one (speed in rpm, time in s, amplitudes as blades x
+    samples) per pair of the stage. The series stay the caller's (the analysis works on copies);
+    the configuration's result areas (per-blade statistics, Correlation, ...) receive the run's
+    values as the library leaves them. One thread at a time per configuration."""
+    r = _vexal.analyse_stage(config, stage, [tuple(s) for s in series])
+    r["pairs"] = [PairResult(**p) for p in r["pairs"]]
+    return StageResult(**r)
+
+
+# --- Operator notices ---------------------------------------------------------------------------
+
+class NoticeWarning(UserWarning):
+    """A notice the library gives its operator (a message box of the desktop system)."""
+
+
+_notice_handler: Optional[Callable] = None
+
+
+def set_notice_handler(handler: Optional[Callable[[str, str, int], Optional[int]]]) -> Optional[Callable]:
+    """Sends the library's operator notices to handler(text, caption, flags), whose integer result
+    (or None for the box's default button) answers the box; None restores warnings. Returns the
+    previous handler."""
+    global _notice_handler
+    previous, _notice_handler = _notice_handler, handler
+    return previous
+
+
+def _notice(text: str, caption: str, flags: int) -> Optional[int]:
+    if _notice_handler is not None:
+        return _notice_handler(text, caption, flags)
+    warnings.warn(f"{caption}: {text}" if caption else text, NoticeWarning, stacklevel=2)
+    return None
+
+from . import batch  # noqa: E402,F401  (vexal.batch without a separate import)

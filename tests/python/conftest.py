@@ -1,0 +1,26 @@
+# Shared fixtures of the Python module's tests: the demo's measurement written by the vexal command.
+import glob
+import os
+import subprocess
+
+import pytest
+
+
+def vexal_command():
+    cmd = os.environ.get("VEXAL_COMMAND")
+    if cmd:
+        return cmd
+    here = os.path.dirname(os.path.abspath(__file__))
+    found = sorted(glob.glob(os.path.join(here, "..", "..", "build", "*", "bin", "vexal")))
+    if not found:
+        pytest.fail("the vexal command was not found; set VEXAL_COMMAND")
+    return found[0]
+
+
+@pytest.fixture(scope="session")
+def demo(tmp_path_factory):
+    """The directory the demo wrote: demo.lfm, demo.gts, demo.rbd, demo.bld, demo_tolm, demo.usm."""
+    out = tmp_path_factory.mktemp("demo")
+    subprocess.run([vexal_command(), "demo", "--out", str(out), "--quiet"], check=True,
+                   stdout=subprocess.DEVNULL)
+    return out

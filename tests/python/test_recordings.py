@@ -1,0 +1,121 @@
+# Recordings through the module: the demo's TOLM and DUVA files, and files the module writes.
+import os
+
+import numpy as np
+import pytest
+
+import vexal
+
+
+def test_demo_recording_reads_alike_in_both_formats(demo):
+    tolm_dir = vexal.open(demo / "demo_tolm")
+    tolm_desc = vexal.open(demo / "demo_tolm" / "demo_tolm.tolm")
+    duva = vexal.open(demo / "demo.usm")
+    assert tolm_dir.kind == tolm_desc.kind == "TOLM" and duva.kind == "DUVA"
+    assert tolm_dir.names == duva.names and "S1P1rpm" in tolm_dir
+    for name in ["S1P1rpm", "S2P2B07s"]:
+        a, b = tolm_dir[name], duva[name]
+        assert (a.units, a.freq, a.scale, a.length) == (b.units, b.freq, b.scale, b.length)
+        va, vb = a.values(), b.values()
+        assert va.dtype == np.float32 and len(va) == a.length > 1000
+        np.testing.assert_array_equal(va, vb)
+        wide = a.values(np.float64)
+        assert wide.dtype == np.float64
+        np.testing.assert_array_equal(wide, va.astype(np.float64))
+        assert (a.min, a.max) == (va.min(), va.max())
+    rpm = tolm_dir["S1P1rpm"]
+    assert rpm.units == "rpm" and 2000 <= rpm.min < rpm.max <= 6000
+    np.testing.assert_array_equal(rpm.x_axis(), np.arange(rpm.length) / rpm.freq)
+
+
+@pytest.mark.parametrize("target", ["rec", "rec.usm"])
+def test_created_channels_read_back(tmp_path, target):
+    path = tmp_path / target
+    ramp = np.linspace(-5, 5, 1001)
+    cases = [  # (stored array, k0, k1, what reads back)
+        (ramp.astype(np.float32), 0.0, 1.0, ramp.astype(np.float32)),
+        (ramp, 0.0, 1.0, ramp),
+        (np.arange(-500, 501, dtype=np.int16), 1.0, 0.5, np.arange(-500, 501) * 0.5 + 1.0),
+        (np.arange(256, dtype=np.uint8), 0.0, 2.0, np.arange(256) * 2.0),
+        (np.arange(-128, 128, dtype=np.int8), 0.0, 1.0, np.arange(-128.0, 128.0)),
+        (np.arange(10, dtype=np.int64), 0.0, 1.0, np.arange(10.0)),
+    ]
+    with vexal.create(path, product="rig", test="run") as rec:
+        for i, (stored, k0, k1, _) in enumerate(cases):
+            ch = rec.add(f"ch{i}", stored, freq=250.0, units="mm", k0=k0, k1=k1)
+            assert ch.name == f"ch{i}" and ch.length == len(stored)
+    with vexal.open(path) as back:
+        assert back.names == [f"ch{i}" for i in range(len(cases))]
+        for i, (stored, k0, k1, expected) in enumerate(cases):
+            ch = back[f"ch{i}"]
+            # DUVA stores the sampling interval: the frequency comes back as 1 / float32(1 / f).
+            assert (ch.units, ch.scale) == ("mm", (k0, k1)) and ch.freq == pytest.approx(250.0)
+            np.testing.assert_allclose(ch.values(np.float64), expected, rtol=1e-6)
+            assert ch.max == pytest.approx(np.max(expected), rel=1e-6)
+
+
+def test_appending_keeps_channels_and_x_values(tmp_path):
+    with vexal.create(tmp_path / "rec") as rec:
+        rec.add("speed", np.array([1.0, 2.0, 3.0], np.float32), units="rpm")
+    x = np.array([0.0, 0.5, 2.0])
+    with vexal.open(tmp_path / "rec", mode="a") as rec:
+        rec.add("amp", np.array([10, 20, 30], np.float32), x=x, x_units="s")
+    with vexal.open(tmp_path / "rec") as rec:
+        assert rec.names == ["speed", "amp"]
+        np.testing.assert_array_equal(rec["speed"].values(), [1, 2, 3])
+        np.testing.assert_array_equal(rec["amp"].x_axis(), x)
+        np.testing.assert_array_equal(rec["amp"].read(np.float32)[1], x.astype(np.float32))
+        rec.remove("speed")
+        assert rec.names == ["amp"]
+    with vexal.open(tmp_path / "rec") as rec:
+        assert rec.names == ["amp"]
+
+
+def test_duva_append_and_refusals(tmp_path):
+    path = tmp_path / "f.usm"
+    with vexal.create(path) as rec:
+        rec.add("a", np.ones(4, np.float32))
+        with pytest.raises(ValueError):
+            rec.add("b", np.ones(4, np.float32), x=np.arange(4.0))
+        with pytest.raises(ValueError):
+            rec.add("c", np.ones((2, 2), np.float32))
+    with vexal.open(path, "a") as rec:
+        rec.add("d", np.zeros(3))
+    with vexal.open(path) as rec:
+        assert rec.names == ["a", "d"]
+    with pytest.raises(FileExistsError):
+        vexal.create(path)
+    with pytest.raises(FileNotFoundError):
+        vexal.open(tmp_path / "missing.usm")
+    rec = vexal.open(path)
+    rec.close()
+    with pytest.raises(ValueError):
+        rec["a"].values()
+
+
+def test_damaged_files_raise_library_errors(tmp_path, demo):
+    bad = tmp_path / "bad.usm"
+    good = (demo / "demo.usm").read_bytes()
+    bad.write_bytes(good[:32 + 58 * 3 + 10])  # passports that promise values the file lacks
+    with pytest.raises(vexal.Error):  # on opening or on reading, never an abort
+        with vexal.open(bad) as rec:
+            for ch in rec:
+                ch.values()
+    odd = tmp_path / "odd"
+    with vexal.create(odd) as rec:
+        rec.add("a", np.ones(8, np.float32))
+    desc = odd / "odd.tolm"
+    desc.write_bytes(desc.read_bytes().replace(b"Time=00:00:00", b"Time=half past"))
+    with pytest.raises(vexal.ConvertError):
+        vexal.open(odd)
+    ro = tmp_path / "ro"
+    ro.mkdir()
+    ro.chmod(0o555)
+    try:
+        if os.access(ro, os.W_OK):
+            pytest.skip("running with rights that ignore directory permissions")
+        with pytest.raises(vexal.Error):
+            with vexal.create(ro / "x.usm") as rec:
+                rec.add("a", np.ones(8, np.float32))
+    finally:
+        ro.chmod(0o755)
