@@ -36,7 +36,7 @@ class VEXAL_CLASS TTachoDetector : public TObject {
   double FSqrtOfCurrSignature;                  // spread of the last current signature
   double FSqrtOfSignature;                      // spread of the reference
   std::vector<float> FCurrentSignature;         // last normalised, centred intervals, FN values
-  std::vector<uint32_t> FCurrentSignatureCard;  // working copy of the window, then of the intervals
+  std::vector<uint32_t> FCurrentSignatureCard;  // FN + 1 zeros; the intervals live in FIntervals
   int32_t FN;                                   // intervals per signature (the blade count)
   double FThreshold;                            // adaptive threshold, from 0.4
   TCCardBuff* TchBuff;                          // the last FN + 1 ticks; owned

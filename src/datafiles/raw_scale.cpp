@@ -96,7 +96,10 @@ VEXAL_WIDE uint64_t scale_checked(const Raw* raw, size_t n, double a, double b, 
     if constexpr (std::is_same_v<Out, float>) {
       uint64_t sb;
       std::memcpy(&sb, &s, sizeof sb);
-      err |= (sb & 0x1FFFFFFFu) == 0x10000000u ? magnitude_bits(e) : 0;
+      // All ones when s is half-way (the low 29 bits 0x10000000), in shifts that vectorise.
+      const uint64_t t = (sb & 0x1FFFFFFFu) ^ 0x10000000u;
+      const uint64_t halfway = ((t | (0 - t)) >> 63) - 1;
+      err |= magnitude_bits(e) & halfway;
     } else {
       err |= magnitude_bits(e);
     }
