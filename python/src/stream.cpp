@@ -55,7 +55,7 @@ class Stream {
     const size_t n = size_t(a.size());
     py::gil_scoped_release nogil;
     std::lock_guard lock(mutex_);
-    for (size_t i = 0; i < n; ++i) TBldStreamAddBld(stream_.get(), p[i]);
+    stream_->AddBlds(p, n);
   }
 
   py::dict turns(size_t s, bool clear) {
