@@ -1,5 +1,8 @@
-// Marks the library's C-linkage exports and its host-visible classes (the error classes,
-// which a host catches by type and whose inline members it instantiates).
+// Marks what the library exports. VEXAL_API: the C-linkage table of 380 functions. VEXAL_CLASS:
+// every class of the public headers, with all its out-of-line members, its virtual table and
+// type information. VEXAL_VISIBLE: a free C++ function or variable of a public header (they
+// live in namespace vexal). On Windows the marks are dllexport/dllimport; on Linux they make
+// the symbols visible and the version script (cmake/exports.cmake) lets them through.
 #pragma once
 
 #if defined(_WIN32)

@@ -1,4 +1,5 @@
 // The blade stream over numpy arrays of pulses: every stage's turns gathered into arrays.
+#include <algorithm>
 #include <mutex>
 
 #include "config.h"
@@ -55,7 +56,8 @@ class Stream {
     const size_t n = size_t(a.size());
     py::gil_scoped_release nogil;
     std::lock_guard lock(mutex_);
-    for (size_t i = 0; i < n; ++i) TBldStreamAddBld(stream_.get(), p[i]);
+    reserve(n);
+    stream_->AddBlds(p, n);
   }
 
   py::dict turns(size_t s, bool clear) {
@@ -82,6 +84,26 @@ class Stream {
   }
 
  private:
+  // Room for the turns a block of n pulses is expected to bring (one per revolution, a
+  // revolution being a pulse per sensor and blade of every stage plus the marks), so that the
+  // store does not grow by copying while the stream runs.
+  void reserve(size_t n) {
+    size_t per_rev = 0;
+    for (const StageTurns& t : stages_) per_rev += t.sensors * t.blades + 1;
+    if (per_rev == 0) return;
+    const size_t turns = n / per_rev + n / per_rev / 8 + 4;
+    for (StageTurns& t : stages_) {
+      // Growth stays geometric when blocks are small.
+      const size_t want = std::max(t.number.size() + turns, 2 * t.number.capacity());
+      if (t.number.capacity() >= t.number.size() + turns) continue;
+      t.number.reserve(want);
+      t.duration.reserve(want);
+      t.komega.reserve(want);
+      t.bad.reserve(want * t.sensors);
+      t.marks.reserve(want * t.sensors * t.blades);
+    }
+  }
+
   // The stream's lock, waited for without the interpreter lock: a feed in progress may need
   // that for a notice.
   std::unique_lock<std::mutex> hold() {

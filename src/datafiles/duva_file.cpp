@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/checked.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr uint8_t kSignature[4] = {0x93, 0x91, 0x8C, 0x8B};
 constexpr uint64_t kTitleSize = sizeof(TTitle), kPasspSize = sizeof(TPasspU);
+constexpr uint16_t kShareRead = 0x20;
 
 // Cut to the field, zero-padded.
 template <size_t N>
@@ -97,7 +99,6 @@ TUSMLFileCreateNew(const std::u16string& FileName, const char16_t* InterpName, c
   name += u".usm";
   auto self = std::make_unique<TUSMLFile>();
   self->DUVA = platform::to_cp1251(name);
-  self->Stream = platform::FileStream::open(name, platform::kModeCreate).release();
   self->FileName = name;
   TTitle& t = self->Title;
   std::memcpy(t.DUVARec, kSignature, 4);
@@ -106,7 +107,10 @@ TUSMLFileCreateNew(const std::u16string& FileName, const char16_t* InterpName, c
   put_text(t.Date, platform::to_cp1251(platform::date_time_to_text(platform::now())));
   t.Nchan = 0;
   t.Reserv = 0;
-  write_head(self.get());
+  // The title replaces a file of that name as a whole or not at all; the stream then opens
+  // what was saved.
+  platform::write_file_or_raise(name, std::span(reinterpret_cast<const uint8_t*>(&t), size_t(kTitleSize)));
+  self->Stream = platform::FileStream::open(name, kShareRead | platform::kModeReadWrite).release();
   return self.release();
 }
 

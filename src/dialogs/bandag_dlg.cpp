@@ -17,9 +17,9 @@ constexpr float TCfgZov::*kCoeffs[11] = {&TCfgZov::f2, &TCfgZov::f3, &TCfgZov::f
 const char16_t* const kCoeffNames[11] = {u"f2", u"f3", u"f4", u"g1", u"g2", u"g3",
                                          u"g4", u"g5", u"h1", u"h4", u"h5"};
 
-TButton* file_button(TCfgBandagDlg* f, const char16_t* name,
+TButton* file_button(TCfgBandagDlg* f, TControl* g, const char16_t* name, int t,
                      void(VEXAL_STDCALL* h)(TCfgBandagDlg*, TObject*)) {
-  auto* b = make<TButton>(f, name);
+  auto* b = put(make<TButton>(f, name), g, 400, t - 1, 32, 23);
   b->Caption = u"...";
   b->OnClick = [f, h](TObject* s) { h(f, s); };
   return b;
@@ -56,29 +56,35 @@ TCfgBandagDlg::TCfgBandagDlg(TComponent* AOwner, const TFormatSettings& fs) : TF
   Caption = u"Бандажированные лопатки";
   BorderStyle = bsDialog;
   Position = poScreenCenter;
-  ClientWidth = 420;
-  ClientHeight = 400;
-  label(this, u"Ступень : ");
-  CbxStage = make<TComboBox>(this, u"CbxStage");
+  ClientWidth = 460;
+  ClientHeight = 472;
+  label(this, this, u"Ступень : ", 20, 10, 120);
+  CbxStage = put(make<TComboBox>(this, u"CbxStage"), this, 148, 10, 200);
   CbxStage->Style = csDropDownList;
   CbxStage->OnChange = [this](TObject* s) { TCfgBandagDlgCbxStageChange(this, s); };
-  EdF1 = labelled(this, u"EdF1", u"f1, мм");
-  EdOrderHarm = labelled(this, u"EdOrderHarm", u"Гармоники : ");
-  EdLimStressResonance = labelled(this, u"EdLimStressResonance", u"Доп. рез.");
-  EdLimStressStill = labelled(this, u"EdLimStressStill", u"Доп. cрыв.");
+  auto* st = group(this, this, u"GroupStage", u"Ступень", 8, 40, 444, 4 * kRow + 28);
+  EdF1 = labelled(this, st, u"EdF1", u"f1, мм", 12, 20, 128, 200);
+  EdOrderHarm = labelled(this, st, u"EdOrderHarm", u"Гармоники : ", 12, 20 + kRow, 128, 200);
+  EdLimStressResonance =
+      labelled(this, st, u"EdLimStressResonance", u"Доп. рез.", 12, 20 + 2 * kRow, 128, 200);
+  EdLimStressStill = labelled(this, st, u"EdLimStressStill", u"Доп. cрыв.", 12, 20 + 3 * kRow, 128, 200);
+  // The eleven shroud coefficients in three columns.
+  auto* co = group(this, this, u"GroupCoeff", u"Коэффициенты бандажа", 8, 180, 444, 4 * kRow + 28);
   for (size_t k = 0; k < EdCoeff.size(); ++k)
-    EdCoeff[k] = labelled(this, u"Ed" + std::u16string(kCoeffNames[k]), kCoeffNames[k]);
-  EdNmPopravk = labelled(this, u"EdNmPopravk", u"Поправочных к-тов");
-  BtnPopravk = file_button(this, u"BtnPopravk", TCfgBandagDlgBtnPopravkClick);
-  EdNmSnom = labelled(this, u"EdNmSnom", u"Ухода смещения");
-  BtnSnom = file_button(this, u"BtnSnom", TCfgBandagDlgBtnSnomClick);
-  EdNmXnom = labelled(this, u"EdNmXnom", u"Пред. отклонения");
-  BtnXnom = file_button(this, u"BtnXnom", TCfgBandagDlgBtnXnomClick);
-  OKBtn = make<TButton>(this, u"OKBtn");
+    EdCoeff[k] = labelled(this, co, u"Ed" + std::u16string(kCoeffNames[k]), kCoeffNames[k],
+                          12 + int(k % 3) * 144, 20 + int(k / 3) * kRow, 30, 100);
+  auto* fi = group(this, this, u"GroupFiles", u"Файлы коэффициентов", 8, 320, 444, 3 * kRow + 28);
+  EdNmPopravk = labelled(this, fi, u"EdNmPopravk", u"Поправочных к-тов", 12, 20, 128, 256);
+  BtnPopravk = file_button(this, fi, u"BtnPopravk", 20, TCfgBandagDlgBtnPopravkClick);
+  EdNmSnom = labelled(this, fi, u"EdNmSnom", u"Ухода смещения", 12, 20 + kRow, 128, 256);
+  BtnSnom = file_button(this, fi, u"BtnSnom", 20 + kRow, TCfgBandagDlgBtnSnomClick);
+  EdNmXnom = labelled(this, fi, u"EdNmXnom", u"Пред. отклонения", 12, 20 + 2 * kRow, 128, 256);
+  BtnXnom = file_button(this, fi, u"BtnXnom", 20 + 2 * kRow, TCfgBandagDlgBtnXnomClick);
+  OKBtn = put(make<TButton>(this, u"OKBtn"), this, 286, 438, kBtnW, kBtnH);
   OKBtn->Caption = u"OK";
   OKBtn->Default = true;
   OKBtn->OnClick = [this](TObject* s) { TCfgBandagDlgOKBtnClick(this, s); };
-  CancelBtn = make<TButton>(this, u"CancelBtn");
+  CancelBtn = put(make<TButton>(this, u"CancelBtn"), this, 372, 438, kBtnW, kBtnH);
   CancelBtn->Caption = u"Отмена";
   CancelBtn->Cancel = true;
   CancelBtn->ModalResult = mrCancel;

@@ -4,10 +4,18 @@
 
 namespace vexal::dialogs {
 
-ui::TLabel* label(ui::TComponent* owner, const std::u16string& caption) {
-  auto* l = new ui::TLabel(owner);
-  l->Caption = caption;
-  return l;
+ui::TLabel* label(ui::TComponent* owner, ui::TControl* parent, const std::u16string& caption, int32_t l,
+                  int32_t t, int32_t w) {
+  auto* lb = new ui::TLabel(owner);
+  lb->Caption = caption;
+  return put(lb, parent, l, t + 4, w, 15);
+}
+
+ui::TGroupBox* group(ui::TComponent* owner, ui::TControl* parent, const char16_t* name,
+                     const std::u16string& caption, int32_t l, int32_t t, int32_t w, int32_t h) {
+  auto* g = make<ui::TGroupBox>(owner, name);
+  g->Caption = caption;
+  return put(g, parent, l, t, w, h);
 }
 
 std::optional<std::u16string> choose_file(bool save, const std::u16string& filter,

@@ -20,8 +20,23 @@ T* make(ui::TComponent* owner, const char16_t* name) {
   return c;
 }
 
-// A caption label on the form.
-ui::TLabel* label(ui::TComponent* owner, const std::u16string& caption);
+// The dialogs' layout: rows of a label beside its control, push buttons of one size.
+inline constexpr int32_t kRow = 26, kCtlH = 21, kBtnW = 80, kBtnH = 25;
+
+// Puts c into parent (a form, page, group box or panel) at the bounds given.
+template <class T>
+T* put(T* c, ui::TControl* parent, int32_t l, int32_t t, int32_t w, int32_t h = kCtlH) {
+  c->Parent = parent;
+  c->SetBounds(l, t, w, h);
+  return c;
+}
+
+// A caption label in parent, in the row of a control whose top is t.
+ui::TLabel* label(ui::TComponent* owner, ui::TControl* parent, const std::u16string& caption, int32_t l,
+                  int32_t t, int32_t w);
+// A group box in parent.
+ui::TGroupBox* group(ui::TComponent* owner, ui::TControl* parent, const char16_t* name,
+                     const std::u16string& caption, int32_t l, int32_t t, int32_t w, int32_t h);
 
 // Element i of a fixed array; a range error outside its bounds.
 template <class A>

@@ -1,5 +1,7 @@
+// The sensor-name dialog, the file-header viewer and the splash form.
 #include "vexal/small_forms.h"
 
+#include "dialogs/form_helpers.h"
 #include "dialogs/splash_bitmap.h"
 
 using namespace vexal::ui;
@@ -17,21 +19,20 @@ TDlgSensorName::TDlgSensorName(TComponent* AOwner) : TForm(AOwner) {
   Position = poScreenCenter;
   ClientWidth = 313;
   ClientHeight = 214;
-  Bevel1 = new TBevel(this);
-  Label1 = new TLabel(this);
-  Label1->Caption = u"Имя датчика : ";
-  EdSnsNm = new TEdit(this);
+  using vexal::dialogs::put;
+  Bevel1 = put(new TBevel(this), this, 8, 8, 297, 160);
+  Label1 = vexal::dialogs::label(this, this, u"Имя датчика : ", 24, 40, 96);
+  EdSnsNm = put(new TEdit(this), this, 120, 40, 168);
   EdSnsNm->Name = u"EdSnsNm";
-  Label2 = new TLabel(this);
-  Label2->Caption = u"Тип датчика : ";
-  CbxTypeSns = new TComboBox(this);
+  Label2 = vexal::dialogs::label(this, this, u"Тип датчика : ", 24, 92, 96);
+  CbxTypeSns = put(new TComboBox(this), this, 120, 92, 168);
   CbxTypeSns->Name = u"CbxTypeSns";
   CbxTypeSns->Style = csDropDownList;
-  OKBtn = new TButton(this);
+  OKBtn = put(new TButton(this), this, 142, 180, 75, vexal::dialogs::kBtnH);
   OKBtn->Caption = u"OK";
   OKBtn->Default = true;
   OKBtn->ModalResult = mrOk;
-  CancelBtn = new TButton(this);
+  CancelBtn = put(new TButton(this), this, 226, 180, 79, vexal::dialogs::kBtnH);
   CancelBtn->Caption = u"Отмена ";
   CancelBtn->Cancel = true;
   CancelBtn->ModalResult = mrCancel;
@@ -57,8 +58,8 @@ THeadForm::THeadForm(TComponent* AOwner) : TForm(AOwner) {
   Memo1->Name = u"Memo1";
   Memo1->ReadOnly = true;
   Memo1->VerticalScrollBar = true;
-  Memo1->Width = 425;
-  Memo1->Height = 281;
+  Memo1->Parent = this;
+  Memo1->SetBounds(0, 0, 425, 281);
   Memo1->Lines.Add(u"Memo1");
 }
 
@@ -71,8 +72,8 @@ TGreetPicture::TGreetPicture(TComponent* AOwner) : TForm(AOwner) {
   ClientWidth = 482;
   ClientHeight = 331;
   Image1 = new TImage(this);
-  Image1->Width = 482;
-  Image1->Height = 331;
+  Image1->Parent = this;
+  Image1->SetBounds(0, 0, 482, 331);
   Image1->Picture = vexal::dialogs::splash_bitmap();
   Timer1 = new TTimer(this);
   Timer1->Interval = 1000;

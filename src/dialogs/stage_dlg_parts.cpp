@@ -19,10 +19,10 @@ namespace {
 
 }  // namespace
 
-ui::TEdit* labelled(ui::TComponent* form, const std::u16string& name, const std::u16string& caption) {
-  label(form, caption);
-  auto* e = make<ui::TEdit>(form, name.c_str());
-  e->Width = 120;
+ui::TEdit* labelled(ui::TComponent* form, ui::TControl* in, const std::u16string& name,
+                    const std::u16string& caption, int32_t l, int32_t t, int32_t label_w, int32_t w) {
+  label(form, in, caption, l, t, label_w);
+  auto* e = put(make<ui::TEdit>(form, name.c_str()), in, l + label_w, t, w);
   return e;
 }
 

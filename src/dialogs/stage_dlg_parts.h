@@ -22,8 +22,9 @@ void read_harmonics(const std::u16string& text, TTmpStage& t);
 // A real of the edit, else vexal::ConvertError naming the text.
 float read_single(const std::u16string& text, const ui::TFormatSettings& fs);
 
-// An edit of the form under its caption label.
-ui::TEdit* labelled(ui::TComponent* form, const std::u16string& name, const std::u16string& caption);
+// An edit of the form in a row of container in, its caption label on the left, label_w wide.
+ui::TEdit* labelled(ui::TComponent* form, ui::TControl* in, const std::u16string& name,
+                    const std::u16string& caption, int32_t l, int32_t t, int32_t label_w, int32_t w);
 
 // The stage index an entry of a stage choice stands for.
 int32_t stage_of(const ui::TComboBox& choice, int32_t entry);

@@ -414,9 +414,14 @@ TEST_F(GeneralDlgTest, GatesFilesAndHints) {
   EXPECT_EQ(ui.dialogs[0].filter, u"Файлы ворот(*.gts)|*.gts");
   EXPECT_EQ(ui.dialogs[1].filter, u"Файл журнала (.TXT)|*.txt;*.TXT");
 
-  std::u16string hint;
+  std::u16string hint;  // a name wider than the edit shows in full in the hint, a short one not
+  const std::u16string deep = gts + u"/../" + gts + u"/../" + gts + u"/../" + gts;
+  dlg->EdGates->SetText(deep);
   dlg->ApplicationEvents1->ShowHint(dlg->EdGates, hint);
-  EXPECT_EQ(hint, gts);
+  EXPECT_EQ(hint, deep);
+  dlg->EdGates->SetText(u"g.gts");
+  dlg->ApplicationEvents1->ShowHint(dlg->EdGates, hint);
+  EXPECT_EQ(hint, u"");
 
   EXPECT_THROW(dlg->BtnSave->Click(), vexal::FileOpenError);  // no configuration file yet
 }

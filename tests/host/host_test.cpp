@@ -3,16 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "support/host_check.h"
 #include "vexal/vexal.h"
-
-static int failures = 0;
-#define CHECK(cond)                                                 \
-  do {                                                              \
-    if (!(cond)) {                                                  \
-      std::printf("%s:%d: %s failed\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                   \
-    }                                                               \
-  } while (0)
 
 int main() {
   std::unique_ptr<TCBuff> ring(TCBuffCreate(3));

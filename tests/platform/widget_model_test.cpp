@@ -139,4 +139,49 @@ TEST(WidgetModel, MenuItemsKeepTheirOrderAndUnlink) {
   EXPECT_EQ(root.Items(0), a);
 }
 
+// A driver learns of a form shown on its own, and of the same form hidden by Close or by its
+// destruction, so no window outlives its form.
+TEST(WidgetModel, DriverSeesFormsShownAndGone) {
+  struct Watch : vexal::test::ScriptedUi {
+    std::vector<std::pair<char, TForm*>> seen;
+    void show_form(TForm& f) override { seen.push_back({'+', &f}); }
+    void hide_form(TForm& f) override { seen.push_back({'-', &f}); }
+  } ui;
+  TForm kept(nullptr);
+  kept.Show();
+  kept.Close();
+  auto* freed = new TForm(nullptr);
+  freed->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+  freed->Show();
+  freed->Close();  // hidden once, then destroyed without a second notice
+  auto* dropped = new TForm(nullptr);
+  dropped->Show();
+  delete dropped;
+  TForm never(nullptr);  // never shown: nothing to hide
+  const std::vector<std::pair<char, TForm*>> want = {{'+', &kept}, {'-', &kept},   {'+', freed},
+                                                     {'-', freed}, {'+', dropped}, {'-', dropped}};
+  EXPECT_EQ(ui.seen, want);
+  EXPECT_EQ(ui.modal_forms.size(), 0u);
+}
+
+// An arrow steps from what the edit shows, typed or not, and stays within the bounds.
+TEST(WidgetModel, UpDownStepsFromTheEditsNumber) {
+  TEdit e(nullptr);
+  TUpDown u(nullptr);
+  u.Associate = &e;
+  u.Min = 1;
+  u.Max = 255;
+  u.SetPosition(20);
+  e.SetText(u"64");  // typed: the position knows nothing of it
+  u.Step(1);
+  EXPECT_EQ(e.Text(), u"65");
+  e.SetText(u"sign.");  // no number: the position is the base
+  u.Step(-1);
+  EXPECT_EQ(e.Text(), u"64");
+  e.SetText(u"255");
+  u.Step(1);
+  EXPECT_EQ(e.Text(), u"255");
+  EXPECT_EQ(u.Position, 255);
+}
+
 }  // namespace

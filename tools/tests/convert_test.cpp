@@ -112,6 +112,8 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
       dir / "amplitudes", {{"blade_amplitude_01", "mm", v, {}, 10}, {"blade_amplitude_02", "mm", v, {}, 10}});
   const fs::path cased = write_duva(dir / "cased.usm", {{"Tip", "mm", v, {}, 10}, {"TIP", "mm", v, {}, 10}});
   const fs::path slash = write_duva(dir / "slash.usm", {{"a/b", "mm", v, {}, 10}});
+  const fs::path device =
+      write_duva(dir / "device.usm", {{"ok", "mm", v, {}, 10}, {"com1.x", "mm", v, {}, 10}});
   struct Case {
     fs::path in;
     const char* out;
@@ -122,6 +124,7 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
        "file"},
       {cased, "merged", "channels \"Tip\" and \"TIP\" would both be \"TIP\" in a TOLM recording"},
       {slash, "merged", "channel \"a/b\": a character a file or section name cannot hold"},
+      {device, "merged", "channel \"com1.x\": the name of a device"},
   };
   for (const Case& c : cases) {
     const auto r = run_command("convert " + quote(c.in) + " " + quote(dir / c.out));
@@ -144,6 +147,12 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.out, "converted 2 channel(s): " + cut.string() + " -> " + (dir / "cut.usm").string() + "\n");
+
+  // X values have no place in a DUVA file: said before the write.
+  const auto x = run_command("convert " + quote(write_tolm(dir / "with_x", sample_channels())) + " " +
+                             quote(dir / "with_x.usm"));
+  EXPECT_EQ(x.status, 0) << x.err;
+  EXPECT_NE(x.err.find("note: channel \"tip\" loses its X values"), std::string::npos) << x.err;
 }
 
 TEST(Convert, NeverReplacesWhatExists) {

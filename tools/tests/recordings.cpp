@@ -1,3 +1,4 @@
+// Small recordings for the command's tests, written through the library.
 #include "recordings.h"
 
 #include <memory>

@@ -47,6 +47,11 @@ int run_convert(const std::string& given, const std::string& out, std::ostream& 
     for (const TPassp& ps : src->Passp) names.push_back(from_cp1251(ps.ParName));
     const NameReview review = review_names(names, utf8(src->ProdName), utf8(src->TestName), target.duva);
     for (const std::string& n : review.notes) err << "vexal: convert: note: " << n << "\n";
+    if (target.duva)
+      for (const TPassp& ps : src->Passp)
+        if (ps.FormatX != 0)
+          err << "vexal: convert: note: channel " << in_quotes(from_cp1251(ps.ParName))
+              << " loses its X values: a DUVA file keeps a sampling step only\n";
     if (!review.errors.empty()) {
       for (size_t i = 0; i + 1 < review.errors.size(); ++i)
         err << "vexal: convert: " << review.errors[i] << "\n";

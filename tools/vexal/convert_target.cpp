@@ -1,7 +1,9 @@
+// Target names and channel-name review of vexal convert.
 #include "convert_target.h"
 
 #include <map>
 #include <stdexcept>
+#include <string_view>
 
 #include "text.h"
 
@@ -33,13 +35,25 @@ bool exists_any(const fs::path& p) {
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
 }
 
-// Why a TOLM recording cannot hold a channel of this name, or "".
+bool device_name(std::string name) {
+  // Windows takes the part before the first point as the name, also with blanks before it.
+  name = lower_ascii(name.substr(0, name.find('.')));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name == "nul" || name == "con" || name == "aux" || name == "prn") return true;
+  return name.size() == 4 && (name.starts_with("com") || name.starts_with("lpt")) && name[3] >= '1' &&
+         name[3] <= '9';
+}
+
+// Why a TOLM recording cannot hold a channel of this name (its section and the base name of
+// its files, on either system), or "". The library refuses the same names when it adds one.
 std::string tolm_refusal(const std::string& stored) {
   if (stored.empty()) return "an empty name";
   if (stored == "." || stored == "..") return "not a file name";
   for (unsigned char c : stored)
-    if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '[' || c == ']')
+    if (c < 0x20 || std::string_view("/\\:<>\"|?*[]").find(char(c)) != std::string_view::npos)
       return "a character a file or section name cannot hold";
+  if (stored.back() == '.' || stored.back() == ' ') return "a name ending in a point or blank";
+  if (device_name(stored)) return "the name of a device";
   const std::string l = lower_ascii(stored);
   if (l == "tolm" || l == "audio") return "a section name the descriptor keeps for itself";
   return "";

@@ -1,3 +1,4 @@
+// vexal export: CSV and numpy files of a recording's channels.
 #include "export.h"
 
 #include <charconv>

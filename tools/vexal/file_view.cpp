@@ -148,13 +148,19 @@ Description gate_file(const std::filesystem::path& p) {
   d["gate_count"] = h.count;
   Description r{d, "gates", size_t(h.count), {}};
   r.each = [p, h](const std::function<void(const json&)>& item) {
+    // One object whose values change, rather than millions built and dropped.
+    json g = {{"channel", 0}, {"tacho", 0}, {"blade", 0}, {"admitting", false}, {"from", 0.0f}, {"to", 0.0f}};
+    json* v[6];
+    size_t k = 0;
+    for (auto& [key, value] : g.items()) v[k++] = &value;
     for_each_gate(p, h, [&](const TAngleGate& gt) {
-      item({{"channel", gt.Chan},
-            {"tacho", gt.TachoChan},
-            {"blade", gt.Blade},
-            {"admitting", gt.demon == 1},
-            {"from", float(gt.lpillar)},
-            {"to", float(gt.rpillar)}});
+      *v[0] = gt.Chan;
+      *v[1] = gt.TachoChan;
+      *v[2] = gt.Blade;
+      *v[3] = gt.demon == 1;
+      *v[4] = float(gt.lpillar);
+      *v[5] = float(gt.rpillar);
+      item(g);
     });
   };
   return r;

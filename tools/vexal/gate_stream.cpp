@@ -1,3 +1,4 @@
+// Streaming reader of gate files for vexal inspect.
 #include "gate_stream.h"
 
 #include <cstring>

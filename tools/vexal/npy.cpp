@@ -1,3 +1,4 @@
+// .npy arrays and the .npz zip container, written by hand.
 #include "npy.h"
 
 #include <algorithm>

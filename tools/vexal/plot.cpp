@@ -1,3 +1,4 @@
+// vexal plot: channels of a recording as an SVG picture.
 #include "plot.h"
 
 #include <fstream>

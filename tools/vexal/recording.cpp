@@ -1,3 +1,4 @@
+// Checked opening and reading of recordings for convert, export and plot.
 #include "recording.h"
 
 #include <sys/stat.h>

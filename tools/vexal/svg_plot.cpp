@@ -1,3 +1,4 @@
+// SVG line-plot panels shared by the demo and vexal plot.
 #include "svg_plot.h"
 
 #include <algorithm>

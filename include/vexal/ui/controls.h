@@ -24,7 +24,18 @@ class VEXAL_CLASS TControl : public TComponent {
   std::u16string Hint;
   bool Visible = true;
   bool Enabled = true;
+  // Bounds in the parent's client area. The parent is the container the control sits in (a
+  // form, a page of a page control, a group box, a panel); null means the owning form.
   int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  TControl* Parent = nullptr;
+  // The window a driver shows the control in; null while the model runs headless.
+  void* Handle = nullptr;
+  void SetBounds(int32_t l, int32_t t, int32_t w, int32_t h) {
+    Left = l;
+    Top = t;
+    Width = w;
+    Height = h;
+  }
 };
 
 class VEXAL_CLASS TLabel : public TControl {
@@ -38,6 +49,12 @@ class VEXAL_CLASS TBevel : public TControl {
 };
 
 class VEXAL_CLASS TGroupBox : public TControl {
+ public:
+  using TControl::TControl;
+};
+
+// A plain container without a frame.
+class VEXAL_CLASS TPanel : public TControl {
  public:
   using TControl::TControl;
 };
@@ -131,6 +148,9 @@ class VEXAL_CLASS TUpDown : public TControl {
   TEdit* Associate = nullptr;
   // Moves the position within Min..Max and shows it in the associated edit.
   void SetPosition(int32_t p);
+  // What an arrow does: steps from the number the edit shows (the operator may have typed
+  // it), or from the position when the edit shows none.
+  void Step(int32_t delta);
 };
 
 // Readers of long data set its maximum and move its position; OnChange follows every change.
@@ -198,12 +218,16 @@ class VEXAL_CLASS TTabSheet : public TControl {
   using TControl::TControl;
 };
 
+// Its pages fill its area below the tab row; the operator's choice of a tab shows that page.
 class VEXAL_CLASS TPageControl : public TControl {
  public:
   using TControl::TControl;
+  static constexpr int32_t kTabRow = 24;  // the tab row and the frame around the pages
   std::vector<TTabSheet*> Pages;
   int32_t ActivePageIndex = 0;
   TTabSheet* AddPage(const std::u16string& caption);
+  // Moves the control and its pages together.
+  void Place(int32_t l, int32_t t, int32_t w, int32_t h);
 };
 
 }  // namespace vexal::ui

@@ -150,14 +150,19 @@ class VEXAL_CLASS TActionManager : public TComponent {
   void Insert(int32_t pos, Entry e);
 };
 
-// Stands in for the operator: shows modal forms and file dialogs. The built-in driver is
-// headless: a modal form closes with its preset result (Cancel when none) and every file
-// dialog is cancelled.
+// Puts the model on a screen, or stands in for the operator: shows modal forms and file
+// dialogs. The built-in driver of the Windows library shows real windows; elsewhere it is
+// headless: a modal form closes with its preset result (Cancel when none), every file dialog
+// is cancelled and a form shown without ShowModal has no window.
 class VEXAL_CLASS UiDriver {
  public:
   virtual ~UiDriver() = default;
+  // Returns once the form has a modal result.
   virtual void run_modal(TForm& form) = 0;
   virtual bool run_file_dialog(TFileDialog& dialog) = 0;
+  // A form shown without ShowModal, and the same form hidden again or destroyed.
+  virtual void show_form(TForm&) {}
+  virtual void hide_form(TForm&) {}
 };
 
 // Installs a driver (null restores the built-in one) and returns the previous one.

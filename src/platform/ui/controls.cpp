@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/number_text.h"
 #include "vexal/errors.h"
 #include "vexal/ui/forms.h"
 
@@ -85,6 +86,13 @@ void TUpDown::SetPosition(int32_t p) {
   Associate->SetText(std::u16string(s.begin(), s.end()));
 }
 
+void TUpDown::Step(int32_t delta) {
+  int64_t base = Position;
+  if (Associate)
+    if (auto shown = platform::text_to_int(Associate->Text())) base = *shown;
+  SetPosition(int32_t(std::clamp<int64_t>(base + delta, Min, Max)));
+}
+
 TListItem& TListView::Item(int32_t i) const {
   if (i < 0 || i >= Count()) throw ListIndexError("List index out of bounds (" + std::to_string(i) + ")");
   return *items_[size_t(i)];
@@ -126,8 +134,15 @@ void TListView::ClickItem(int32_t i) {
 TTabSheet* TPageControl::AddPage(const std::u16string& caption) {
   auto* p = new TTabSheet(this);
   p->Caption = caption;
+  p->Parent = this;
+  p->SetBounds(4, kTabRow, Width > 8 ? Width - 8 : 0, Height > kTabRow + 4 ? Height - kTabRow - 4 : 0);
   Pages.push_back(p);
   return p;
+}
+
+void TPageControl::Place(int32_t l, int32_t t, int32_t w, int32_t h) {
+  SetBounds(l, t, w, h);
+  for (TTabSheet* p : Pages) p->SetBounds(4, kTabRow, w - 8, h - kTabRow - 4);
 }
 
 }  // namespace vexal::ui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/driver.h"
 #include "vexal/errors.h"
 
 namespace vexal::ui {
@@ -17,10 +18,13 @@ class HeadlessDriver final : public UiDriver {
 };
 
 HeadlessDriver g_headless;
+UiDriver* g_builtin = &g_headless;
 UiDriver* g_driver = nullptr;
-UiDriver& driver() { return g_driver ? *g_driver : g_headless; }
+UiDriver& driver() { return g_driver ? *g_driver : *g_builtin; }
 
 }  // namespace
+
+void set_builtin_ui_driver(UiDriver* d) { g_builtin = d ? d : &g_headless; }
 
 UiDriver* set_ui_driver(UiDriver* d) {
   UiDriver* old = g_driver;
@@ -30,7 +34,9 @@ UiDriver* set_ui_driver(UiDriver* d) {
 
 int32_t TFont::TextWidth(std::u16string_view s) const { return int32_t(s.size()) * (Size * 3 / 4); }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+  if (visible_) driver().hide_form(*this);
+}
 
 bool TApplicationEvents::ShowHint(TControl* control, std::u16string& hint) {
   THintInfo info;
@@ -57,8 +63,10 @@ int32_t TForm::ShowModal() {
 }
 
 void TForm::Show() {
+  if (modal_) return;
   visible_ = true;
   if (OnShow) OnShow(this);
+  driver().show_form(*this);
 }
 
 void TForm::Close() {
@@ -69,6 +77,7 @@ void TForm::Close() {
   TCloseAction action = caHide;
   if (OnClose) OnClose(this, action);
   if (action == caNone) return;
+  if (visible_) driver().hide_form(*this);
   visible_ = false;
   if (action == caFree) delete this;
 }

@@ -1,0 +1,91 @@
+// A form of the widget model shown as a real window of Windows' own controls.
+#pragma once
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vexal/ui/forms.h"
+
+namespace vexal::ui::win {
+
+// Builds one window per control of the form, keeps the windows showing what the model holds
+// (refresh) and turns the operator's typing, choosing, checking and clicking into the model's
+// own calls, so every handler runs as it does headless.
+class FormWindow {
+ public:
+  FormWindow(TForm& form, HWND owner);
+  ~FormWindow();
+  FormWindow(const FormWindow&) = delete;
+  FormWindow& operator=(const FormWindow&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  TForm& form() const { return form_; }
+  // Brings every window in line with the model.
+  void refresh();
+
+  // The window procedure of the form and of the containers (pages, panels) inside it.
+  static LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
+ private:
+  enum class Kind {
+    Label,
+    Button,
+    Check,
+    Radio,
+    Edit,
+    Memo,
+    Combo,
+    List,
+    Group,
+    Bevel,
+    Image,
+    UpDown,
+    Tabs,
+    Page
+  };
+  struct Row {
+    std::u16string caption;
+    std::vector<std::u16string> sub;
+    bool checked = false;
+  };
+  struct Node {
+    Node(TControl* control, Kind k) : c(control), kind(k) {}
+    TControl* c;
+    Kind kind;
+    HWND h = nullptr;
+    TControl* frame = nullptr;          // the group box a flattened control sits in
+    std::vector<HWND> buttons;          // a radio group's buttons
+    std::vector<std::u16string> items;  // what a combo box shows
+    std::vector<Row> rows;              // what a list view shows
+    HBITMAP bitmap = nullptr;
+  };
+
+  void build(TControl* container, HWND parent, int dx, int dy, TControl* frame);
+  HWND create(Node& n, const wchar_t* cls, DWORD style, DWORD ex, HWND parent, int x, int y, int w, int h);
+  void refresh(Node& n);
+  void refresh_list(Node& n);
+  bool shown(const Node& n) const;
+  Node* node_of(HWND h);
+  LRESULT handle(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  bool command(WPARAM wp, LPARAM lp);
+  bool notify(const NMHDR& hdr, LRESULT& result);
+  // Runs one of the operator's actions on the model; an error it raises is shown to the
+  // operator as the framework does, and the form stays open.
+  template <class F>
+  void act(F f);
+  void start_timers();
+
+  TForm& form_;
+  HWND hwnd_ = nullptr;
+  HFONT font_ = nullptr;
+  std::vector<TComponent*> all_;
+  std::vector<Node> nodes_;
+  std::vector<std::pair<TTimer*, bool>> timers_;  // and whether its system timer runs
+  bool syncing_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace vexal::ui::win
