@@ -77,41 +77,74 @@ inline uint64_t magnitude_bits(double x) {
   return v << 1;
 }
 
-// The scaled values of a block from the sum s = p + b rounded once, with e its exact error
-// (s + e = p + b). For a Double result that is the extended-precision value when e = 0. For a
-// Single it is, whatever e, unless s lies exactly half-way between two Singles (the error then
-// decides the rounding): such values are marked in the result's bit 0 and formed again by the
-// caller. Bit 1: a value was not finite in Out. A plain loop that the compiler turns into
-// vector code, lane by lane the same operations.
+// The raw extremes of integers or finite floats, kept as integers that order as the raw values
+// do: comparisons that vectorise.
+template <class Raw>
+using Key = std::conditional_t<std::is_same_v<Raw, float>, int32_t, Raw>;
+template <class Raw>
+inline Key<Raw> key(Raw r) {
+  if constexpr (std::is_same_v<Raw, float>)
+    return ordered(r);
+  else
+    return r;
+}
+template <class Raw>
+inline Raw from_key(Key<Raw> k) {
+  if constexpr (std::is_same_v<Raw, float>)
+    return from_ordered(k);
+  else
+    return k;
+}
+
+// The scaled values of a block from the sum s = p + b rounded once, and the raw extremes, in
+// one pass over the raw bytes (which may sit anywhere). For a Double result s is the
+// extended-precision value when the sum is exact: bit 0 of the result tells that some sum was
+// not (its error e, s + e = p + b, is not 0). For a Single, float(s) is the extended-precision
+// result unless s lies exactly half-way between two Singles (the error then decides the
+// rounding): bit 0 tells that there are such values, which the caller forms again. Bit 1: a
+// value was not finite in Out. A plain loop that the compiler turns into vector code, lane by
+// lane the same operations.
 template <class Raw, class Out>
-VEXAL_WIDE uint64_t scale_checked(const Raw* raw, size_t n, double a, double b, Out* out) {
+VEXAL_WIDE uint64_t scale_checked(const uint8_t* src, size_t n, double a, double b, Out* out, Key<Raw>& hi,
+                                  Key<Raw>& lo) {
   uint64_t err = 0, nf = 0;
+  Key<Raw> h = hi, l = lo;
   for (size_t i = 0; i < n; ++i) {
-    const double p = double(raw[i]) * a;
+    const Raw r = raw_at<Raw>(src, i);
+    const double p = double(r) * a;
     const double s = p + b;
-    const double bb = s - p;
-    const double e = (p - (s - bb)) + (b - bb);
     const Out o = Out(s);
     out[i] = o;
     if constexpr (std::is_same_v<Out, float>) {
       uint64_t sb;
       std::memcpy(&sb, &s, sizeof sb);
-      // All ones when s is half-way (the low 29 bits 0x10000000), in shifts that vectorise.
-      const uint64_t t = (sb & 0x1FFFFFFFu) ^ 0x10000000u;
-      const uint64_t halfway = ((t | (0 - t)) >> 63) - 1;
-      err |= magnitude_bits(e) & halfway;
+      // Half-way: the low 29 bits are 0x10000000.
+      err |= uint64_t((sb & 0x1FFFFFFFu) == 0x10000000u);
     } else {
+      const double bb = s - p;
+      const double e = (p - (s - bb)) + (b - bb);
       err |= magnitude_bits(e);
     }
     nf |= not_finite(o);
+    const Key<Raw> k = key(r);
+    h = k > h ? k : h;
+    l = k < l ? k : l;
   }
+  hi = h, lo = l;
   return uint64_t(err != 0) | uint64_t(nf != 0) << 1;
 }
 
 // The same where every sum is known to be exact and finite in Out.
 template <class Raw, class Out>
-VEXAL_WIDE void scale_plain(const Raw* raw, size_t n, double a, double b, Out* out) {
-  for (size_t i = 0; i < n; ++i) out[i] = Out(double(raw[i]) * a + b);
+VEXAL_WIDE void scale_plain(const uint8_t* src, size_t n, double a, double b, Out* out, Raw& hi, Raw& lo) {
+  Raw h = hi, l = lo;
+  for (size_t i = 0; i < n; ++i) {
+    const Raw r = raw_at<Raw>(src, i);
+    out[i] = Out(double(r) * a + b);
+    h = r > h ? r : h;
+    l = r < l ? r : l;
+  }
+  hi = h, lo = l;
 }
 
 // Whether r * a + b is exact and within Out's finite range for every integer r of Raw: every
@@ -133,27 +166,6 @@ bool sums_exact(double a, double b) {
   const double bound = -double(std::numeric_limits<Raw>::min()) * std::fabs(a) + std::fabs(b);
   return bound < std::ldexp(1.0, low + 53) && bound < double(std::numeric_limits<Out>::max());
 }
-
-// The raw extremes of a block of integers or finite floats.
-template <class Raw>
-VEXAL_WIDE void raw_extremes(const Raw* raw, size_t n, Raw& rmax, Raw& rmin) {
-  if constexpr (std::is_same_v<Raw, float>) {
-    int32_t hi = ordered(rmax), lo = ordered(rmin);
-    for (size_t i = 0; i < n; ++i) {
-      const int32_t v = ordered(raw[i]);
-      hi = v > hi ? v : hi;
-      lo = v < lo ? v : lo;
-    }
-    rmax = from_ordered(hi), rmin = from_ordered(lo);
-  } else {
-    Raw hi = rmax, lo = rmin;
-    for (size_t i = 0; i < n; ++i) {
-      hi = raw[i] > hi ? raw[i] : hi;
-      lo = raw[i] < lo ? raw[i] : lo;
-    }
-    rmax = hi, rmin = lo;
-  }
-}
 #endif
 
 template <class Raw, class Out>
@@ -163,36 +175,36 @@ void scale_block(const uint8_t* src, size_t n, float k0, float k1, Out* out, Out
   // when rounding the double sum gives the extended-precision result (see scale_checked).
   if constexpr (!std::is_same_v<Raw, double>) {
     if (n == 0) return;
-    // The block is copied to an aligned array of its type: the raw bytes may sit anywhere.
-    constexpr size_t kPart = 2048;
-    Raw raw[kPart];
+    // Parts small enough that values formed again are still in the cache.
+    constexpr size_t kPart = 4096;
     const double a = k1, b = k0;
     bool exact = true;
     bool plain = false;
     if constexpr (std::is_integral_v<Raw>) plain = sums_exact<Raw, Out>(a, b);
-    Raw rmax = raw_at<Raw>(src, 0), rmin = rmax;
-    for (size_t at = 0; at < n && exact; at += kPart) {
-      const size_t m = std::min(kPart, n - at);
-      std::memcpy(raw, src + at * sizeof(Raw), m * sizeof(Raw));
-      uint64_t flags = 0;
-      if (plain)
-        scale_plain(raw, m, a, b, out + at);
-      else
-        flags = scale_checked(raw, m, a, b, out + at);
-      if (flags & 2 || (flags & 1 && !std::is_same_v<Out, float>)) exact = false;
-      if (flags & 1 && exact)
-        for (size_t i = 0; i < m; ++i) {
-          const double p = double(raw[i]) * a, s = p + b;
-          uint64_t sb;
-          std::memcpy(&sb, &s, sizeof sb);
-          if ((sb & 0x1FFFFFFFu) == 0x10000000u) out[at + i] = scale_one<Out>((long double)raw[i], k0, k1);
-        }
-      raw_extremes(raw, m, rmax, rmin);
+    Key<Raw> kmax = key(raw_at<Raw>(src, 0)), kmin = kmax;
+    if (plain) {
+      scale_plain(src, n, a, b, out, kmax, kmin);
+    } else {
+      for (size_t at = 0; at < n && exact; at += kPart) {
+        const size_t m = std::min(kPart, n - at);
+        const uint8_t* part = src + at * sizeof(Raw);
+        const uint64_t flags = scale_checked<Raw>(part, m, a, b, out + at, kmax, kmin);
+        if (flags & 2 || (flags & 1 && !std::is_same_v<Out, float>)) exact = false;
+        if (flags & 1 && exact)
+          for (size_t i = 0; i < m; ++i) {
+            const Raw r = raw_at<Raw>(part, i);
+            const double s = double(r) * a + b;
+            uint64_t sb;
+            std::memcpy(&sb, &s, sizeof sb);
+            if ((sb & 0x1FFFFFFFu) == 0x10000000u) out[at + i] = scale_one<Out>((long double)r, k0, k1);
+          }
+      }
     }
     if (exact) {
       // The values are a monotonic function of the raw value (a product, a sum and roundings):
       // the extremes come from the raw extremes.
-      Out top = scale_one<Out>((long double)rmax, k0, k1), bottom = scale_one<Out>((long double)rmin, k0, k1);
+      Out top = scale_one<Out>((long double)from_key<Raw>(kmax), k0, k1),
+          bottom = scale_one<Out>((long double)from_key<Raw>(kmin), k0, k1);
       if (a < 0) std::swap(top, bottom);
       hi = top > hi ? top : hi;
       lo = bottom < lo ? bottom : lo;
