@@ -37,10 +37,10 @@ void extremes(const Out* out, size_t n, Out& hi, Out& lo) {
 }
 
 #if FLT_EVAL_METHOD == 0
-// The vector loops are built twice where the loader can choose at run time: for the baseline
-// instruction set and for AVX2 (lanes of four Doubles; no fused multiply-add, so the same values).
+// The vector loops are built several times where the loader can choose at run time: for the
+// baseline instruction set, AVX2 and AVX-512 (no fused multiply-add, so the same values).
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
-#define VEXAL_WIDE __attribute__((target_clones("avx2", "default")))
+#define VEXAL_WIDE __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define VEXAL_WIDE
 #endif
