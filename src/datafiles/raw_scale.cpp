@@ -41,6 +41,7 @@ void extremes(const Out* out, size_t n, Out& hi, Out& lo) {
 // baseline instruction set, AVX2 and AVX-512 (no fused multiply-add, so the same values).
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
 #define VEXAL_WIDE __attribute__((target_clones("avx512f", "avx2", "default")))
+#define VEXAL_FUSED 1
 #else
 #define VEXAL_WIDE
 #endif
@@ -147,6 +148,43 @@ VEXAL_WIDE void scale_plain(const uint8_t* src, size_t n, double a, double b, Ou
   hi = h, lo = l;
 }
 
+#ifdef VEXAL_FUSED
+// Where the sums are exact, a fused multiply-add of Singles rounds the same exact value once,
+// as the Double sum then rounded to a Single does: eight or sixteen lanes instead of four.
+// Only for processors with fused multiply-add (see has_fma).
+template <class Raw>
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void scale_fused(
+    const uint8_t* src, size_t n, float a, float b, float* out, Raw& hi, Raw& lo) {
+  Raw h = hi, l = lo;
+  for (size_t i = 0; i < n; ++i) {
+    const Raw r = raw_at<Raw>(src, i);
+    out[i] = __builtin_fmaf(float(r), a, b);
+    h = r > h ? r : h;
+    l = r < l ? r : l;
+  }
+  hi = h, lo = l;
+}
+
+bool has_fma() {
+  static const bool fma = __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2");
+  return fma;
+}
+#endif
+
+// Exact sums to Singles by scale_fused, where the processor has it; false where not.
+template <class Raw, class Out>
+bool scale_fused_where_able(const uint8_t* src, size_t n, float k0, float k1, Out* out, Raw& hi, Raw& lo) {
+#ifdef VEXAL_FUSED
+  if constexpr (std::is_same_v<Out, float>) {
+    if (!has_fma()) return false;
+    scale_fused(src, n, k1, k0, out, hi, lo);
+    return true;
+  }
+#endif
+  (void)src, (void)n, (void)k0, (void)k1, (void)out, (void)hi, (void)lo;
+  return false;
+}
+
 // Whether r * a + b is exact and within Out's finite range for every integer r of Raw: every
 // product and b are multiples of the lowest set bit among a and b, and a sum below 2^53 times
 // that bit is exact.
@@ -183,7 +221,8 @@ void scale_block(const uint8_t* src, size_t n, float k0, float k1, Out* out, Out
     if constexpr (std::is_integral_v<Raw>) plain = sums_exact<Raw, Out>(a, b);
     Key<Raw> kmax = key(raw_at<Raw>(src, 0)), kmin = kmax;
     if (plain) {
-      scale_plain(src, n, a, b, out, kmax, kmin);
+      if (!scale_fused_where_able(src, n, k0, k1, out, kmax, kmin))
+        scale_plain(src, n, a, b, out, kmax, kmin);
     } else {
       for (size_t at = 0; at < n && exact; at += kPart) {
         const size_t m = std::min(kPart, n - at);
