@@ -155,18 +155,20 @@ uint16_t random_id() {
 template <class Out, class Fn>
 void for_runs(datafiles::RawReader& r, uint8_t width, int32_t count, vexal::ui::TProgressBar* pb, Out* out,
               Fn&& fn) {
-  constexpr size_t kStep = 200, kChunk = kStep * 64;
+  // Chunks of about 128 KiB: few reads, and each still in the cache when it is scaled.
+  constexpr size_t kStep = 200, kBytes = 128 << 10;
+  bool read = datafiles::known_width(width);
+  const size_t kChunk = kStep * std::max<size_t>(1, kBytes / kStep / (read ? width : 1));
   // Without a progress bar a whole chunk is one run.
   const size_t kRun = pb ? kStep : kChunk;
-  bool read = datafiles::known_width(width);
-  std::vector<uint8_t> buf(read ? kChunk * width : 0);
+  std::unique_ptr<uint8_t[]> buf(new uint8_t[read ? kChunk * width : 1]);
   size_t n = size_t(count);
   for (size_t c = 0; c < n; c += kChunk) {
     size_t m = std::min(kChunk, n - c);
-    if (read) r.read(buf.data(), m * width);
+    if (read) r.read(buf.get(), m * width);
     for (size_t i = 0; i < m; i += kRun) {
       if (pb) pb->SetPosition(int32_t(c + i));
-      fn(buf.data() + i * width, std::min(kRun, m - i), out + c + i);
+      fn(buf.get() + i * width, std::min(kRun, m - i), out + c + i);
     }
   }
 }
