@@ -205,8 +205,9 @@ struct Placing {
       // The speed correction x * ((x - 1) * komega + 1) uses the komega of the turn under
       // construction, which is still 0 here; for a finite x it is exactly x.
       const uint16_t c = cnt[n];
-      // x is finite: the tick difference is, and the divisor is at least 1.
-      if (c < lop) set_mark(rows[n][c], fraction(TIndex::Diff(p->Ticks, t2), d, inv));
+      // x is finite: the tick difference is, and the divisor is at least 1. Every pulse of the
+      // span is later than t2, so its wrap-aware difference is the 32-bit one.
+      if (c < lop) set_mark(rows[n][c], fraction(int64_t(uint32_t(p->Ticks - t2)), d, inv));
       cnt[n] = vexal::chk::add(c, uint16_t(1));
     }
   }
