@@ -161,14 +161,18 @@ Span find_span(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
   const TIndex* base = r.Base.data();
   const uint32_t floor = r.fcompleteness < size ? size - r.fcompleteness - 1 : 0;
 
+  // TIndex::Diff(t, b) <= 0 holds when t - b lies in [-2^24, 0]: one subtraction and one
+  // unsigned compare against b biased by 2^24.
+  const int64_t b3 = int64_t(t3) - 16777216, b2 = int64_t(t2) - 16777216;
+  auto not_after = [](uint32_t t, int64_t b) { return uint64_t(int64_t(t) - b) <= 16777216u; };
   bool after_t2 = true;
   const uint32_t k2 = scan_down(base, size, inn, size - 1, floor, [&](const TIndex& p) {
-    if (TIndex::Diff(p.Ticks, t3) <= 0) return true;
-    after_t2 &= TIndex::Diff(p.Ticks, t2) > 0;
+    if (not_after(p.Ticks, b3)) return true;
+    after_t2 &= !not_after(p.Ticks, b2);
     return false;
   });
   const uint32_t k = scan_down(base, size, inn, after_t2 ? k2 : size - 1, floor,
-                               [t2](const TIndex& p) { return TIndex::Diff(p.Ticks, t2) <= 0; });
+                               [&](const TIndex& p) { return not_after(p.Ticks, b2); });
   return {k + 1, k2};
 }
 
