@@ -51,6 +51,12 @@ inline TIndex take(const TIndex& arg) {
   return p;
 }
 
+// TIndex::Diff(a, b) < 0, that is a - b in [-2^24, -1], as one unsigned compare of the
+// shifted difference instead of the wrap select.
+inline bool before(uint32_t a, uint32_t b) {
+  return uint64_t(int64_t(a) - int64_t(b) + 16777216) < 16777216u;
+}
+
 // Appends to the pulse ring and keeps its two newest pulses in time order. "Earlier" is
 // asked of the new pulse, so that the first pulse after a wrap of the tick counter counts as
 // later than the last one before it. The slot arithmetic is TBldFIFO's own, without a
@@ -365,7 +371,7 @@ struct Cursor {
   // The same on state the caller holds in locals.
   static void push(TIndex* base, uint32_t size, uint32_t& inn, uint32_t& prev, uint32_t& fill, uint64_t& last,
                    uint64_t bd) {
-    if (TIndex::Diff(ticks(bd), ticks(last)) < 0) {
+    if (before(ticks(bd), ticks(last))) {
       put(base, prev, bd);
       put(base, inn, last);
     } else {
