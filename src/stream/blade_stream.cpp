@@ -64,7 +64,8 @@ inline bool before(uint32_t a, uint32_t b) {
 inline void store_pulse(TBldFIFO& r, const TIndex& bd) {
   const uint32_t size = r.Size;
   uint32_t inn = r.InnInd;
-  if (size == 0 || size > r.Base.size() || inn >= size) throw vexal::RangeError();
+  // inn < size also rules out an empty ring.
+  if (inn >= size || size > r.Base.size()) throw vexal::RangeError();
   TIndex* base = r.Base.data();
   TIndex* newest = base + (inn == 0 ? size - 1 : inn - 1);
   if (TIndex::Diff(bd.Ticks, newest->Ticks) < 0) {
