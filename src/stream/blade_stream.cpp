@@ -51,6 +51,12 @@ inline TIndex take(const TIndex& arg) {
   return p;
 }
 
+// TIndex::Diff(a, b) < 0, that is a - b in [-2^24, -1], as one unsigned compare of the
+// shifted difference instead of the wrap select.
+inline bool before(uint32_t a, uint32_t b) {
+  return uint64_t(int64_t(a) - int64_t(b) + 16777216) < 16777216u;
+}
+
 // Appends to the pulse ring and keeps its two newest pulses in time order. "Earlier" is
 // asked of the new pulse, so that the first pulse after a wrap of the tick counter counts as
 // later than the last one before it. The slot arithmetic is TBldFIFO's own, without a
@@ -58,7 +64,8 @@ inline TIndex take(const TIndex& arg) {
 inline void store_pulse(TBldFIFO& r, const TIndex& bd) {
   const uint32_t size = r.Size;
   uint32_t inn = r.InnInd;
-  if (size == 0 || size > r.Base.size() || inn >= size) throw vexal::RangeError();
+  // inn < size also rules out an empty ring.
+  if (inn >= size || size > r.Base.size()) throw vexal::RangeError();
   TIndex* base = r.Base.data();
   TIndex* newest = base + (inn == 0 ? size - 1 : inn - 1);
   if (TIndex::Diff(bd.Ticks, newest->Ticks) < 0) {
@@ -161,14 +168,18 @@ Span find_span(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
   const TIndex* base = r.Base.data();
   const uint32_t floor = r.fcompleteness < size ? size - r.fcompleteness - 1 : 0;
 
+  // TIndex::Diff(t, b) <= 0 holds when t - b lies in [-2^24, 0]: one subtraction and one
+  // unsigned compare against b biased by 2^24.
+  const int64_t b3 = int64_t(t3) - 16777216, b2 = int64_t(t2) - 16777216;
+  auto not_after = [](uint32_t t, int64_t b) { return uint64_t(int64_t(t) - b) <= 16777216u; };
   bool after_t2 = true;
   const uint32_t k2 = scan_down(base, size, inn, size - 1, floor, [&](const TIndex& p) {
-    if (TIndex::Diff(p.Ticks, t3) <= 0) return true;
-    after_t2 &= TIndex::Diff(p.Ticks, t2) > 0;
+    if (not_after(p.Ticks, b3)) return true;
+    after_t2 &= !not_after(p.Ticks, b2);
     return false;
   });
   const uint32_t k = scan_down(base, size, inn, after_t2 ? k2 : size - 1, floor,
-                               [t2](const TIndex& p) { return TIndex::Diff(p.Ticks, t2) <= 0; });
+                               [&](const TIndex& p) { return not_after(p.Ticks, b2); });
   return {k + 1, k2};
 }
 
@@ -205,8 +216,9 @@ struct Placing {
       // The speed correction x * ((x - 1) * komega + 1) uses the komega of the turn under
       // construction, which is still 0 here; for a finite x it is exactly x.
       const uint16_t c = cnt[n];
-      // x is finite: the tick difference is, and the divisor is at least 1.
-      if (c < lop) set_mark(rows[n][c], fraction(TIndex::Diff(p->Ticks, t2), d, inv));
+      // x is finite: the tick difference is, and the divisor is at least 1. Every pulse of the
+      // span is later than t2, so its wrap-aware difference is the 32-bit one.
+      if (c < lop) set_mark(rows[n][c], fraction(int64_t(uint32_t(p->Ticks - t2)), d, inv));
       cnt[n] = vexal::chk::add(c, uint16_t(1));
     }
   }
@@ -360,7 +372,7 @@ struct Cursor {
   // The same on state the caller holds in locals.
   static void push(TIndex* base, uint32_t size, uint32_t& inn, uint32_t& prev, uint32_t& fill, uint64_t& last,
                    uint64_t bd) {
-    if (TIndex::Diff(ticks(bd), ticks(last)) < 0) {
+    if (before(ticks(bd), ticks(last))) {
       put(base, prev, bd);
       put(base, inn, last);
     } else {
