@@ -1,0 +1,188 @@
+// The blade stream's block path: the pulses of a block stored with the routing and the ring
+// checks done once per run of pulses instead of once per pulse.
+#include <algorithm>
+#include <cstring>
+
+#include "stream/candidates.h"
+#include "vexal/blade_stream.h"
+#include "vexal/errors.h"
+
+namespace {
+
+using vexal::stream::before;
+
+// What a channel's pulses need, by channel (the channels of 32 and above are ignored).
+constexpr uint8_t kNothing = 0x40;    // stored nowhere and no candidate
+constexpr uint8_t kCandidate = 0x80;  // a candidate of some stage; the low bits say where it is stored
+constexpr uint8_t kOneByOne = 0xFE;   // the per-pulse path, which raises
+constexpr uint8_t kStages = TBLDStream::kStages;
+
+// A stage's pulse ring as a run of the block sees it: its state in locals, written back
+// before anything else may look at the ring. The newest tick stays in a register, so the
+// order test never reads back a pulse just written.
+struct Ring {
+  TBldFIFO* fifo;
+  TIndex *base, *end, *to;  // to: the slot of the next pulse
+  uint32_t last, fill;
+  uint64_t pushed;
+
+  void load(TBldFIFO* r) {
+    fifo = r;
+    base = r->Base.data();
+    end = base + r->Size;
+    to = base + r->InnInd;
+    fill = r->fcompleteness;
+    pushed = 0;
+    last = (to == base ? end : to)[-1].Ticks;
+  }
+  void store() {
+    const uint32_t size = fifo->Size;
+    fifo->InnInd = uint32_t(to - base);
+    // As many pulses as were added count, up to the ring's size.
+    if (fill < size) fifo->fcompleteness = uint32_t(std::min<uint64_t>(size, fill + pushed));
+    fill = fifo->fcompleteness;
+    pushed = 0;
+  }
+};
+
+// Appends the 6 bytes of a pulse at q to a ring and keeps its two newest pulses in time order.
+inline void push(TIndex*& to, TIndex* base, TIndex* end, uint32_t& last, const unsigned char* q) {
+  uint32_t lo, tick;
+  uint16_t hi;
+  std::memcpy(&lo, q, 4);
+  std::memcpy(&hi, q + 4, 2);
+  std::memcpy(&tick, q + 2, 4);
+  auto* w = reinterpret_cast<unsigned char*>(to);
+  if (before(tick, last)) {
+    // The newest pulse moves up a slot and the new one takes its place.
+    auto* newest = reinterpret_cast<unsigned char*>((to == base ? end : to) - 1);
+    std::memcpy(w, newest, 4);
+    std::memcpy(w + 4, newest + 4, 2);
+    w = newest;
+  } else {
+    last = tick;
+  }
+  std::memcpy(w, &lo, 4);
+  std::memcpy(w + 4, &hi, 2);
+  if (++to == end) to = base;
+}
+
+// Stores pulses from k on until one needs more than its ring (its code is returned in code);
+// returns its index, n at the end of the block. With one ring, that ring's code is tested
+// first.
+template <bool One, class Push>
+size_t take(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, uint8_t only, Push push,
+            uint8_t& code) {
+  const auto* const from = reinterpret_cast<const unsigned char*>(pulses);
+  const auto* const stop = from + n * sizeof(TIndex);
+  for (const auto* q = from + k * sizeof(TIndex); q != stop; q += sizeof(TIndex)) {
+    const uint8_t c = route[*q];
+    if (One && c == only) {
+      push(c, q);
+    } else if (c < kStages) {
+      push(c, q);
+    } else if (c != kNothing) {
+      code = c;
+      return size_t(q - from) / sizeof(TIndex);
+    }
+  }
+  code = kNothing;
+  return n;
+}
+
+// Pulses from first on, up to and including the first revolution-mark candidate that makes a
+// turn; returns the index after the last pulse taken. The routing and the rings are read once
+// here and stay fixed until a candidate may have run the host's callback.
+size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
+  const uint32_t count = self.fdc->CountStage;
+  if (count > kStages) {
+    TBldStreamAddBld(&self, pulses[first]);
+    return first + 1;
+  }
+  Ring rings[kStages];
+  bool used[kStages] = {};
+  uint8_t route[256];
+  std::fill(std::begin(route), std::end(route), kNothing);
+  for (int c = 0; c < TBLDStream::kChannels; ++c) {
+    const uint32_t st = self.fchans[c].Stage;
+    if (st >= count) continue;
+    if (st >= self.Rcvr.size()) {
+      route[c] = kOneByOne;
+      continue;
+    }
+    TBldFIFO* r = self.Rcvr[st];
+    if (!r) continue;
+    if (r->Size == 0 || r->Size > r->Base.size() || r->InnInd >= r->Size) {
+      route[c] = kOneByOne;
+      continue;
+    }
+    route[c] = uint8_t(st);
+    if (!used[st]) rings[st].load(r), used[st] = true;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint16_t c = self.ftachochan[i];
+    if (c < TBLDStream::kChannels && route[c] != kOneByOne)
+      route[c] = uint8_t(kCandidate | (route[c] & 0x7F));
+  }
+  int stages_used = 0, only = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (used[i]) ++stages_used, only = int(i);
+
+  for (size_t from = first;;) {
+    uint8_t code;
+    size_t k;
+    if (stages_used == 1) {
+      // One stage's ring lives in registers: its position does not travel through memory
+      // from pulse to pulse.
+      Ring& r = rings[only];
+      TIndex *const base = r.base, *const end = r.end;
+      TIndex* to = r.to;
+      uint32_t last = r.last;
+      uint64_t pushed = 0;
+      k = take<true>(
+          pulses, from, n, route, uint8_t(only),
+          [&](uint8_t, const unsigned char* q) {
+            push(to, base, end, last, q);
+            ++pushed;
+          },
+          code);
+      r.pushed += pushed;
+      r.to = to, r.last = last;
+    } else {
+      k = take<false>(
+          pulses, from, n, route, 0,
+          [&](uint8_t c, const unsigned char* q) {
+            Ring& r = rings[c];
+            push(r.to, r.base, r.end, r.last, q);
+            ++r.pushed;
+          },
+          code);
+    }
+    if (k < n && code != kOneByOne && (code & 0x7F) < kStages) {
+      Ring& r = rings[code & 0x7F];
+      push(r.to, r.base, r.end, r.last, reinterpret_cast<const unsigned char*>(pulses + k));
+      ++r.pushed;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+      if (used[i]) rings[i].store();
+    if (k == n) return n;
+    if (code == kOneByOne) {
+      TBldStreamAddBld(&self, pulses[k]);
+      return k + 1;
+    }
+    // A candidate that made no turn ran no callback: the routing and the rings (which a
+    // candidate only reads) are as they were, and the run goes on.
+    uint64_t turns = 0;
+    for (uint32_t c : self.TurnCount) turns += c;
+    vexal::stream::candidates(self, pulses[k], count);
+    for (uint32_t c : self.TurnCount) turns -= c;
+    if (turns != 0) return k + 1;
+    from = k + 1;
+  }
+}
+
+}  // namespace
+
+void TBLDStream::AddBlds(const TIndex* pulses, size_t n) {
+  for (size_t k = 0; k < n;) k = add_run(*this, pulses, k, n);
+}

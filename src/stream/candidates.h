@@ -1,0 +1,21 @@
+// What the per-pulse and the block paths of the blade stream share: the time order of two
+// ticks and the hand-over of a revolution-mark candidate to its stages.
+#pragma once
+#include <cstdint>
+
+#include "vexal/blade_stream.h"
+
+namespace vexal::stream {
+
+// TIndex::Diff(a, b) < 0, that is a - b in [-2^24, -1], as one unsigned compare of the
+// shifted difference instead of the wrap select.
+inline bool before(uint32_t a, uint32_t b) {
+  return uint64_t(int64_t(a) - int64_t(b) + 16777216) < 16777216u;
+}
+
+// The pulse as a revolution-mark candidate of every stage among the first count whose tacho
+// is on its channel, whatever that stage's number; one stage's failure does not keep the
+// pulse from the others, and the first failure passes out after all of them.
+void candidates(TBLDStream& self, const TIndex& bd, uint32_t count);
+
+}  // namespace vexal::stream

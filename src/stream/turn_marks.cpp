@@ -1,0 +1,72 @@
+// Gathering a revolution's pulses and computing their phase marks a block at a time.
+#include "stream/turn_marks.h"
+
+#include <bit>
+#include <cstring>
+
+namespace vexal::stream {
+
+namespace {
+
+// The mark of a fraction (never a NaN) by the phase-mark rule: clamped to [0, 1], scaled by
+// 2^24 - 1 (exact in a Double) and truncated. The clamps compare the bit patterns as integers,
+// which orders non-negative Singles as their values and puts -0 and negative ones below 0:
+// the compiler vectorises integer selections, not floating-point ones. The result fits an
+// int32, whose conversion vectorises where an unsigned one does not.
+inline uint32_t scaled(float x) {
+  int32_t b = std::bit_cast<int32_t>(x);
+  b = b > 0 ? b : 0;
+  b = b < 0x3F800000 ? b : 0x3F800000;
+  return uint32_t(int32_t(double(std::bit_cast<float>(b)) * 16777215.0));
+}
+
+// An unsigned 32-bit value as a Double through the signed conversion, which vectorises.
+inline double as_double(uint32_t v) { return double(int32_t(v ^ 0x80000000u)) + 2147483648.0; }
+
+}  // namespace
+
+void gather_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t top, uint32_t floor,
+                 uint32_t start, const uint8_t* place, uint32_t sens, Gathered& g) {
+  const int64_t b = bias(start);
+  uint32_t j = g.cap;
+  bool bad = false;
+  // Positions above floor number fewer than the ring's slots, so j stays above 0.
+  scan_down(base, size, inn, top, floor, [&](const TIndex& p) {
+    uint32_t t;
+    std::memcpy(&t, reinterpret_cast<const unsigned char*>(&p) + 2, 4);
+    if (not_after(t, b)) return true;
+    const uint8_t s = place[p.Chan];
+    --j;
+    g.sensor[j] = s;
+    g.offset[j] = t - start;
+    bad |= s >= sens;
+    return false;
+  });
+  g.first = j;
+  g.count = g.cap - j;
+  g.misplaced = bad;
+}
+
+void compute_marks(Gathered& g, double d) {
+  const uint32_t* __restrict in = g.offset + g.first;
+  uint32_t* __restrict out = g.mark + g.first;
+  const uint32_t n = g.count;
+  const double inv = 1.0 / d;
+  // The product with 1 / d lies within 3 units of the last place of the rounded quotient.
+  // Where moving it by 4 to 8 units either way leaves its Single unchanged, so does rounding
+  // the quotient; elsewhere the quotient itself is taken.
+  constexpr double kUp = 1 + 0x1p-50, kDown = 1 - 0x1p-50;
+  int unsure = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const double q = as_double(in[i]) * inv;
+    unsure |= float(q * kUp) != float(q * kDown);
+    out[i] = scaled(float(q));
+  }
+  if (!unsure) return;
+  for (uint32_t i = 0; i < n; ++i) {
+    const double q = as_double(in[i]) * inv;
+    if (float(q * kUp) != float(q * kDown)) out[i] = scaled(float(as_double(in[i]) / d));
+  }
+}
+
+}  // namespace vexal::stream
