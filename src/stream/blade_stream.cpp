@@ -124,26 +124,29 @@ struct Top {
 };
 
 Top find_top(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
+  // Whether any pulse of the walk is not later than t2, from the least of their distances
+  // above t2's bias.
   const int64_t b3 = vs::bias(t3), b2 = vs::bias(t2);
-  bool after_t2 = true;
+  uint64_t least = UINT64_MAX;
   const uint32_t k2 =
       vs::scan_down(r.Base.data(), r.Size, r.InnInd, r.Size - 1, scan_floor(r), [&](const TIndex& p) {
-        if (vs::not_after(p.Ticks, b3)) return true;
-        after_t2 &= !vs::not_after(p.Ticks, b2);
+        const uint32_t t = p.Ticks;
+        if (vs::not_after(t, b3)) return true;
+        least = std::min(least, vs::above(t, b2));
         return false;
       });
-  return {k2, after_t2};
+  return {k2, least > 16777216u};
 }
 
 Span find_span(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
   const Top top = find_top(r, t2, t3);
-  const int64_t b2 = vs::bias(t2);
   const uint32_t k =
       vs::scan_down(r.Base.data(), r.Size, r.InnInd, top.after_t2 ? top.k2 : r.Size - 1, scan_floor(r),
-                    [&](const TIndex& p) { return vs::not_after(p.Ticks, b2); });
+                    [b2 = vs::bias(t2)](const TIndex& p) { return vs::not_after(p.Ticks, b2); });
   return {k + 1, top.k2};
 }
 
+// The ring's next slot once its turn is written.
 void advance(TTurnFIFO& ring) {
   ring.InnInd = vexal::chk::mod(ring.InnInd + 1, ring.Size);
   if (ring.fcompleteness < ring.Size) ++ring.fcompleteness;

@@ -27,24 +27,26 @@ inline double as_double(uint32_t v) { return double(int32_t(v ^ 0x80000000u)) + 
 
 void gather_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t top, uint32_t floor,
                  uint32_t start, const uint8_t* place, uint32_t sens, Gathered& g) {
+  uint8_t* __restrict sensor = g.sensor;
+  uint32_t* __restrict offset = g.offset;
   const int64_t b = bias(start);
   uint32_t j = g.cap;
-  bool bad = false;
+  uint32_t highest = 0;
   // Positions above floor number fewer than the ring's slots, so j stays above 0.
   scan_down(base, size, inn, top, floor, [&](const TIndex& p) {
     uint32_t t;
     std::memcpy(&t, reinterpret_cast<const unsigned char*>(&p) + 2, 4);
     if (not_after(t, b)) return true;
-    const uint8_t s = place[p.Chan];
+    const uint32_t s = place[p.Chan];
     --j;
-    g.sensor[j] = s;
-    g.offset[j] = t - start;
-    bad |= s >= sens;
+    sensor[j] = uint8_t(s);
+    offset[j] = t - start;
+    highest = std::max(highest, s);
     return false;
   });
   g.first = j;
   g.count = g.cap - j;
-  g.misplaced = bad;
+  g.misplaced = j < g.cap && highest >= sens;
 }
 
 void compute_marks(Gathered& g, double d) {

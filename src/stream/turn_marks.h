@@ -11,25 +11,26 @@
 
 namespace vexal::stream {
 
-// TIndex::Diff(t, b) <= 0, that is t - b in [-2^24, 0], as one subtraction and one unsigned
-// compare against b biased by 2^24 (bias(b)).
+// TIndex::Diff(t, b) <= 0, that is t - b in [-2^24, 0] (no wrap: a tick far ahead of b is
+// later), as one subtraction and one unsigned compare against b biased by 2^24 (bias(b)).
 inline int64_t bias(uint32_t b) { return int64_t(b) - 16777216; }
-inline bool not_after(uint32_t t, int64_t biased) { return uint64_t(int64_t(t) - biased) <= 16777216u; }
+inline uint64_t above(uint32_t t, int64_t biased) { return uint64_t(int64_t(t) - biased); }
+inline bool not_after(uint32_t t, int64_t biased) { return above(t, biased) <= 16777216u; }
 
 // From chronological position k down, the first position above floor whose pulse satisfies
-// stop, else floor. Runs of consecutive slots are walked without the wrap test per step.
+// stop, else floor. The slots are walked as at most two runs of consecutive slots, without a
+// wrap test per step.
 template <class Stop>
 uint32_t scan_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor, Stop stop) {
-  while (k > floor) {
-    const uint64_t at = uint64_t(k) + inn;
-    const uint32_t slot = uint32_t(at >= size ? at - size : at);
-    // Positions k down to k - slot lie in slots slot down to 0 (all of them down to 0 when
-    // slot is not below k).
-    const uint32_t low = std::max(floor + 1, k - std::min(k, slot));
-    for (const TIndex* p = base + slot; k >= low; --k, --p)
-      if (stop(*p)) return k;
-  }
-  return k;
+  if (k <= floor) return k;
+  const uint32_t slot = uint32_t(uint64_t(k) + inn >= size ? uint64_t(k) + inn - size : uint64_t(k) + inn);
+  const uint32_t left = k - floor;
+  const uint32_t first = std::min(left, slot + 1);
+  for (const TIndex *top = base + slot + 1, *p = top, *end = top - first; p != end;)
+    if (stop(*--p)) return k - uint32_t(top - 1 - p);
+  for (const TIndex *top = base + size, *p = top, *end = top - (left - first); p != end;)
+    if (stop(*--p)) return k - first - uint32_t(top - 1 - p);
+  return floor;
 }
 
 // Spans of up to this many pulses are gathered on the stack; the stream's rings are this size.
