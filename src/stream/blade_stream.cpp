@@ -184,15 +184,22 @@ void place_marks(TTurn& t, const vs::Gathered& g, int32_t sens, int32_t lop) {
   TPhMrk* rows[TBLDStream::kChannels];
   for (int32_t n = 0; n < sens; ++n) rows[n] = t.PhMark[size_t(n)].data();
   const uint32_t blades = uint32_t(lop);
+  // Held in locals: the byte stores of the marks could otherwise alias them.
+  const uint8_t* const sensor = g.sensor;
+  const uint32_t* const mark = g.mark;
   for (uint32_t i = g.first, end = g.first + g.count; i < end; ++i) {
-    const uint32_t n = g.sensor[i];
+    const uint32_t n = sensor[i];
     const uint32_t c = cnt[n];
-    if (c < blades) {
-      const uint32_t v = g.mark[i];
-      rows[n][c].High = uint16_t(v >> 8);
-      rows[n][c].Low = uint8_t(v);
-    }
     cnt[n] = c + 1;
+    if (c >= blades) continue;
+    // Every mark but a row's last is written as a word: its fourth byte falls on the next
+    // mark, which a later pulse or the zeroing of the row's rest overwrites.
+    auto* at = reinterpret_cast<unsigned char*>(rows[n] + c);
+    const uint32_t w = mark[i];
+    if (c + 1 < blades)
+      std::memcpy(at, &w, 4);
+    else
+      std::memcpy(at, &w, 3);
   }
   for (int32_t n = 0; n < sens; ++n) {
     if (cnt[n] < blades) std::fill(rows[n] + cnt[n], rows[n] + blades, TPhMrk{0, 0});

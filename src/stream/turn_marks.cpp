@@ -49,6 +49,11 @@ void gather_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t top, 
   g.misplaced = j < g.cap && highest >= sens;
 }
 
+// Where the loader picks a function's variant by the processor, the marks take 4 Doubles a
+// step where the processor has them; the arithmetic is the same either way.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void compute_marks(Gathered& g, double d) {
   const uint32_t* __restrict in = g.offset + g.first;
   uint32_t* __restrict out = g.mark + g.first;
@@ -62,12 +67,12 @@ void compute_marks(Gathered& g, double d) {
   for (uint32_t i = 0; i < n; ++i) {
     const double q = as_double(in[i]) * inv;
     unsure |= float(q * kUp) != float(q * kDown);
-    out[i] = scaled(float(q));
+    out[i] = mark_bytes(scaled(float(q)));
   }
   if (!unsure) return;
   for (uint32_t i = 0; i < n; ++i) {
     const double q = as_double(in[i]) * inv;
-    if (float(q * kUp) != float(q * kDown)) out[i] = scaled(float(as_double(in[i]) / d));
+    if (float(q * kUp) != float(q * kDown)) out[i] = mark_bytes(scaled(float(as_double(in[i]) / d)));
   }
 }
 

@@ -3,6 +3,7 @@
 // (written so that the compiler vectorises it).
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,7 +44,7 @@ struct Gathered {
   bool misplaced = false;  // a pulse of a channel without a sensor row of the stage
   uint8_t* sensor = nullptr;
   uint32_t* offset = nullptr;  // ticks after the revolution's start
-  uint32_t* mark = nullptr;    // 24-bit mark values
+  uint32_t* mark = nullptr;    // the marks' 3 bytes as a TPhMrk holds them, in the low bytes of a word
 };
 
 // Storage for a span of up to N pulses.
@@ -84,7 +85,15 @@ inline void append(Gathered& g, const TIndex& p, uint32_t start, const uint8_t* 
 }
 
 // The marks of the gathered offsets: float(offset / d), with the quotient rounded to a Double
-// first, clamped to [0, 1] and scaled to 24 bits by the phase-mark rule.
+// first, clamped to [0, 1] and scaled to 24 bits by the phase-mark rule; each stored as the
+// word whose first 3 bytes in memory are the TPhMrk.
+void compute_marks(Gathered& g, double d);
+
+// The word of a 24-bit mark value.
+inline uint32_t mark_bytes(uint32_t v) {
+  static_assert(std::endian::native == std::endian::little && sizeof(TPhMrk) == 3);
+  return (v >> 8) | (v & 0xFF) << 16;
+}
 void compute_marks(Gathered& g, double d);
 
 }  // namespace vexal::stream
