@@ -30,8 +30,7 @@ T* stage_object(const std::vector<T*>& v, uint32_t s) {
 // Writes the tick as one 4-byte store of its own, so that reading it back (the next pulse
 // compares with it) is forwarded from that store instead of waiting for the store to retire.
 inline void put(TIndex& to, const TIndex& p) {
-  to.Chan = p.Chan;
-  to.Marker = p.Marker;
+  std::memcpy(&to, &p, 2);
   std::atomic_signal_fence(std::memory_order_relaxed);
   to.Ticks = p.Ticks;
 }
@@ -59,11 +58,9 @@ inline TIndex take(const TIndex& arg) {
 // asked of the new pulse, so that the first pulse after a wrap of the tick counter counts as
 // later than the last one before it. The slot arithmetic is TBldFIFO's own, without a
 // division per pulse.
-inline void store_pulse(TBldFIFO& r, const TIndex& bd) {
+inline void push_pulse(TBldFIFO& r, const TIndex& bd) {
   const uint32_t size = r.Size;
   uint32_t inn = r.InnInd;
-  // inn < size also rules out an empty ring.
-  if (inn >= size || size > r.Base.size()) throw vexal::RangeError();
   TIndex* base = r.Base.data();
   TIndex* newest = base + (inn == 0 ? size - 1 : inn - 1);
   if (vs::before(bd.Ticks, newest->Ticks)) {
@@ -75,6 +72,12 @@ inline void store_pulse(TBldFIFO& r, const TIndex& bd) {
   }
   r.InnInd = ++inn == size ? 0 : inn;
   if (r.fcompleteness < size) ++r.fcompleteness;
+}
+
+// The same on a ring that may be broken, which raises.
+inline void store_pulse(TBldFIFO& r, const TIndex& bd) {
+  if (!vs::ring_sound(r)) throw vexal::RangeError();
+  push_pulse(r, bd);
 }
 
 // Whether the candidate is a revolution mark of stage st.
@@ -328,21 +331,38 @@ void vexal::stream::candidates(TBLDStream& self, const TIndex& bd, uint32_t coun
   if (failed) std::rethrow_exception(failed);
 }
 
+namespace {
+
+// The whole rule for one pulse: stored in its stage's ring (which raises for a stage not
+// built or a broken ring), then a candidate of every stage whose tacho is on its channel.
+[[gnu::noinline]] void add_pulse(TBLDStream& self, const TIndex bd) {
+  const uint32_t count = self.fdc->CountStage;
+  const uint32_t s = self.fchans[bd.Chan].Stage;
+  if (s < count)
+    if (TBldFIFO* r = stage_object(self.Rcvr, s)) store_pulse(*r, bd);
+  const uint32_t stages = std::min<uint32_t>(count, TBLDStream::kStages);
+  for (uint32_t i = 0; i < stages; ++i)
+    if (self.ftachochan[i] == bd.Chan) {
+      vs::candidates(self, bd, count);
+      break;
+    }
+  if (count > uint32_t(TBLDStream::kStages)) throw vexal::RangeError();
+}
+
+}  // namespace
+
+// Most pulses are a blade pulse of a built stage and no candidate: those are stored here
+// without a call or a stack frame; every other pulse takes the whole rule.
 VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
   const TIndex bd = take(arg);
   if (bd.Chan >= TBLDStream::kChannels) return;
   const uint32_t count = self->fdc->CountStage;
   const uint32_t s = self->fchans[bd.Chan].Stage;
-  if (s < count)
-    if (TBldFIFO* r = stage_object(self->Rcvr, s)) store_pulse(*r, bd);
-  // Most pulses are no candidate of any stage.
-  const uint32_t stages = std::min<uint32_t>(count, TBLDStream::kStages);
-  for (uint32_t i = 0; i < stages; ++i)
-    if (self->ftachochan[i] == bd.Chan) {
-      vs::candidates(*self, bd, count);
-      break;
-    }
-  if (count > uint32_t(TBLDStream::kStages)) throw vexal::RangeError();
+  bool plain = s < count && count <= uint32_t(TBLDStream::kStages) && s < self->Rcvr.size();
+  for (uint32_t i = 0; i < count && plain; ++i) plain = self->ftachochan[i] != bd.Chan;
+  TBldFIFO* r = plain ? self->Rcvr[s] : nullptr;
+  if (!r || !vs::ring_sound(*r)) return add_pulse(*self, bd);
+  push_pulse(*r, bd);
 }
 
 VEXAL_API(void) TBldStreamNewTurn(TBLDStream* self, TIndex bldW) {

@@ -46,24 +46,25 @@ struct Ring {
 };
 
 // Appends the 6 bytes of a pulse at q to a ring and keeps its two newest pulses in time order.
+// The tick is written as a 4-byte store of its own: a later walk down the ring reads it back
+// from the store instead of waiting for two stores to retire.
 inline void push(TIndex*& to, TIndex* base, TIndex* end, uint32_t& last, const unsigned char* q) {
-  uint32_t lo, tick;
-  uint16_t hi;
-  std::memcpy(&lo, q, 4);
-  std::memcpy(&hi, q + 4, 2);
+  uint16_t head;
+  uint32_t tick;
+  std::memcpy(&head, q, 2);
   std::memcpy(&tick, q + 2, 4);
   auto* w = reinterpret_cast<unsigned char*>(to);
   if (before(tick, last)) {
     // The newest pulse moves up a slot and the new one takes its place.
     auto* newest = reinterpret_cast<unsigned char*>((to == base ? end : to) - 1);
-    std::memcpy(w, newest, 4);
-    std::memcpy(w + 4, newest + 4, 2);
+    std::memcpy(w, newest, 2);
+    std::memcpy(w + 2, newest + 2, 4);
     w = newest;
   } else {
     last = tick;
   }
-  std::memcpy(w, &lo, 4);
-  std::memcpy(w + 4, &hi, 2);
+  std::memcpy(w, &head, 2);
+  std::memcpy(w + 2, &tick, 4);
   if (++to == end) to = base;
 }
 
@@ -112,7 +113,7 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
     }
     TBldFIFO* r = self.Rcvr[st];
     if (!r) continue;
-    if (r->Size == 0 || r->Size > r->Base.size() || r->InnInd >= r->Size) {
+    if (!vexal::stream::ring_sound(*r)) {
       route[c] = kOneByOne;
       continue;
     }

@@ -1,6 +1,7 @@
 // What the per-pulse and the block paths of the blade stream share: the time order of two
 // ticks and the hand-over of a revolution-mark candidate to its stages.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "vexal/blade_stream.h"
@@ -11,6 +12,12 @@ namespace vexal::stream {
 // shifted difference instead of the wrap select.
 inline bool before(uint32_t a, uint32_t b) {
   return uint64_t(int64_t(a) - int64_t(b) + 16777216) < 16777216u;
+}
+
+// Whether a pulse ring can take a pulse: a next slot inside its size, and its size inside its
+// storage (compared in bytes, which saves a division by the record's size).
+inline bool ring_sound(const TBldFIFO& r) {
+  return r.InnInd < r.Size && size_t(r.Size) * sizeof(TIndex) <= r.Base.size() * sizeof(TIndex);
 }
 
 // The pulse as a revolution-mark candidate of every stage among the first count whose tacho
