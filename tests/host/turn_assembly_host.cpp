@@ -433,9 +433,8 @@ TEST(TurnAssembly, MatchesTheDirectModel) {
     for (size_t block : {size_t(0), size_t(16), size_t(4000)}) {
       const std::vector<Turn> got = run(cfg.get(), bstm, rig.train, block, kb.seed);
       const std::string d = first_difference(got, model.out);
-      EXPECT_EQ(d, "") << kb.name << " (seed " << kb.seed << "), "
-                       << (block ? "blocks of 1 to " + std::to_string(block)
-                                 : std::string("one pulse per call"));
+      const std::string feed = block ? "blocks of 1 to " + std::to_string(block) : "one pulse per call";
+      EXPECT_TRUE(d.empty()) << kb.name << ", seed " << kb.seed << ", " << feed << ": " << d;
     }
   }
 }
