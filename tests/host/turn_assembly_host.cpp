@@ -346,11 +346,12 @@ std::vector<Turn> run(TCfgZov* cfg, double bstm, const std::vector<Event>& train
   std::mt19937 rng(seed);
   std::vector<TIndex> run;
   auto flush = [&] {
-    while (!run.empty()) {
-      const size_t n = std::min(run.size(), std::uniform_int_distribution<size_t>(1, block)(rng));
-      s->AddBlds(run.data(), n);
-      run.erase(run.begin(), run.begin() + long(n));
+    for (size_t k = 0; k < run.size();) {
+      const size_t n = std::min(run.size() - k, std::uniform_int_distribution<size_t>(1, block)(rng));
+      s->AddBlds(run.data() + k, n);
+      k += n;
     }
+    run.clear();
   };
   for (const Event& e : train) {
     if (e.direct) {
