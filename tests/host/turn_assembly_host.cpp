@@ -64,7 +64,8 @@ struct Model {
     for (size_t i = 0; i < cfg.size(); ++i)
       for (auto [peak, root] : cfg[i].pairs) owner[peak] = owner[root] = int(i);
     for (size_t i = 0; i < cfg.size(); ++i) {
-      st.push_back(Stage{cfg[i], {}, 0, {}, {}, 0, 0, 0});
+      st.emplace_back();
+      st.back().cfg = cfg[i];
       for (int c = 0; c < 32; ++c)
         if (owner[c] == int(i)) st.back().chans.push_back(uint8_t(c));
     }
@@ -93,6 +94,7 @@ struct Model {
     g.tacho_count = (g.tacho_count + 1) % (g.cfg.divisor + 1);
     if (!mark) return;
     g.marks.push_back(tick);
+    if (g.marks.size() > 5) g.marks.erase(g.marks.begin());
     const size_t n = g.marks.size();
     int64_t dur = 0;
     uint32_t t2 = 0, t3 = 0;
@@ -110,7 +112,8 @@ struct Model {
     t.marks.assign(sens, std::vector<uint32_t>(size_t(lop), 0));
     std::vector<int> cnt(sens, 0);
     if (dur > 0) {
-      // The scans never reach the oldest of 1,024 stored pulses.
+      // The scans stop at the oldest of 1,024 stored pulses without looking at it; below fewer,
+      // they stop at the first slot never written, which is no pulse.
       const int m = int(std::min<size_t>(g.pulses.size(), 1023));
       auto at = [&](int k) { return g.pulses[g.pulses.size() - size_t(m) + size_t(k)]; };
       int k2 = m - 1;
