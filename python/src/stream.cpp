@@ -124,7 +124,9 @@ class Stream {
     for (size_t n = 0; n < t.sensors; ++n) {
       t.bad.push_back(turn.ChIsBad[n]);
       const TPhMrk* row = turn.PhMark[n].data();
-      for (size_t b = 0; b < t.blades; ++b) *out++ = float(row[b]);
+      // The 24-bit value is exact in a Single and so is its scaling by 2^-24: the same fraction
+      // as the mark's own conversion, without the Double steps.
+      for (size_t b = 0; b < t.blades; ++b) *out++ = float(row[b].value()) * 0x1p-24f;
     }
     return true;
   }

@@ -178,45 +178,24 @@ TTurn* next_slot(const TTurnFIFO& ring, int32_t sens, int32_t lop) {
   return t;
 }
 
-// Writes the gathered marks into a turn of sens rows of lop marks: the b-th pulse of a sensor
+// Writes the staged marks into a turn of sens rows of lop marks: the b-th pulse of a sensor
 // is blade b, marks no pulse reached are 0, and a sensor is bad unless it had lop pulses.
 // The speed correction x * ((x - 1) * komega + 1) uses the komega of the turn under
 // construction, which is still 0 here; for a finite x it is exactly x.
-void place_marks(TTurn& t, const vs::Gathered& g, int32_t sens, int32_t lop) {
-  uint32_t cnt[TBLDStream::kChannels] = {};
-  TPhMrk* rows[TBLDStream::kChannels];
-  for (int32_t n = 0; n < sens; ++n) rows[n] = t.PhMark[size_t(n)].data();
-  const uint32_t blades = uint32_t(lop);
-  // Held in locals: the byte stores of the marks could otherwise alias them.
-  const uint8_t* const sensor = g.sensor;
-  const uint32_t* const mark = g.mark;
-  for (uint32_t i = g.first, end = g.first + g.count; i < end; ++i) {
-    const uint32_t n = sensor[i];
-    const uint32_t c = cnt[n];
-    cnt[n] = c + 1;
-    if (c >= blades) continue;
-    // Every mark but a row's last is written as a word: its fourth byte falls on the next
-    // mark, which a later pulse or the zeroing of the row's rest overwrites.
-    auto* at = reinterpret_cast<unsigned char*>(rows[n] + c);
-    const uint32_t w = mark[i];
-    if (c + 1 < blades)
-      std::memcpy(at, &w, 4);
-    else
-      std::memcpy(at, &w, 3);
+void place_marks(TTurn& t, const vs::Staging& st) {
+  const uint32_t blades = st.blades;
+  for (uint32_t n = 0; n < st.sens; ++n) {
+    auto* row = reinterpret_cast<unsigned char*>(t.PhMark[n].data());
+    const uint32_t* w = st.marks + size_t(n) * blades;
+    const uint32_t m = st.filled(n);
+    // A mark is written as a word whose fourth byte falls on the next mark, which the next
+    // word or the zeroing of the row's rest overwrites; a full row's last mark has no next.
+    const uint32_t wide = m == blades && m > 0 ? m - 1 : m;
+    for (uint32_t b = 0; b < wide; ++b) std::memcpy(row + 3 * size_t(b), w + b, 4);
+    if (wide < m) std::memcpy(row + 3 * size_t(wide), w + wide, 3);
+    std::memset(row + 3 * size_t(m), 0, 3 * size_t(blades - m));
+    t.ChIsBad[n] = st.cnt[n] != blades;
   }
-  for (int32_t n = 0; n < sens; ++n) {
-    if (cnt[n] < blades) std::fill(rows[n] + cnt[n], rows[n] + blades, TPhMrk{0, 0});
-    t.ChIsBad[size_t(n)] = cnt[n] != blades;
-  }
-}
-
-// No sensor may have more than 65,535 pulses in one revolution; only a ring of more slots
-// than that can hold so many.
-void check_counts(const vs::Gathered& g) {
-  if (g.count <= 65535) return;
-  uint32_t cnt[256] = {};
-  for (uint32_t i = g.first; i < g.first + g.count; ++i)
-    if (++cnt[g.sensor[i]] > 65535) throw vexal::IntOverflow();
 }
 
 // A revolution mark candidate of stage st: when it is a mark, the revolution between the
@@ -257,35 +236,47 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
   }
 
   // The span's pulses and their marks, before anything of the turn is written.
-  vs::GatherStore<vs::kGatherMax> store;
-  vs::GatherHeap heap;
-  vs::Gathered g = store.view();
+  vs::Staging sg;
+  sg.sens = uint32_t(sens);
+  sg.blades = uint32_t(lop);
+  constexpr size_t kLocal = 4096;
+  uint32_t offsets[kLocal], marks[kLocal];
+  std::vector<uint32_t> big;  // for a stage of more sensors and blades than that
   if (dur > 0 && rcvr->Size > 0) {
     const uint32_t size = rcvr->Size;
-    if (size > rcvr->Base.size() || rcvr->InnInd >= size) throw vexal::RangeError();
-    if (size > g.cap) g = heap.view(size);
-    // Channels of 32 and above have no place; nor has a sensor number of 255 and above, which
-    // lies beyond any stage's sensors as well.
-    uint8_t place[256];
-    std::fill(std::begin(place), std::end(place), uint8_t(0xFF));
-    for (int c = 0; c < TBLDStream::kChannels; ++c)
-      place[c] = uint8_t(std::min<uint16_t>(s.fchans[c].NmbInStage, 0xFF));
-    const TIndex* base = rcvr->Base.data();
-    if (gates && s.fdc->UseGates) {
-      const auto [k1, k2] = find_span(*rcvr, t2, t3);
-      for (uint32_t k = k1; k <= k2 && k1 <= k2; ++k) {
-        const TIndex& p = base[(uint64_t(k) + rcvr->InnInd) % size];
-        if (TAngleGatesInGates(gates, p)) vs::append(g, p, t2, place, uint32_t(sens));
-      }
+    if (!vs::ring_sound(*rcvr)) throw vexal::RangeError();
+    const size_t need = size_t(sens + 1) * size_t(lop);
+    if (need <= kLocal) {
+      sg.rows = offsets;
+      sg.marks = marks;
     } else {
-      const Top top = find_top(*rcvr, t2, t3);
-      // A pulse above k2 that is not later than t2 ends the run of later pulses above the span.
-      if (top.after_t2)
-        vs::gather_down(base, size, rcvr->InnInd, top.k2, scan_floor(*rcvr), t2, place, uint32_t(sens), g);
+      big.resize(2 * need);
+      sg.rows = big.data();
+      sg.marks = big.data() + need;
     }
-    if (g.misplaced) throw vexal::RangeError();
-    check_counts(g);
-    vs::compute_marks(g, double(dur));
+    sg.route([&](uint32_t c) { return uint32_t(s.fchans[c].NmbInStage); });
+    const auto [k1, k2] = find_span(*rcvr, t2, t3);
+    if (k1 <= k2) {
+      const uint32_t from = uint32_t((uint64_t(k1) + rcvr->InnInd) % size);
+      const TIndex* base = rcvr->Base.data();
+      if (gates && s.fdc->UseGates)
+        vs::stage_span(base, size, from, k2 - k1 + 1, t2, sg,
+                       [gates](const TIndex& p) { return TAngleGatesInGates(gates, p); });
+      else
+        vs::stage_span(base, size, from, k2 - k1 + 1, t2, sg, [](const TIndex&) { return true; });
+    }
+    if (sg.misplaced()) throw vexal::RangeError();
+    bool full = true;
+    for (uint32_t n = 0; n < sg.sens; ++n) {
+      if (sg.cnt[n] > 65535) throw vexal::IntOverflow();
+      full &= sg.cnt[n] >= sg.blades;
+    }
+    // Full rows lie one after another: their marks are one block.
+    if (full)
+      vs::compute_marks(sg.rows, sg.marks, sg.sens * sg.blades, double(dur));
+    else
+      for (uint32_t n = 0; n < sg.sens; ++n)
+        vs::compute_marks(sg.rows + size_t(n) * lop, sg.marks + size_t(n) * lop, sg.filled(n), double(dur));
   }
 
   const TTurn& prev = *turns->GetX(turns->Size - 1);
@@ -297,7 +288,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
 
   TTurn* slot = next_slot(*turns, sens, lop);
   TTurn& turn = slot ? *slot : work_turn(s, st, sens, lop);
-  place_marks(turn, g, sens, lop);
+  place_marks(turn, sg);
   turn.turnnumber = number;
   turn.duration = duration;
   turn.komega = komega;

@@ -25,39 +25,12 @@ inline double as_double(uint32_t v) { return double(int32_t(v ^ 0x80000000u)) + 
 
 }  // namespace
 
-void gather_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t top, uint32_t floor,
-                 uint32_t start, const uint8_t* place, uint32_t sens, Gathered& g) {
-  uint8_t* __restrict sensor = g.sensor;
-  uint32_t* __restrict offset = g.offset;
-  const int64_t b = bias(start);
-  uint32_t j = g.cap;
-  uint32_t highest = 0;
-  // Positions above floor number fewer than the ring's slots, so j stays above 0.
-  scan_down(base, size, inn, top, floor, [&](const TIndex& p) {
-    uint32_t t;
-    std::memcpy(&t, reinterpret_cast<const unsigned char*>(&p) + 2, 4);
-    if (not_after(t, b)) return true;
-    const uint32_t s = place[p.Chan];
-    --j;
-    sensor[j] = uint8_t(s);
-    offset[j] = t - start;
-    highest = std::max(highest, s);
-    return false;
-  });
-  g.first = j;
-  g.count = g.cap - j;
-  g.misplaced = j < g.cap && highest >= sens;
-}
-
 // Where the loader picks a function's variant by the processor, the marks take 4 Doubles a
 // step where the processor has them; the arithmetic is the same either way.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void compute_marks(Gathered& g, double d) {
-  const uint32_t* __restrict in = g.offset + g.first;
-  uint32_t* __restrict out = g.mark + g.first;
-  const uint32_t n = g.count;
+void compute_marks(const uint32_t* __restrict in, uint32_t* __restrict out, uint32_t n, double d) {
   const double inv = 1.0 / d;
   // The product with 1 / d lies within 3 units of the last place of the rounded quotient.
   // Where moving it by 4 to 8 units either way leaves its Single unchanged, so does rounding

@@ -34,66 +34,60 @@ uint32_t scan_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, 
   return floor;
 }
 
-// Spans of up to this many pulses are gathered on the stack; the stream's rings are this size.
-constexpr uint32_t kGatherMax = 1024;
+// Where a turn's marks are assembled before any of the turn is written: per sensor row the
+// tick offsets of its first `blades` pulses in time order, later their mark words, and one row
+// more for pulses of a channel that has no sensor of the stage.
+struct Staging {
+  static constexpr uint32_t kRows = 33;  // sensors of a stage, and the row of no sensor
+  uint32_t sens = 0, blades = 0;
+  uint32_t* rows = nullptr;   // (sens + 1) x blades offsets
+  uint32_t* marks = nullptr;  // sens x blades mark words
+  uint32_t cnt[kRows] = {};   // pulses per row, also those beyond the row's blades
+  uint8_t place[256];         // row of each channel
 
-// A span's pulses as tick offsets and sensors, in time order at [first, first + count) of
-// arrays of cap entries, and their marks once computed.
-struct Gathered {
-  uint32_t first = 0, count = 0, cap = 0;
-  bool misplaced = false;  // a pulse of a channel without a sensor row of the stage
-  uint8_t* sensor = nullptr;
-  uint32_t* offset = nullptr;  // ticks after the revolution's start
-  uint32_t* mark = nullptr;    // the marks' 3 bytes as a TPhMrk holds them, in the low bytes of a word
-};
-
-// Storage for a span of up to N pulses.
-template <uint32_t N>
-struct GatherStore {
-  uint8_t sensor[N];
-  uint32_t offset[N];
-  uint32_t mark[N];
-  Gathered view() { return Gathered{0, 0, N, false, sensor, offset, mark}; }
-};
-
-// Storage for a longer span, allocated when one is met.
-struct GatherHeap {
-  std::vector<uint8_t> sensor;
-  std::vector<uint32_t> offset, mark;
-  Gathered view(uint32_t n) {
-    sensor.resize(n);
-    offset.resize(n);
-    mark.resize(n);
-    return Gathered{0, 0, n, false, sensor.data(), offset.data(), mark.data()};
+  // The place of every channel: its sensor number where that is a sensor of the stage.
+  template <class Sensor>
+  void route(Sensor sensor) {
+    std::fill(std::begin(place), std::end(place), uint8_t(sens));
+    for (uint32_t c = 0; c < 32; ++c) place[c] = uint8_t(std::min<uint32_t>(sensor(c), sens));
   }
+  uint32_t misplaced() const { return cnt[sens]; }
+  uint32_t filled(uint32_t n) const { return std::min(cnt[n], blades); }
 };
 
-// Walks the ring down from position top to the lowest position above floor and gathers its
-// pulses until the first one not later than start, filling g from its end; g holds at least
-// as many entries as the ring has slots. place maps a channel to its sensor (255 for none); a
-// sensor of sens or above sets misplaced.
-void gather_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t top, uint32_t floor,
-                 uint32_t start, const uint8_t* place, uint32_t sens, Gathered& g);
-
-// Appends one pulse after start; g has room for it.
-inline void append(Gathered& g, const TIndex& p, uint32_t start, const uint8_t* place, uint32_t sens) {
-  const uint8_t s = place[p.Chan];
-  const uint32_t j = g.first + g.count++;
-  g.sensor[j] = s;
-  g.offset[j] = p.Ticks - start;
-  g.misplaced |= s >= sens;
+// Stages the count pulses from slot from on, round the ring at most once, that admit lets
+// through; each is later than start.
+template <class Admit>
+void stage_span(const TIndex* base, uint32_t size, uint32_t from, uint32_t count, uint32_t start, Staging& st,
+                Admit admit) {
+  uint32_t* row[Staging::kRows];
+  for (uint32_t n = 0; n <= st.sens; ++n) row[n] = st.rows + size_t(n) * st.blades;
+  const uint32_t blades = st.blades;
+  uint32_t cnt[Staging::kRows] = {};
+  auto run = [&](const TIndex* p, const TIndex* end) {
+    for (; p != end; ++p) {
+      if (!admit(*p)) continue;
+      const uint32_t n = st.place[p->Chan];
+      const uint32_t c = cnt[n];
+      cnt[n] = c + 1;
+      if (c < blades) row[n][c] = p->Ticks - start;
+    }
+  };
+  const uint32_t first = std::min(count, size - from);
+  run(base + from, base + from + first);
+  run(base, base + (count - first));
+  std::copy(std::begin(cnt), std::end(cnt), st.cnt);
 }
 
-// The marks of the gathered offsets: float(offset / d), with the quotient rounded to a Double
-// first, clamped to [0, 1] and scaled to 24 bits by the phase-mark rule; each stored as the
-// word whose first 3 bytes in memory are the TPhMrk.
-void compute_marks(Gathered& g, double d);
+// The marks of n offsets: float(offset / d), with the quotient rounded to a Double first,
+// clamped to [0, 1] and scaled to 24 bits by the phase-mark rule, each as the word whose
+// first 3 bytes in memory are the TPhMrk.
+void compute_marks(const uint32_t* in, uint32_t* out, uint32_t n, double d);
 
 // The word of a 24-bit mark value.
 inline uint32_t mark_bytes(uint32_t v) {
   static_assert(std::endian::native == std::endian::little && sizeof(TPhMrk) == 3);
   return (v >> 8) | (v & 0xFF) << 16;
 }
-void compute_marks(Gathered& g, double d);
 
 }  // namespace vexal::stream
