@@ -326,7 +326,12 @@ namespace {
 
 // The whole rule for one pulse: stored in its stage's ring (which raises for a stage not
 // built or a broken ring), then a candidate of every stage whose tacho is on its channel.
-[[gnu::noinline]] void add_pulse(TBLDStream& self, const TIndex bd) {
+// The pulse travels as its channel, marker and tick in registers.
+[[gnu::noinline]] void add_pulse(TBLDStream& self, uint32_t head, uint32_t ticks) {
+  TIndex bd;
+  bd.Chan = uint8_t(head);
+  bd.Marker = uint8_t(head >> 8);
+  bd.Ticks = ticks;
   const uint32_t count = self.fdc->CountStage;
   const uint32_t s = self.fchans[bd.Chan].Stage;
   if (s < count)
@@ -352,7 +357,8 @@ VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
   bool plain = s < count && count <= uint32_t(TBLDStream::kStages) && s < self->Rcvr.size();
   for (uint32_t i = 0; i < count && plain; ++i) plain = self->ftachochan[i] != bd.Chan;
   TBldFIFO* r = plain ? self->Rcvr[s] : nullptr;
-  if (!r || !vs::ring_sound(*r)) return add_pulse(*self, bd);
+  if (!r || !vs::ring_sound(*r))
+    return add_pulse(*self, uint32_t(bd.Chan) | uint32_t(bd.Marker) << 8, bd.Ticks);
   push_pulse(*r, bd);
 }
 
