@@ -185,6 +185,8 @@ TTurn* next_slot(const TTurnFIFO& ring, int32_t sens, int32_t lop) {
 void place_marks(TTurn& t, const vs::Staging& st) {
   const uint32_t blades = st.blades;
   for (uint32_t n = 0; n < st.sens; ++n) {
+    t.ChIsBad[n] = st.cnt[n] != blades;
+    if (blades == 0) continue;
     auto* row = reinterpret_cast<unsigned char*>(t.PhMark[n].data());
     const uint32_t* w = st.marks + size_t(n) * blades;
     const uint32_t m = st.filled(n);
@@ -194,7 +196,6 @@ void place_marks(TTurn& t, const vs::Staging& st) {
     for (uint32_t b = 0; b < wide; ++b) std::memcpy(row + 3 * size_t(b), w + b, 4);
     if (wide < m) std::memcpy(row + 3 * size_t(wide), w + wide, 3);
     std::memset(row + 3 * size_t(m), 0, 3 * size_t(blades - m));
-    t.ChIsBad[n] = st.cnt[n] != blades;
   }
 }
 
@@ -239,7 +240,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
   vs::Staging sg;
   sg.sens = uint32_t(sens);
   sg.blades = uint32_t(lop);
-  constexpr size_t kLocal = 4096;
+  constexpr size_t kLocal = 2048;
   uint32_t offsets[kLocal], marks[kLocal];
   std::vector<uint32_t> big;  // for a stage of more sensors and blades than that
   if (dur > 0 && rcvr->Size > 0) {

@@ -149,7 +149,8 @@ struct Knobs {
   double len_min, len_max;  // revolution lengths, log-uniform
   uint32_t before_wrap;     // the train starts this many ticks before the counter wraps
   double back, swap, displace, dup, stray, high, miss, extra, burst, direct;
-  bool ties;  // revolutions of 49 * 2^25 ticks, blades at half-way points between Singles
+  bool ties;     // revolutions of 49 * 2^25 ticks, blades at half-way points between Singles
+  int wide = 0;  // channels of a first stage of 90 blades and 16 pairs (0: 1 to 4, as every stage)
 };
 
 struct Rig {
@@ -173,8 +174,14 @@ Rig make_rig(const Knobs& kb) {
   };
   const int empty = kb.empty_stage ? uni(0, S - 1) : -1;
   for (int i = 0; i < S; ++i) {
-    StageCfg s{uni(1, 90), kb.ties ? 0 : uni(0, 3), take(), {}};
-    if (i != empty) {
+    const bool wide = kb.wide && i == 0;
+    StageCfg s{wide ? 90 : uni(1, 90), kb.ties ? 0 : uni(0, 3), take(), {}};
+    if (wide) {
+      std::vector<uint8_t> own;
+      for (int n = kb.wide; n > 0; --n) own.push_back(take());
+      for (size_t j = 0; j < 16; ++j)
+        s.pairs.push_back({own[2 * j % own.size()], own[(2 * j + 1) % own.size()]});
+    } else if (i != empty) {
       std::vector<uint8_t> own;
       for (int n = uni(1, 4); n > 0; --n) own.push_back(take());
       const int pairs = uni(1, 6);
@@ -414,6 +421,7 @@ const Knobs kScenarios[] = {
   {"random",              8, 100000, 0, true,  false, 300,     1e6,     5000,     0.02, 0.003, 0.002, 0.002, 0.01, 0.01, 0.003, 0.003, 0.01, 0.03, false},
   {"random",              9,  50000, 0, false, true,  3000,    3e5,     800000,   0.02, 0.003, 0.002, 0.002, 0.01, 0.01, 0.003, 0.003, 0.01, 0.03, false},
   {"half-way ties",       7,   5000, 1, false, false, 1,       1,       4000000,  0,    0,     0,     0,     0,    0,    0,     0,     0,    0,    true},
+  {"wide stage",         10,  40000, 2, false, false, 20000,   60000,   300000,   0.01, 0.002, 0.001, 0.001, 0.01, 0.01, 0.003, 0.003, 0,    0.02, false, 24},
 };
 // clang-format on
 
@@ -430,8 +438,9 @@ TEST(TurnAssembly, MatchesTheDirectModel) {
       rows += t.bad.size();
       good += size_t(std::count(t.bad.begin(), t.bad.end(), 0));
     }
-    // A train whose sensors all missed their blades would prove little about the marks.
-    EXPECT_GT(good, rows / 4) << kb.name;
+    // A train whose sensors all missed their blades would prove little about the marks. A wide
+    // stage's revolution outgrows the pulse ring, so most of its sensors come out short.
+    EXPECT_GT(good, kb.wide ? 0 : rows / 4) << kb.name;
 
     auto cfg = make_cfg(rig.stages);
     for (size_t block : {size_t(0), size_t(16), size_t(4000)}) {
