@@ -127,25 +127,22 @@ struct Top {
 };
 
 Top find_top(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
-  // Whether any pulse of the walk is not later than t2, from the least of their distances
-  // above t2's bias.
-  const int64_t b3 = vs::bias(t3), b2 = vs::bias(t2);
-  uint64_t least = UINT64_MAX;
+  bool any = false;
   const uint32_t k2 =
       vs::scan_down(r.Base.data(), r.Size, r.InnInd, r.Size - 1, scan_floor(r), [&](const TIndex& p) {
         const uint32_t t = p.Ticks;
-        if (vs::not_after(t, b3)) return true;
-        least = std::min(least, vs::above(t, b2));
+        if (vs::not_after(t, t3)) return true;
+        any |= vs::not_after(t, t2);
         return false;
       });
-  return {k2, least > 16777216u};
+  return {k2, !any};
 }
 
 Span find_span(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
   const Top top = find_top(r, t2, t3);
   const uint32_t k =
       vs::scan_down(r.Base.data(), r.Size, r.InnInd, top.after_t2 ? top.k2 : r.Size - 1, scan_floor(r),
-                    [b2 = vs::bias(t2)](const TIndex& p) { return vs::not_after(p.Ticks, b2); });
+                    [t2](const TIndex& p) { return vs::not_after(p.Ticks, t2); });
   return {k + 1, top.k2};
 }
 

@@ -8,10 +8,15 @@
 
 namespace vexal::stream {
 
-// TIndex::Diff(a, b) < 0, that is a - b in [-2^24, -1], as one unsigned compare of the
-// shifted difference instead of the wrap select.
+// TIndex::Diff(a, b) < 0, that is a - b in [-2^24, -1] (no wrap: a tick far ahead of b is
+// later), as one unsigned compare of the shifted difference instead of the wrap select; on
+// 32-bit processors as two 32-bit compares.
 inline bool before(uint32_t a, uint32_t b) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
   return uint64_t(int64_t(a) - int64_t(b) + 16777216) < 16777216u;
+#else
+  return a < b && b - a <= 16777216u;
+#endif
 }
 
 // Whether a pulse ring can take a pulse: a next slot inside its size, and its size inside its

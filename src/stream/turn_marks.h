@@ -13,10 +13,16 @@
 namespace vexal::stream {
 
 // TIndex::Diff(t, b) <= 0, that is t - b in [-2^24, 0] (no wrap: a tick far ahead of b is
-// later), as one subtraction and one unsigned compare against b biased by 2^24 (bias(b)).
-inline int64_t bias(uint32_t b) { return int64_t(b) - 16777216; }
-inline uint64_t above(uint32_t t, int64_t biased) { return uint64_t(int64_t(t) - biased); }
-inline bool not_after(uint32_t t, int64_t biased) { return above(t, biased) <= 16777216u; }
+// later). Where registers are 64 bits wide, one subtraction and one unsigned compare against b
+// biased by 2^24; on 32-bit processors, which would need two words for that, two 32-bit
+// compares.
+inline bool not_after(uint32_t t, uint32_t b) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  return uint64_t(int64_t(t) - (int64_t(b) - 16777216)) <= 16777216u;
+#else
+  return t <= b && b - t <= 16777216u;
+#endif
+}
 
 // From chronological position k down, the first position above floor whose pulse satisfies
 // stop, else floor. The slots are walked as at most two runs of consecutive slots, without a
