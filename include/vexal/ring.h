@@ -51,7 +51,10 @@ inline constexpr int64_t TBigiSnglArr = 33554430, TBigiCardArr = 33554430;
 namespace vexal {
 // Slot of chronological position p in a ring of size slots whose next write goes to inn.
 inline uint32_t ring_slot(int32_t p, uint32_t inn, uint32_t size) {
-  int64_t s = (int64_t(p) + inn) % int64_t(size);
+  const int64_t a = int64_t(p) + inn;
+  // A position within one lap of the write slot, the usual case, needs no division.
+  if (a >= 0 && a < 2 * int64_t(size)) return uint32_t(a < int64_t(size) ? a : a - size);
+  int64_t s = a % int64_t(size);
   return uint32_t(s < 0 ? s + size : s);
 }
 }  // namespace vexal

@@ -61,7 +61,10 @@ namespace vexal::detail {
 // Slot of chronological position p in a ring of size slots whose next write goes to inn.
 inline uint32_t ring_slot(uint32_t p, uint32_t inn, uint32_t size) {
   if (size == 0) throw DivByZero();
-  return uint32_t((uint64_t(p) + inn) % size);
+  const uint64_t a = uint64_t(p) + inn;
+  // A position within one lap of the write slot, the usual case, needs no division.
+  if (a < 2 * uint64_t(size)) return uint32_t(a < size ? a : a - size);
+  return uint32_t(a % size);
 }
 }  // namespace vexal::detail
 

@@ -148,7 +148,8 @@ Span find_span(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
 
 // The ring's next slot once its turn is written.
 void advance(TTurnFIFO& ring) {
-  ring.InnInd = vexal::chk::mod(ring.InnInd + 1, ring.Size);
+  const uint32_t next = ring.InnInd + 1;
+  ring.InnInd = next < ring.Size ? next : vexal::chk::mod(next, ring.Size);
   if (ring.fcompleteness < ring.Size) ++ring.fcompleteness;
 }
 
@@ -255,7 +256,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     sg.route([&](uint32_t c) { return uint32_t(s.fchans[c].NmbInStage); });
     const auto [k1, k2] = find_span(*rcvr, t2, t3);
     if (k1 <= k2) {
-      const uint32_t from = uint32_t((uint64_t(k1) + rcvr->InnInd) % size);
+      const uint32_t from = vexal::detail::ring_slot(k1, rcvr->InnInd, size);
       const TIndex* base = rcvr->Base.data();
       if (gates && s.fdc->UseGates)
         vs::stage_span(base, size, from, k2 - k1 + 1, t2, sg,
