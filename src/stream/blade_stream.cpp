@@ -186,8 +186,8 @@ void place_marks(TTurn& t, const vs::Staging& st) {
     t.ChIsBad[n] = st.cnt[n] != blades;
     if (blades == 0) continue;
     auto* row = reinterpret_cast<unsigned char*>(t.PhMark[n].data());
-    const uint32_t* w = st.marks + size_t(n) * blades;
     const uint32_t m = st.filled(n);
+    const uint32_t* w = m ? st.marks + size_t(n) * blades : nullptr;
     // A mark is written as a word whose fourth byte falls on the next mark, which the next
     // word or the zeroing of the row's rest overwrites; a full row's last mark has no next.
     const uint32_t wide = m == blades && m > 0 ? m - 1 : m;

@@ -1,5 +1,6 @@
 // What the per-pulse and the block paths of the blade stream share: the time order of two
-// ticks and the hand-over of a revolution-mark candidate to its stages.
+// ticks, the test of a pulse ring and the hand-over of a revolution-mark candidate to its
+// stages.
 #pragma once
 #include <cstddef>
 #include <cstdint>

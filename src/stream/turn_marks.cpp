@@ -1,8 +1,7 @@
-// Gathering a revolution's pulses and computing their phase marks a block at a time.
+// The phase marks of a revolution's staged pulses, a block of them at a time.
 #include "stream/turn_marks.h"
 
 #include <bit>
-#include <cstring>
 
 namespace vexal::stream {
 

@@ -1,12 +1,12 @@
-// The revolution's pulses turned into phase marks: the walks down the pulse ring, the gathering
-// of a span's tick offsets and sensors, and the mark arithmetic over a whole block of offsets
-// (written so that the compiler vectorises it).
+// The revolution's pulses turned into phase marks: the walks down the pulse ring, the staging
+// of a span's tick offsets by sensor and blade, and the mark arithmetic over a whole block of
+// offsets (written so that the compiler vectorises it).
 #pragma once
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <iterator>
 
 #include "vexal/core.h"
 
