@@ -1,7 +1,6 @@
 // The real-time path of the blade stream: storing pulses and turning revolution marks into
 // turn records.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -27,14 +26,6 @@ T* stage_object(const std::vector<T*>& v, uint32_t s) {
   return v[s];
 }
 
-// Writes the tick as one 4-byte store of its own, so that reading it back (the next pulse
-// compares with it) is forwarded from that store instead of waiting for the store to retire.
-inline void put(TIndex& to, const TIndex& p) {
-  std::memcpy(&to, &p, 2);
-  std::atomic_signal_fence(std::memory_order_relaxed);
-  to.Ticks = p.Ticks;
-}
-
 // The pulse as the caller's copy wrote it: compilers put a 6-byte record on the stack as a
 // 4-byte and a 2-byte store, and a 4-byte read of the tick across the two cannot be forwarded from
 // them; it waits for both stores to retire. Reading the same two pieces and joining them in
@@ -54,24 +45,15 @@ inline TIndex take(const TIndex& arg) {
   return p;
 }
 
-// Appends to the pulse ring and keeps its two newest pulses in time order. "Earlier" is
-// asked of the new pulse, so that the first pulse after a wrap of the tick counter counts as
-// later than the last one before it. The slot arithmetic is TBldFIFO's own, without a
-// division per pulse.
+// Appends to the pulse ring by the block path's rule, on the ring's own fields.
 inline void push_pulse(TBldFIFO& r, const TIndex& bd) {
-  const uint32_t size = r.Size;
-  uint32_t inn = r.InnInd;
-  TIndex* base = r.Base.data();
-  TIndex* newest = base + (inn == 0 ? size - 1 : inn - 1);
-  if (vs::before(bd.Ticks, newest->Ticks)) {
-    const TIndex last = *newest;
-    put(*newest, bd);
-    put(base[inn], last);
-  } else {
-    put(base[inn], bd);
-  }
-  r.InnInd = ++inn == size ? 0 : inn;
-  if (r.fcompleteness < size) ++r.fcompleteness;
+  TIndex* const base = r.Base.data();
+  TIndex* const end = base + r.Size;
+  TIndex* to = base + r.InnInd;
+  uint32_t last = (to == base ? end : to)[-1].Ticks;
+  vs::push(to, base, end, last, reinterpret_cast<const unsigned char*>(&bd));
+  r.InnInd = uint32_t(to - base);
+  if (r.fcompleteness < r.Size) ++r.fcompleteness;
 }
 
 // The same on a ring that may be broken, which raises.

@@ -9,7 +9,7 @@
 
 namespace {
 
-using vexal::stream::before;
+using vexal::stream::push;
 
 // What a channel's pulses need, by channel (the channels of 32 and above are ignored).
 constexpr uint8_t kNothing = 0x40;    // stored nowhere and no candidate
@@ -44,29 +44,6 @@ struct Ring {
     pushed = 0;
   }
 };
-
-// Appends the 6 bytes of a pulse at q to a ring and keeps its two newest pulses in time order.
-// The tick is written as a 4-byte store of its own: a later walk down the ring reads it back
-// from the store instead of waiting for two stores to retire.
-inline void push(TIndex*& to, TIndex* base, TIndex* end, uint32_t& last, const unsigned char* q) {
-  uint16_t head;
-  uint32_t tick;
-  std::memcpy(&head, q, 2);
-  std::memcpy(&tick, q + 2, 4);
-  auto* w = reinterpret_cast<unsigned char*>(to);
-  if (before(tick, last)) {
-    // The newest pulse moves up a slot and the new one takes its place.
-    auto* newest = reinterpret_cast<unsigned char*>((to == base ? end : to) - 1);
-    std::memcpy(w, newest, 2);
-    std::memcpy(w + 2, newest + 2, 4);
-    w = newest;
-  } else {
-    last = tick;
-  }
-  std::memcpy(w, &head, 2);
-  std::memcpy(w + 2, &tick, 4);
-  if (++to == end) to = base;
-}
 
 // Stores pulses from k on until one needs more than its ring (its code is returned in code);
 // returns its index, n at the end of the block. With one ring, that ring's code is tested

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "vexal/blade_stream.h"
 
@@ -18,6 +19,31 @@ inline bool before(uint32_t a, uint32_t b) {
 #else
   return a < b && b - a <= 16777216u;
 #endif
+}
+
+// Appends the 6 bytes of a pulse at q to a ring and keeps its two newest pulses in time order;
+// last is the newest tick. "Earlier" is asked of the new pulse, so that the first pulse after a
+// wrap of the tick counter counts as later than the last one before it. The tick is written as a 4-byte store
+// of its own: a later walk down the ring reads it back from the store instead of waiting for two stores to
+// retire.
+inline void push(TIndex*& to, TIndex* base, TIndex* end, uint32_t& last, const unsigned char* q) {
+  uint16_t head;
+  uint32_t tick;
+  std::memcpy(&head, q, 2);
+  std::memcpy(&tick, q + 2, 4);
+  auto* w = reinterpret_cast<unsigned char*>(to);
+  if (before(tick, last)) {
+    // The newest pulse moves up a slot and the new one takes its place.
+    auto* newest = reinterpret_cast<unsigned char*>((to == base ? end : to) - 1);
+    std::memcpy(w, newest, 2);
+    std::memcpy(w + 2, newest + 2, 4);
+    w = newest;
+  } else {
+    last = tick;
+  }
+  std::memcpy(w, &head, 2);
+  std::memcpy(w + 2, &tick, 4);
+  if (++to == end) to = base;
 }
 
 // Whether a pulse ring can take a pulse: a next slot inside its size, and its size inside its
