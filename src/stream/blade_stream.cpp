@@ -91,42 +91,10 @@ TTurn& work_turn(TBLDStream& s, int st, int32_t sens, int32_t lop) {
 
 // The revolution's pulses in the pulse ring: k1, the lowest position of the run of pulses
 // later than t2 that ends at the newest, plus one; k2, the newest position not later than t3.
-// Both scans run down from the newest and stop at position 0, or, while the ring is not yet
+// Both walks run down from the newest and stop at position 0, or, while the ring is not yet
 // full, at the newest slot never written: such a slot holds no pulse, though its zero tick may
-// look later than any tick. When every pulse the t3 scan stepped over is also later than t2,
-// the t2 scan goes on from where the t3 scan stopped instead of starting again at the newest.
-struct Span {
-  uint32_t k1, k2;
-};
-
-// The lowest position the scans stop at.
+// look later than any tick. The t2 walk goes on from where the t3 walk stopped.
 uint32_t scan_floor(const TBldFIFO& r) { return r.fcompleteness < r.Size ? r.Size - r.fcompleteness - 1 : 0; }
-
-// k2, and whether every pulse above it is later than t2.
-struct Top {
-  uint32_t k2;
-  bool after_t2;
-};
-
-Top find_top(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
-  bool any = false;
-  const uint32_t k2 =
-      vs::scan_down(r.Base.data(), r.Size, r.InnInd, r.Size - 1, scan_floor(r), [&](const TIndex& p) {
-        const uint32_t t = p.Ticks;
-        if (vs::not_after(t, t3)) return true;
-        any |= vs::not_after(t, t2);
-        return false;
-      });
-  return {k2, !any};
-}
-
-Span find_span(const TBldFIFO& r, uint32_t t2, uint32_t t3) {
-  const Top top = find_top(r, t2, t3);
-  const uint32_t k =
-      vs::scan_down(r.Base.data(), r.Size, r.InnInd, top.after_t2 ? top.k2 : r.Size - 1, scan_floor(r),
-                    [t2](const TIndex& p) { return vs::not_after(p.Ticks, t2); });
-  return {k + 1, top.k2};
-}
 
 // The ring's next slot once its turn is written.
 void advance(TTurnFIFO& ring) {
@@ -236,15 +204,25 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
       sg.marks = big.data() + need;
     }
     sg.route([&](uint32_t c) { return uint32_t(s.fchans[c].NmbInStage); });
-    const auto [k1, k2] = find_span(*rcvr, t2, t3);
-    if (k1 <= k2) {
-      const uint32_t from = vexal::detail::ring_slot(k1, rcvr->InnInd, size);
-      const TIndex* base = rcvr->Base.data();
-      if (gates && s.fdc->UseGates)
-        vs::stage_span(base, size, from, k2 - k1 + 1, t2, sg,
-                       [gates](const TIndex& p) { return TAngleGatesInGates(gates, p); });
-      else
-        vs::stage_span(base, size, from, k2 - k1 + 1, t2, sg, [](const TIndex&) { return true; });
+    const TIndex* base = rcvr->Base.data();
+    const uint32_t inn = rcvr->InnInd, floor = scan_floor(*rcvr);
+    const vs::Top top = vs::find_top(base, size, inn, floor, t2, t3);
+    if (top.span) {
+      const uint32_t k2 = top.k2;
+      const bool gated = gates && s.fdc->UseGates;
+      // An ungated revolution is staged on the t2 walk itself; only one whose sensors did not
+      // get exactly their blades is staged again in time order.
+      const auto t2_walk = [t2](const TIndex& p) { return vs::not_after(p.Ticks, t2); };
+      const uint32_t k1 = gated ? vs::scan_down(base, size, inn, k2, floor, t2_walk) + 1
+                                : vs::stage_down(base, size, inn, k2, floor, t2, sg);
+      if (k1 <= k2 && (gated || !sg.exact())) {
+        const uint32_t from = vexal::detail::ring_slot(k1, inn, size);
+        if (gated)
+          vs::stage_span(base, size, from, k2 - k1 + 1, t2, sg,
+                         [gates](const TIndex& p) { return TAngleGatesInGates(gates, p); });
+        else
+          vs::stage_span(base, size, from, k2 - k1 + 1, t2, sg, [](const TIndex&) { return true; });
+      }
     }
     if (sg.misplaced()) throw vexal::RangeError();
     bool full = true;

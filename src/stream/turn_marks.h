@@ -40,6 +40,35 @@ uint32_t scan_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, 
   return floor;
 }
 
+// The walk down from the newest pulse to the end of the revolution between the marks t2 and
+// t3: k2, the first position above floor whose pulse is not later than t3. The revolution
+// takes pulses only when the walk finds it and every pulse it stepped over is later than t2
+// as well; otherwise the walk for t2 stops above k2 and leaves the revolution empty, so this
+// walk stops at the first pulse not later than either mark. Where t2 <= t3 <= t2 + 2^24 the
+// two windows of "not later" overlap, and one compare against their union ends the walk (with
+// t2 >= 2^24 the union needs no wrap).
+struct Top {
+  uint32_t k2;
+  bool span;  // k2 was found with every pulse above it later than t2
+};
+
+inline Top find_top(const TIndex* base, uint32_t size, uint32_t inn, uint32_t floor, uint32_t t2,
+                    uint32_t t3) {
+  const uint32_t top = size - 1;
+  uint32_t k;
+  if (t2 >= 16777216u && t2 <= t3 && t3 - t2 <= 16777216u) {
+    const uint32_t low = t2 - 16777216u, width = t3 - low;
+    k = scan_down(base, size, inn, top, floor, [=](const TIndex& p) { return p.Ticks - low <= width; });
+  } else {
+    k = scan_down(base, size, inn, top, floor,
+                  [=](const TIndex& p) { return not_after(p.Ticks, t3) || not_after(p.Ticks, t2); });
+  }
+  // Positions at floor and below are never looked at: there the walk found nothing.
+  if (k <= floor) return {k, false};
+  const uint32_t slot = k + inn >= size ? k + inn - size : k + inn;
+  return {k, not_after(base[slot].Ticks, t3)};
+}
+
 // Where a turn's marks are assembled before any of the turn is written: per sensor row the
 // tick offsets of its first `blades` pulses in time order, later their mark words, and one row
 // more for pulses of a channel that has no sensor of the stage.
@@ -58,6 +87,12 @@ struct Staging {
     for (uint32_t c = 0; c < 32; ++c) place[c] = uint8_t(std::min<uint32_t>(sensor(c), sens));
   }
   uint32_t misplaced() const { return cnt[sens]; }
+  // Every sensor has exactly its blades' pulses, and no pulse is misplaced.
+  bool exact() const {
+    bool ok = cnt[sens] == 0;
+    for (uint32_t n = 0; n < sens; ++n) ok &= cnt[n] == blades;
+    return ok;
+  }
   uint32_t filled(uint32_t n) const { return std::min(cnt[n], blades); }
 };
 
@@ -83,6 +118,30 @@ void stage_span(const TIndex* base, uint32_t size, uint32_t from, uint32_t count
   run(base + from, base + from + first);
   run(base, base + (count - first));
   std::copy(std::begin(cnt), std::end(cnt), st.cnt);
+}
+
+// The walk for t2 = start and the staging in one: from chronological position k down to
+// floor (not included), the pulses up to the first that is not later than start; returns k1,
+// the position above where the walk ended. Rows fill from their ends, so they hold what
+// stage_span puts there only where exact() holds afterwards; elsewhere the caller stages k1
+// to k again with stage_span.
+inline uint32_t stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor,
+                           uint32_t start, Staging& st) {
+  uint32_t* end[Staging::kRows];
+  for (uint32_t n = 0; n <= st.sens; ++n) end[n] = st.rows + size_t(n + 1) * st.blades;
+  const uint32_t blades = st.blades;
+  uint32_t cnt[Staging::kRows] = {};
+  const uint32_t stop = scan_down(base, size, inn, k, floor, [&](const TIndex& p) {
+    const uint32_t t = p.Ticks;
+    if (not_after(t, start)) return true;
+    const uint32_t n = st.place[p.Chan];
+    const uint32_t c = cnt[n];
+    cnt[n] = c + 1;
+    if (c < blades) end[n][-1 - ptrdiff_t(c)] = t - start;
+    return false;
+  });
+  std::copy(std::begin(cnt), std::end(cnt), st.cnt);
+  return stop + 1;
 }
 
 // The marks of n offsets: float(offset / d), with the quotient rounded to a Double first,
