@@ -194,7 +194,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
   if (dur > 0 && rcvr->Size > 0) {
     const uint32_t size = rcvr->Size;
     if (!vs::ring_sound(*rcvr)) throw vexal::RangeError();
-    const size_t need = size_t(sens + 1) * size_t(lop);
+    const size_t need = size_t(sens + 1) * size_t(lop) + 1;
     if (need <= kLocal) {
       sg.rows = offsets;
       sg.marks = marks;
@@ -213,9 +213,10 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
       // An ungated revolution is staged on the t2 walk itself; only one whose sensors did not
       // get exactly their blades is staged again in time order.
       const auto t2_walk = [t2](const TIndex& p) { return vs::not_after(p.Ticks, t2); };
-      const uint32_t k1 = gated ? vs::scan_down(base, size, inn, k2, floor, t2_walk) + 1
-                                : vs::stage_down(base, size, inn, k2, floor, t2, sg);
-      if (k1 <= k2 && (gated || !sg.exact())) {
+      const vs::Down down = gated ? vs::Down{vs::scan_down(base, size, inn, k2, floor, t2_walk) + 1, false}
+                                  : vs::stage_down(base, size, inn, k2, floor, t2, sg);
+      const uint32_t k1 = down.k1;
+      if (k1 <= k2 && !down.exact) {
         const uint32_t from = vexal::detail::ring_slot(k1, inn, size);
         if (gated)
           vs::stage_span(base, size, from, k2 - k1 + 1, t2, sg,

@@ -33,8 +33,10 @@ uint32_t scan_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, 
   const uint32_t slot = uint32_t(uint64_t(k) + inn >= size ? uint64_t(k) + inn - size : uint64_t(k) + inn);
   const uint32_t left = k - floor;
   const uint32_t first = std::min(left, slot + 1);
+#pragma GCC unroll 4
   for (const TIndex *top = base + slot + 1, *p = top, *end = top - first; p != end;)
     if (stop(*--p)) return k - uint32_t(top - 1 - p);
+#pragma GCC unroll 4
   for (const TIndex *top = base + size, *p = top, *end = top - (left - first); p != end;)
     if (stop(*--p)) return k - first - uint32_t(top - 1 - p);
   return floor;
@@ -75,7 +77,7 @@ inline Top find_top(const TIndex* base, uint32_t size, uint32_t inn, uint32_t fl
 struct Staging {
   static constexpr uint32_t kRows = 33;  // sensors of a stage, and the row of no sensor
   uint32_t sens = 0, blades = 0;
-  uint32_t* rows = nullptr;   // (sens + 1) x blades offsets
+  uint32_t* rows = nullptr;   // (sens + 1) x blades offsets, and one slot more for stage_down
   uint32_t* marks = nullptr;  // sens x blades mark words
   uint32_t cnt[kRows] = {};   // pulses per row, also those beyond the row's blades
   uint8_t place[256];         // row of each channel
@@ -87,12 +89,6 @@ struct Staging {
     for (uint32_t c = 0; c < 32; ++c) place[c] = uint8_t(std::min<uint32_t>(sensor(c), sens));
   }
   uint32_t misplaced() const { return cnt[sens]; }
-  // Every sensor has exactly its blades' pulses, and no pulse is misplaced.
-  bool exact() const {
-    bool ok = cnt[sens] == 0;
-    for (uint32_t n = 0; n < sens; ++n) ok &= cnt[n] == blades;
-    return ok;
-  }
   uint32_t filled(uint32_t n) const { return std::min(cnt[n], blades); }
 };
 
@@ -121,27 +117,40 @@ void stage_span(const TIndex* base, uint32_t size, uint32_t from, uint32_t count
 }
 
 // The walk for t2 = start and the staging in one: from chronological position k down to
-// floor (not included), the pulses up to the first that is not later than start; returns k1,
-// the position above where the walk ended. Rows fill from their ends, so they hold what
-// stage_span puts there only where exact() holds afterwards; elsewhere the caller stages k1
-// to k again with stage_span.
-inline uint32_t stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor,
-                           uint32_t start, Staging& st) {
-  uint32_t* end[Staging::kRows];
-  for (uint32_t n = 0; n <= st.sens; ++n) end[n] = st.rows + size_t(n + 1) * st.blades;
-  const uint32_t blades = st.blades;
-  uint32_t cnt[Staging::kRows] = {};
+// floor (not included), the pulses up to the first that is not later than start. k1 is the
+// position above where the walk ended. Rows fill from their ends, one next slot per row: the
+// rows hold what stage_span puts there exactly when every sensor got its blades' pulses and
+// no pulse is misplaced (exact; the counts are then set). A row that overfills runs into the
+// row below, and below the first one into the spare slot; whatever it wrote there, the caller
+// stages k1 to k again with stage_span.
+struct Down {
+  uint32_t k1;
+  bool exact;
+};
+
+inline Down stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor,
+                       uint32_t start, Staging& st) {
+  const uint32_t blades = st.blades, sens = st.sens;
+  uint32_t next[Staging::kRows];  // one above each row's next slot, as an index into rows
+  for (uint32_t n = 0; n <= sens; ++n) next[n] = (n + 1) * blades;
+  uint32_t* const rows = st.rows;
+  const uint32_t spare = (sens + 1) * blades;
   const uint32_t stop = scan_down(base, size, inn, k, floor, [&](const TIndex& p) {
     const uint32_t t = p.Ticks;
     if (not_after(t, start)) return true;
     const uint32_t n = st.place[p.Chan];
-    const uint32_t c = cnt[n];
-    cnt[n] = c + 1;
-    if (c < blades) end[n][-1 - ptrdiff_t(c)] = t - start;
+    const uint32_t i = next[n] - 1;
+    next[n] = i;
+    rows[std::min(i, spare)] = t - start;
     return false;
   });
-  std::copy(std::begin(cnt), std::end(cnt), st.cnt);
-  return stop + 1;
+  bool exact = next[sens] == spare;
+  for (uint32_t n = 0; n < sens; ++n) exact &= next[n] == n * blades;
+  if (exact) {
+    std::fill(st.cnt, st.cnt + sens, blades);
+    st.cnt[sens] = 0;
+  }
+  return {stop + 1, exact};
 }
 
 // The marks of n offsets: float(offset / d), with the quotient rounded to a Double first,

@@ -227,6 +227,22 @@ TEST(BladeStream, OneRevolutionOfTwoSensors) {
   EXPECT_EQ(s->TurnFIFOs[0]->completeness(), 4u);
 }
 
+// A pulse in a stage's ring whose channel has no sensor of the stage (a host put it there)
+// makes its revolution raise, also when every sensor has exactly its blades.
+TEST(BladeStream, APulseOfNoSensorInTheRingRaises) {
+  auto cfg = rig({{4, 0, 0, {{3, 3}, {5, 5}}}});
+  Recorder rec;
+  auto s = stream(*cfg, rec);
+  for (uint32_t t : {1000u, 2000u}) s->AddBld(P(0, t));
+  for (uint32_t b = 0; b < 4; ++b) {
+    s->AddBld(P(3, 2100 + 250 * b));
+    s->AddBld(P(5, 2150 + 250 * b));
+  }
+  s->Rcvr[0]->Add(P(40, 2950));
+  s->AddBld(P(0, 3000));
+  EXPECT_THROW(s->AddBld(P(0, 4000)), vexal::RangeError);
+}
+
 TEST(BladeStream, EveryBladeComesBackWithinOneStep) {
   const std::vector<uint8_t> chans{4, 6, 9, 13};
   struct Case {
