@@ -138,12 +138,8 @@ void place_marks(TTurn& t, const vs::Staging& st) {
     auto* row = reinterpret_cast<unsigned char*>(t.PhMark[n].data());
     const uint32_t m = st.filled(n);
     const uint32_t* w = m ? st.marks + size_t(n) * blades : nullptr;
-    // A mark is written as a word whose fourth byte falls on the next mark, which the next
-    // word or the zeroing of the row's rest overwrites; a full row's last mark has no next.
-    const uint32_t wide = m == blades && m > 0 ? m - 1 : m;
-    for (uint32_t b = 0; b < wide; ++b) std::memcpy(row + 3 * size_t(b), w + b, 4);
-    if (wide < m) std::memcpy(row + 3 * size_t(wide), w + wide, 3);
-    std::memset(row + 3 * size_t(m), 0, 3 * size_t(blades - m));
+    if (m) vs::pack_marks(w, row, m);
+    if (m < blades) std::memset(row + 3 * size_t(m), 0, 3 * size_t(blades - m));
   }
 }
 
@@ -188,18 +184,17 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
   vs::Staging sg;
   sg.sens = uint32_t(sens);
   sg.blades = uint32_t(lop);
-  constexpr size_t kLocal = 2048;
-  uint32_t offsets[kLocal], marks[kLocal];
+  uint32_t offsets[4096], marks[2048];
   std::vector<uint32_t> big;  // for a stage of more sensors and blades than that
   if (dur > 0 && rcvr->Size > 0) {
     const uint32_t size = rcvr->Size;
     if (!vs::ring_sound(*rcvr)) throw vexal::RangeError();
-    const size_t need = size_t(sens + 1) * size_t(lop) + 1;
-    if (need <= kLocal) {
+    const size_t need = sg.rows_needed(), need_marks = size_t(sens) * size_t(lop);
+    if (need <= std::size(offsets) && need_marks <= std::size(marks)) {
       sg.rows = offsets;
       sg.marks = marks;
     } else {
-      big.resize(2 * need);
+      big.resize(need + need_marks);
       sg.rows = big.data();
       sg.marks = big.data() + need;
     }
@@ -210,33 +205,28 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     if (top.span) {
       const uint32_t k2 = top.k2;
       const bool gated = gates && s.fdc->UseGates;
-      // An ungated revolution is staged on the t2 walk itself; only one whose sensors did not
-      // get exactly their blades is staged again in time order.
+      // An ungated revolution is staged on the t2 walk itself; only one with a sensor of
+      // many surplus pulses is staged again in time order.
       const auto t2_walk = [t2](const TIndex& p) { return vs::not_after(p.Ticks, t2); };
       const vs::Down down = gated ? vs::Down{vs::scan_down(base, size, inn, k2, floor, t2_walk) + 1, false}
                                   : vs::stage_down(base, size, inn, k2, floor, t2, sg);
       const uint32_t k1 = down.k1;
-      if (k1 <= k2 && !down.exact) {
+      if (!down.held) {
+        std::fill(std::begin(sg.cnt), std::end(sg.cnt), 0u);
         const uint32_t from = vexal::detail::ring_slot(k1, inn, size);
+        const uint32_t count = k1 <= k2 ? k2 - k1 + 1 : 0;
         if (gated)
-          vs::stage_span(base, size, from, k2 - k1 + 1, t2, sg,
+          vs::stage_span(base, size, from, count, t2, sg,
                          [gates](const TIndex& p) { return TAngleGatesInGates(gates, p); });
         else
-          vs::stage_span(base, size, from, k2 - k1 + 1, t2, sg, [](const TIndex&) { return true; });
+          vs::stage_span(base, size, from, count, t2, sg, [](const TIndex&) { return true; });
       }
     }
     if (sg.misplaced()) throw vexal::RangeError();
-    bool full = true;
     for (uint32_t n = 0; n < sg.sens; ++n) {
       if (sg.cnt[n] > 65535) throw vexal::IntOverflow();
-      full &= sg.cnt[n] >= sg.blades;
+      vs::compute_marks(sg.row[n], sg.marks + size_t(n) * lop, sg.filled(n), double(dur));
     }
-    // Full rows lie one after another: their marks are one block.
-    if (full)
-      vs::compute_marks(sg.rows, sg.marks, sg.sens * sg.blades, double(dur));
-    else
-      for (uint32_t n = 0; n < sg.sens; ++n)
-        vs::compute_marks(sg.rows + size_t(n) * lop, sg.marks + size_t(n) * lop, sg.filled(n), double(dur));
   }
 
   const TTurn& prev = *turns->GetX(turns->Size - 1);

@@ -2,6 +2,7 @@
 #include "stream/turn_marks.h"
 
 #include <bit>
+#include <cstring>
 
 namespace vexal::stream {
 
@@ -27,8 +28,12 @@ inline double as_double(uint32_t v) { return double(int32_t(v ^ 0x80000000u)) + 
 // Where the loader picks a function's variant by the processor, the marks take 4 Doubles a
 // step where the processor has them; the arithmetic is the same either way.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx2", "default")))
+#define VEXAL_MARK_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXAL_MARK_CLONES
 #endif
+
+VEXAL_MARK_CLONES
 void compute_marks(const uint32_t* __restrict in, uint32_t* __restrict out, uint32_t n, double d) {
   const double inv = 1.0 / d;
   // The product with 1 / d lies within 3 units of the last place of the rounded quotient.
@@ -47,5 +52,50 @@ void compute_marks(const uint32_t* __restrict in, uint32_t* __restrict out, uint
     if (float(q * kUp) != float(q * kDown)) out[i] = mark_bytes(scaled(float(as_double(in[i]) / d)));
   }
 }
+
+namespace {
+
+// Marks from b on, four a step as a 12-byte piece of two 64-bit words (a mark word's fourth
+// byte is 0), the rest one by one, writing nothing past the m-th mark.
+inline void pack_from(const uint32_t* w, unsigned char* row, uint32_t b, uint32_t m) {
+  for (; b + 4 <= m; b += 4) {
+    uint64_t lo, hi;
+    std::memcpy(&lo, w + b, 8);
+    std::memcpy(&hi, w + b + 2, 8);
+    const uint64_t first = (lo & 0xFFFFFF) | (lo >> 8 & 0xFFFFFF000000) | hi << 48;
+    const uint32_t last = uint32_t(hi >> 16 & 0xFF) | uint32_t(hi >> 24);
+    std::memcpy(row + 3 * size_t(b), &first, 8);
+    std::memcpy(row + 3 * size_t(b) + 8, &last, 4);
+  }
+  for (; b < m; ++b) std::memcpy(row + 3 * size_t(b), w + b, 3);
+}
+
+}  // namespace
+
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// Where the processor shuffles bytes, four marks a step as one shuffle and a 16-byte store
+// whose last 4 bytes fall on the next marks.
+__attribute__((target("avx2"))) void pack_wide(const uint32_t* w, unsigned char* row, uint32_t m) {
+  typedef unsigned char Bytes __attribute__((vector_size(16)));
+  const Bytes pick = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0};
+  uint32_t b = 0;
+  for (; b + 6 <= m; b += 4) {  // 3b + 16 <= 3m
+    Bytes v;
+    std::memcpy(&v, w + b, 16);
+    v = __builtin_shuffle(v, pick);
+    std::memcpy(row + 3 * size_t(b), &v, 16);
+  }
+  pack_from(w, row, b, m);
+}
+
+__attribute__((target("default"))) void pack_wide(const uint32_t* w, unsigned char* row, uint32_t m) {
+  pack_from(w, row, 0, m);
+}
+
+// The loader's choice of the two is made where both are seen.
+void pack_marks(const uint32_t* w, unsigned char* row, uint32_t m) { pack_wide(w, row, m); }
+#else
+void pack_marks(const uint32_t* w, unsigned char* row, uint32_t m) { pack_from(w, row, 0, m); }
+#endif
 
 }  // namespace vexal::stream

@@ -77,10 +77,15 @@ inline Top find_top(const TIndex* base, uint32_t size, uint32_t inn, uint32_t fl
 struct Staging {
   static constexpr uint32_t kRows = 33;  // sensors of a stage, and the row of no sensor
   uint32_t sens = 0, blades = 0;
-  uint32_t* rows = nullptr;   // (sens + 1) x blades offsets, and one slot more for stage_down
+  uint32_t* rows = nullptr;   // room for rows_needed() offsets
   uint32_t* marks = nullptr;  // sens x blades mark words
+  uint32_t* row[kRows] = {};  // where each row's offsets start
   uint32_t cnt[kRows] = {};   // pulses per row, also those beyond the row's blades
   uint8_t place[256];         // row of each channel
+
+  // The room stage_down gives a row: its blades and some surplus pulses.
+  uint32_t capacity() const { return blades + blades / 4 + 4; }
+  size_t rows_needed() const { return size_t(sens + 1) * capacity() + 1; }
 
   // The place of every channel: its sensor number where that is a sensor of the stage.
   template <class Sensor>
@@ -93,11 +98,11 @@ struct Staging {
 };
 
 // Stages the count pulses from slot from on, round the ring at most once, that admit lets
-// through; each is later than start.
+// through; each is later than start. The rows lie one after another, `blades` apart.
 template <class Admit>
 void stage_span(const TIndex* base, uint32_t size, uint32_t from, uint32_t count, uint32_t start, Staging& st,
                 Admit admit) {
-  uint32_t* row[Staging::kRows];
+  uint32_t** const row = st.row;
   for (uint32_t n = 0; n <= st.sens; ++n) row[n] = st.rows + size_t(n) * st.blades;
   const uint32_t blades = st.blades;
   uint32_t cnt[Staging::kRows] = {};
@@ -118,23 +123,22 @@ void stage_span(const TIndex* base, uint32_t size, uint32_t from, uint32_t count
 
 // The walk for t2 = start and the staging in one: from chronological position k down to
 // floor (not included), the pulses up to the first that is not later than start. k1 is the
-// position above where the walk ended. Rows fill from their ends, one next slot per row: the
-// rows hold what stage_span puts there exactly when every sensor got its blades' pulses and
-// no pulse is misplaced (exact; the counts are then set). A row that overfills runs into the
-// row below, and below the first one into the spare slot; whatever it wrote there, the caller
-// stages k1 to k again with stage_span.
+// position above where the walk ended. Each row fills from the end of its room down, so its
+// pulses end up in time order and its first ones lowest. A row with more pulses than its room
+// runs into the room below (below the first, into the spare slot at the end): then the
+// staging did not hold, and the caller stages k1 to k again with stage_span.
 struct Down {
   uint32_t k1;
-  bool exact;
+  bool held;
 };
 
 inline Down stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor,
                        uint32_t start, Staging& st) {
-  const uint32_t blades = st.blades, sens = st.sens;
+  const uint32_t sens = st.sens, cap = st.capacity();
   uint32_t next[Staging::kRows];  // one above each row's next slot, as an index into rows
-  for (uint32_t n = 0; n <= sens; ++n) next[n] = (n + 1) * blades;
+  for (uint32_t n = 0; n <= sens; ++n) next[n] = (n + 1) * cap;
   uint32_t* const rows = st.rows;
-  const uint32_t spare = (sens + 1) * blades;
+  const uint32_t spare = (sens + 1) * cap;
   const uint32_t stop = scan_down(base, size, inn, k, floor, [&](const TIndex& p) {
     const uint32_t t = p.Ticks;
     if (not_after(t, start)) return true;
@@ -144,19 +148,22 @@ inline Down stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t
     rows[std::min(i, spare)] = t - start;
     return false;
   });
-  bool exact = next[sens] == spare;
-  for (uint32_t n = 0; n < sens; ++n) exact &= next[n] == n * blades;
-  if (exact) {
-    std::fill(st.cnt, st.cnt + sens, blades);
-    st.cnt[sens] = 0;
+  bool held = true;
+  for (uint32_t n = 0; n <= sens; ++n) {
+    held &= next[n] >= n * cap && next[n] <= (n + 1) * cap;
+    st.cnt[n] = (n + 1) * cap - next[n];
+    st.row[n] = rows + next[n];
   }
-  return {stop + 1, exact};
+  return {stop + 1, held};
 }
 
 // The marks of n offsets: float(offset / d), with the quotient rounded to a Double first,
 // clamped to [0, 1] and scaled to 24 bits by the phase-mark rule, each as the word whose
 // first 3 bytes in memory are the TPhMrk.
 void compute_marks(const uint32_t* in, uint32_t* out, uint32_t n, double d);
+
+// The m mark words at w as the 3-byte marks of a row; writes nothing past them.
+void pack_marks(const uint32_t* w, unsigned char* row, uint32_t m);
 
 // The word of a 24-bit mark value.
 inline uint32_t mark_bytes(uint32_t v) {
