@@ -1,5 +1,6 @@
 // The blade stream over numpy arrays of pulses: every stage's turns gathered into arrays.
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "config.h"
@@ -15,6 +16,45 @@ py::dtype pulse_dtype() {
                        {"ticks", "<u4", offsetof(TIndex, Ticks)}},
                       sizeof(TIndex));
 }
+
+// A row of marks as fractions of the revolution. The 24-bit value is exact in a Single and so
+// is its scaling by 2^-24: the same fraction as the mark's own conversion, without the Double
+// steps.
+inline void fractions_from(const TPhMrk* row, size_t b, size_t n, float* out) {
+  for (; b < n; ++b) out[b] = float(row[b].value()) * 0x1p-24f;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+// Where the processor shuffles bytes, four marks a step: a 16-byte read that stays inside the
+// row, the marks' bytes moved into four words in value order, and one conversion.
+__attribute__((target("avx2"))) void fractions(const TPhMrk* row, size_t n, float* out) {
+  typedef unsigned char Bytes __attribute__((vector_size(16)));
+  typedef int32_t Words __attribute__((vector_size(16)));
+  typedef float Floats __attribute__((vector_size(16)));
+  static_assert(sizeof(TPhMrk) == 3);
+  // A mark is its high word (two bytes) and its low byte; 16 picks a zero.
+  const Bytes pick = {2, 0, 1, 16, 5, 3, 4, 16, 8, 6, 7, 16, 11, 9, 10, 16};
+  const Bytes zero = {};
+  const auto* p = reinterpret_cast<const unsigned char*>(row);
+  size_t b = 0;
+  for (; b + 6 <= n; b += 4) {  // 3b + 16 <= 3n
+    Bytes v;
+    std::memcpy(&v, p + 3 * b, 16);
+    const Bytes s = __builtin_shuffle(v, zero, pick);
+    Words w;
+    std::memcpy(&w, &s, 16);
+    const Floats f = __builtin_convertvector(w, Floats) * 0x1p-24f;
+    std::memcpy(out + b, &f, 16);
+  }
+  fractions_from(row, b, n, out);
+}
+
+__attribute__((target("default"))) void fractions(const TPhMrk* row, size_t n, float* out) {
+  fractions_from(row, 0, n, out);
+}
+#else
+void fractions(const TPhMrk* row, size_t n, float* out) { fractions_from(row, 0, n, out); }
+#endif
 
 // What the new-turn callback keeps of one stage's turns.
 struct StageTurns {
@@ -121,13 +161,8 @@ class Stream {
     const size_t at = t.marks.size();
     t.marks.resize(at + t.sensors * t.blades);
     float* out = t.marks.data() + at;
-    for (size_t n = 0; n < t.sensors; ++n) {
-      t.bad.push_back(turn.ChIsBad[n]);
-      const TPhMrk* row = turn.PhMark[n].data();
-      // The 24-bit value is exact in a Single and so is its scaling by 2^-24: the same fraction
-      // as the mark's own conversion, without the Double steps.
-      for (size_t b = 0; b < t.blades; ++b) *out++ = float(row[b].value()) * 0x1p-24f;
-    }
+    t.bad.insert(t.bad.end(), turn.ChIsBad.begin(), turn.ChIsBad.begin() + ptrdiff_t(t.sensors));
+    for (size_t n = 0; n < t.sensors; ++n, out += t.blades) fractions(turn.PhMark[n].data(), t.blades, out);
     return true;
   }
 
