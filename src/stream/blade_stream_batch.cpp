@@ -46,18 +46,14 @@ struct Ring {
 };
 
 // Stores pulses from k on until one needs more than its ring (its code is returned in code);
-// returns its index, n at the end of the block. With one ring, that ring's code is tested
-// first.
-template <bool One, class Push>
-size_t take(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, uint8_t only, Push push,
-            uint8_t& code) {
+// returns its index, n at the end of the block.
+template <class Push>
+size_t take(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, Push push, uint8_t& code) {
   const auto* const from = reinterpret_cast<const unsigned char*>(pulses);
   const auto* const stop = from + n * sizeof(TIndex);
   for (const auto* q = from + k * sizeof(TIndex); q != stop; q += sizeof(TIndex)) {
     const uint8_t c = route[*q];
-    if (One && c == only) {
-      push(c, q);
-    } else if (c < kStages) {
+    if (c < kStages) {
       push(c, q);
     } else if (c != kNothing) {
       code = c;
@@ -66,6 +62,58 @@ size_t take(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, uint
   }
   code = kNothing;
   return n;
+}
+
+// The same for a block whose pulses all go to one ring (or nowhere): each run of the ring's
+// pulses is first checked for order, and a run in which no pulse is earlier than the one before
+// is copied into the ring as it stands, which is what pulse-by-pulse storing gives it. The check
+// takes 32-bit differences, which also flags the rare pair across the counter's wrap that is
+// in order; such a run, like one out of order, is stored pulse by pulse.
+size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, uint8_t only, Ring& r,
+                uint8_t& code) {
+  const auto* const from = reinterpret_cast<const unsigned char*>(pulses);
+  const auto* const stop = from + n * sizeof(TIndex);
+  TIndex *const base = r.base, *const end = r.end;
+  TIndex* to = r.to;
+  uint32_t last = r.last;
+  uint64_t pushed = 0;
+  code = kNothing;
+  const unsigned char* q = from + k * sizeof(TIndex);
+  while (q != stop) {
+    const unsigned char* s = q;
+    uint32_t prev = last;
+    bool disorder = false;
+    for (; s != stop && route[*s] == only; s += sizeof(TIndex)) {
+      uint32_t t;
+      std::memcpy(&t, s + 2, 4);
+      disorder |= t - prev >= 0xFF000000u;
+      prev = t;
+    }
+    const size_t count = size_t(s - q) / sizeof(TIndex);
+    pushed += count;
+    if (!disorder) {
+      for (size_t left = count; left > 0;) {
+        const size_t piece = std::min(left, size_t(end - to));
+        std::memcpy(to, q, piece * sizeof(TIndex));
+        to += piece;
+        if (to == end) to = base;
+        q += piece * sizeof(TIndex);
+        left -= piece;
+      }
+      last = prev;
+    } else {
+      for (; q != s; q += sizeof(TIndex)) push(to, base, end, last, q);
+    }
+    if (q == stop) break;
+    if (route[*q] != kNothing) {
+      code = route[*q];
+      break;
+    }
+    q += sizeof(TIndex);
+  }
+  r.to = to, r.last = last;
+  r.pushed += pushed;
+  return q == stop ? n : size_t(q - from) / sizeof(TIndex);
 }
 
 // Pulses from first on, up to and including the first revolution-mark candidate that makes a
@@ -110,25 +158,10 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
     uint8_t code;
     size_t k;
     if (stages_used == 1) {
-      // One stage's ring lives in registers: its position does not travel through memory
-      // from pulse to pulse.
-      Ring& r = rings[only];
-      TIndex *const base = r.base, *const end = r.end;
-      TIndex* to = r.to;
-      uint32_t last = r.last;
-      uint64_t pushed = 0;
-      k = take<true>(
-          pulses, from, n, route, uint8_t(only),
-          [&](uint8_t, const unsigned char* q) {
-            push(to, base, end, last, q);
-            ++pushed;
-          },
-          code);
-      r.pushed += pushed;
-      r.to = to, r.last = last;
+      k = take_one(pulses, from, n, route, uint8_t(only), rings[only], code);
     } else {
-      k = take<false>(
-          pulses, from, n, route, 0,
+      k = take(
+          pulses, from, n, route,
           [&](uint8_t c, const unsigned char* q) {
             Ring& r = rings[c];
             push(r.to, r.base, r.end, r.last, q);
