@@ -223,10 +223,9 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
       }
     }
     if (sg.misplaced()) throw vexal::RangeError();
-    for (uint32_t n = 0; n < sg.sens; ++n) {
+    for (uint32_t n = 0; n < sg.sens; ++n)
       if (sg.cnt[n] > 65535) throw vexal::IntOverflow();
-      vs::compute_marks(sg.row[n], sg.marks + size_t(n) * lop, sg.filled(n), double(dur));
-    }
+    vs::compute_marks(sg, double(dur));
   }
 
   const TTurn& prev = *turns->GetX(turns->Size - 1);

@@ -34,22 +34,27 @@ inline double as_double(uint32_t v) { return double(int32_t(v ^ 0x80000000u)) + 
 #endif
 
 VEXAL_MARK_CLONES
-void compute_marks(const uint32_t* __restrict in, uint32_t* __restrict out, uint32_t n, double d) {
+void compute_marks(Staging& st, double d) {
   const double inv = 1.0 / d;
   // The product with 1 / d lies within 3 units of the last place of the rounded quotient.
   // Where moving it by 4 to 8 units either way leaves its Single unchanged, so does rounding
   // the quotient; elsewhere the quotient itself is taken.
   constexpr double kUp = 1 + 0x1p-50, kDown = 1 - 0x1p-50;
-  int unsure = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    const double q = as_double(in[i]) * inv;
-    unsure |= float(q * kUp) != float(q * kDown);
-    out[i] = mark_bytes(scaled(float(q)));
-  }
-  if (!unsure) return;
-  for (uint32_t i = 0; i < n; ++i) {
-    const double q = as_double(in[i]) * inv;
-    if (float(q * kUp) != float(q * kDown)) out[i] = mark_bytes(scaled(float(as_double(in[i]) / d)));
+  for (uint32_t r = 0; r < st.sens; ++r) {
+    const uint32_t* __restrict in = st.row[r];
+    uint32_t* __restrict out = st.marks + size_t(r) * st.blades;
+    const uint32_t n = st.filled(r);
+    int unsure = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      const double q = as_double(in[i]) * inv;
+      unsure |= float(q * kUp) != float(q * kDown);
+      out[i] = mark_bytes(scaled(float(q)));
+    }
+    if (!unsure) continue;
+    for (uint32_t i = 0; i < n; ++i) {
+      const double q = as_double(in[i]) * inv;
+      if (float(q * kUp) != float(q * kDown)) out[i] = mark_bytes(scaled(float(as_double(in[i]) / d)));
+    }
   }
 }
 

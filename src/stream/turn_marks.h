@@ -157,10 +157,10 @@ inline Down stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t
   return {stop + 1, held};
 }
 
-// The marks of n offsets: float(offset / d), with the quotient rounded to a Double first,
-// clamped to [0, 1] and scaled to 24 bits by the phase-mark rule, each as the word whose
-// first 3 bytes in memory are the TPhMrk.
-void compute_marks(const uint32_t* in, uint32_t* out, uint32_t n, double d);
+// The marks of every sensor's staged offsets into its row of marks: float(offset / d), with
+// the quotient rounded to a Double first, clamped to [0, 1] and scaled to 24 bits by the
+// phase-mark rule, each as the word whose first 3 bytes in memory are the TPhMrk.
+void compute_marks(Staging& st, double d);
 
 // The m mark words at w as the 3-byte marks of a row; writes nothing past them.
 void pack_marks(const uint32_t* w, unsigned char* row, uint32_t m);
