@@ -97,6 +97,11 @@ class VEXAL_CLASS TBLDStream : public TObject {
   TTurn* fWork[kStages] = {};
   int32_t fWorkSens[kStages] = {};
   int32_t fWorkLop[kStages] = {};
+  // Each stage's record of the pulses stored since its last marks, which spares most turns
+  // the walks down the pulse ring; owned, null where a stage is too wide for it. Not part of
+  // the host's view.
+  struct Ahead;
+  Ahead* fAhead[kStages] = {};
 
   TBLDStream(TCfgZov* cfg, double BsTm, TurnProc NewTurnProc, void* owner, void* fpoin);
   ~TBLDStream() override;

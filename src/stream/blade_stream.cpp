@@ -7,6 +7,7 @@
 
 #include "core/checked.h"
 #include "core/fp.h"
+#include "stream/ahead.h"
 #include "stream/candidates.h"
 #include "stream/turn_marks.h"
 #include "vexal/blade_stream.h"
@@ -45,21 +46,26 @@ inline TIndex take(const TIndex& arg) {
   return p;
 }
 
-// Appends to the pulse ring by the block path's rule, on the ring's own fields.
-inline void push_pulse(TBldFIFO& r, const TIndex& bd) {
+// Appends to stage s's pulse ring by the block path's rule, on the ring's own fields, and
+// records the pulse for the stage's turns.
+inline void push_pulse(TBLDStream& self, uint32_t s, TBldFIFO& r, const TIndex& bd) {
   TIndex* const base = r.Base.data();
   TIndex* const end = base + r.Size;
   TIndex* to = base + r.InnInd;
   uint32_t last = (to == base ? end : to)[-1].Ticks;
-  vs::push(to, base, end, last, reinterpret_cast<const unsigned char*>(&bd));
-  r.InnInd = uint32_t(to - base);
+  const bool swapped = vs::push(to, base, end, last, reinterpret_cast<const unsigned char*>(&bd));
+  // The next slot from the index itself: the pointer's distance would take a division by the
+  // record's size on the path from one pulse to the next.
+  const uint32_t next = r.InnInd + 1;
+  r.InnInd = next == r.Size ? 0 : next;
   if (r.fcompleteness < r.Size) ++r.fcompleteness;
+  if (TBLDStream::Ahead* a = self.fAhead[s]) a->take(bd.Chan, bd.Ticks, swapped);
 }
 
 // The same on a ring that may be broken, which raises.
-inline void store_pulse(TBldFIFO& r, const TIndex& bd) {
+inline void store_pulse(TBLDStream& self, uint32_t s, TBldFIFO& r, const TIndex& bd) {
   if (!vs::ring_sound(r)) throw vexal::RangeError();
-  push_pulse(r, bd);
+  push_pulse(self, s, r, bd);
 }
 
 // Whether the candidate is a revolution mark of stage st.
@@ -143,6 +149,17 @@ void place_marks(TTurn& t, const vs::Staging& st) {
   }
 }
 
+// Turns a stage's record over once: at the latest when the candidate is left, raising or not.
+struct Rotation {
+  TBLDStream::Ahead* ahead;
+  const TBldFIFO* ring;
+  void now() {
+    if (ahead) ahead->rotate(*ring);
+    ahead = nullptr;
+  }
+  ~Rotation() { now(); }
+};
+
 // A revolution mark candidate of stage st: when it is a mark, the revolution between the
 // second- and third-newest marks becomes a turn.
 void candidate(TBLDStream& s, int st, const TIndex& w) {
@@ -157,6 +174,8 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
 
   const uint32_t tick = w.Ticks;
   TCCardBuffAdd(tachos, &tick, 1);
+  // The record of the stage's pulses turns over at every mark, also when the turn fails.
+  Rotation rotation{size_t(st) < size_t(TBLDStream::kStages) ? s.fAhead[st] : nullptr, rcvr};
   const uint32_t t2 = tachos->GetX(2);
   const uint32_t t3 = tachos->GetX(3);
   // Before three marks the ring holds slots never written: such a turn is delivered empty.
@@ -201,10 +220,11 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     sg.route([&](uint32_t c) { return uint32_t(s.fchans[c].NmbInStage); });
     const TIndex* base = rcvr->Base.data();
     const uint32_t inn = rcvr->InnInd, floor = scan_floor(*rcvr);
-    const vs::Top top = vs::find_top(base, size, inn, floor, t2, t3);
+    const bool gated = gates && s.fdc->UseGates;
+    const bool recorded = !gated && rotation.ahead && rotation.ahead->stage(*rcvr, t2, t3, sg);
+    const vs::Top top = recorded ? vs::Top{0, false} : vs::find_top(base, size, inn, floor, t2, t3);
     if (top.span) {
       const uint32_t k2 = top.k2;
-      const bool gated = gates && s.fdc->UseGates;
       // An ungated revolution is staged on the t2 walk itself; only one with a sensor of
       // many surplus pulses is staged again in time order.
       const auto t2_walk = [t2](const TIndex& p) { return vs::not_after(p.Ticks, t2); };
@@ -227,6 +247,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
       if (sg.cnt[n] > 65535) throw vexal::IntOverflow();
     vs::compute_marks(sg, double(dur));
   }
+  rotation.now();
 
   const TTurn& prev = *turns->GetX(turns->Size - 1);
   double k = 0;
@@ -284,7 +305,10 @@ namespace {
   const uint32_t count = self.fdc->CountStage;
   const uint32_t s = self.fchans[bd.Chan].Stage;
   if (s < count)
-    if (TBldFIFO* r = stage_object(self.Rcvr, s)) store_pulse(*r, bd);
+    if (TBldFIFO* r = stage_object(self.Rcvr, s)) {
+      if (s >= uint32_t(TBLDStream::kStages)) throw vexal::RangeError();
+      store_pulse(self, s, *r, bd);
+    }
   const uint32_t stages = std::min<uint32_t>(count, TBLDStream::kStages);
   for (uint32_t i = 0; i < stages; ++i)
     if (self.ftachochan[i] == bd.Chan) {
@@ -308,7 +332,7 @@ VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
   TBldFIFO* r = plain ? self->Rcvr[s] : nullptr;
   if (!r || !vs::ring_sound(*r))
     return add_pulse(*self, uint32_t(bd.Chan) | uint32_t(bd.Marker) << 8, bd.Ticks);
-  push_pulse(*r, bd);
+  push_pulse(*self, s, *r, bd);
 }
 
 VEXAL_API(void) TBldStreamNewTurn(TBLDStream* self, TIndex bldW) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "stream/ahead.h"
 #include "stream/candidates.h"
 #include "vexal/blade_stream.h"
 #include "vexal/errors.h"
@@ -22,18 +23,33 @@ constexpr uint8_t kStages = TBLDStream::kStages;
 // order test never reads back a pulse just written.
 struct Ring {
   TBldFIFO* fifo;
-  TIndex *base, *end, *to;  // to: the slot of the next pulse
+  TBLDStream::Ahead* ahead;        // the stage's record of its pulses, or null
+  TBLDStream::Ahead::Writer into;  // where it takes them: fixed until the stage's next mark
+  TIndex *base, *end, *to;         // to: the slot of the next pulse
   uint32_t last, fill;
   uint64_t pushed;
 
-  void load(TBldFIFO* r) {
+  void load(TBldFIFO* r, TBLDStream::Ahead* a) {
     fifo = r;
+    ahead = a;
+    if (a) into = a->writer;
     base = r->Base.data();
     end = base + r->Size;
     to = base + r->InnInd;
     fill = r->fcompleteness;
     pushed = 0;
     last = (to == base ? end : to)[-1].Ticks;
+  }
+  // Appends the pulse at q and records it.
+  void add(const unsigned char* q) {
+    const bool swapped = push(to, base, end, last, q);
+    ++pushed;
+    if (ahead) {
+      uint32_t tick;
+      std::memcpy(&tick, q + 2, 4);
+      into.take(*q, tick);
+      if (swapped) ahead->part[ahead->open].clean = false;
+    }
   }
   void store() {
     const uint32_t size = fifo->Size;
@@ -74,6 +90,7 @@ size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, 
   const auto* const from = reinterpret_cast<const unsigned char*>(pulses);
   const auto* const stop = from + n * sizeof(TIndex);
   TIndex *const base = r.base, *const end = r.end;
+  TBLDStream::Ahead* const ahead = r.ahead;
   TIndex* to = r.to;
   uint32_t last = r.last;
   uint64_t pushed = 0;
@@ -83,12 +100,22 @@ size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, 
     const unsigned char* s = q;
     uint32_t prev = last;
     bool disorder = false;
-    for (; s != stop && route[*s] == only; s += sizeof(TIndex)) {
-      uint32_t t;
-      std::memcpy(&t, s + 2, 4);
-      disorder |= t - prev >= 0xFF000000u;
-      prev = t;
-    }
+    if (ahead) {
+      const TBLDStream::Ahead::Writer w = r.into;
+      for (; s != stop && route[*s] == only; s += sizeof(TIndex)) {
+        uint32_t t;
+        std::memcpy(&t, s + 2, 4);
+        disorder |= t - prev >= 0xFF000000u;
+        prev = t;
+        w.take(*s, t);
+      }
+    } else
+      for (; s != stop && route[*s] == only; s += sizeof(TIndex)) {
+        uint32_t t;
+        std::memcpy(&t, s + 2, 4);
+        disorder |= t - prev >= 0xFF000000u;
+        prev = t;
+      }
     const size_t count = size_t(s - q) / sizeof(TIndex);
     pushed += count;
     if (!disorder) {
@@ -102,6 +129,8 @@ size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, 
       }
       last = prev;
     } else {
+      // Recorded as they came, which a swap may not leave them in.
+      if (ahead) ahead->part[ahead->open].clean = false;
       for (; q != s; q += sizeof(TIndex)) push(to, base, end, last, q);
     }
     if (q == stop) break;
@@ -143,7 +172,7 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
       continue;
     }
     route[c] = uint8_t(st);
-    if (!used[st]) rings[st].load(r), used[st] = true;
+    if (!used[st]) rings[st].load(r, self.fAhead[st]), used[st] = true;
   }
   for (uint32_t i = 0; i < count; ++i) {
     const uint16_t c = self.ftachochan[i];
@@ -161,18 +190,10 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
       k = take_one(pulses, from, n, route, uint8_t(only), rings[only], code);
     } else {
       k = take(
-          pulses, from, n, route,
-          [&](uint8_t c, const unsigned char* q) {
-            Ring& r = rings[c];
-            push(r.to, r.base, r.end, r.last, q);
-            ++r.pushed;
-          },
-          code);
+          pulses, from, n, route, [&](uint8_t c, const unsigned char* q) { rings[c].add(q); }, code);
     }
     if (k < n && code != kOneByOne && (code & 0x7F) < kStages) {
-      Ring& r = rings[code & 0x7F];
-      push(r.to, r.base, r.end, r.last, reinterpret_cast<const unsigned char*>(pulses + k));
-      ++r.pushed;
+      rings[code & 0x7F].add(reinterpret_cast<const unsigned char*>(pulses + k));
     }
     for (uint32_t i = 0; i < count; ++i)
       if (used[i]) rings[i].store();
@@ -181,8 +202,9 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
       TBldStreamAddBld(&self, pulses[k]);
       return k + 1;
     }
-    // A candidate that made no turn ran no callback: the routing and the rings (which a
-    // candidate only reads) are as they were, and the run goes on.
+    // A candidate that made no turn ran no callback and turned no stage's record over: the
+    // routing, the rings (which a candidate only reads) and the records' writers are as they
+    // were, and the run goes on.
     uint64_t turns = 0;
     for (uint32_t c : self.TurnCount) turns += c;
     vexal::stream::candidates(self, pulses[k], count);

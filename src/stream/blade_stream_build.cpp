@@ -4,6 +4,7 @@
 
 #include "core/checked.h"
 #include "platform/fs.h"
+#include "stream/ahead.h"
 #include "vexal/blade_stream.h"
 #include "vexal/errors.h"
 
@@ -54,6 +55,7 @@ void release_stages(TBLDStream& s) {
     release(s.ftachodetector[i]);
     release(s.fGate[i]);
     release(s.fWork[i]);
+    release(s.fAhead[i]);
     s.fWorkSens[i] = 0;
     s.fWorkLop[i] = 0;
   }
@@ -98,6 +100,9 @@ void build(TBLDStream& s) {
     s.fWork[i] = new TTurn(s.NSens[i], st.CountBlade);
     s.fWorkSens[i] = s.NSens[i];
     s.fWorkLop[i] = st.CountBlade;
+    // A record of at most 64 Ki ticks a part.
+    if ((s.NSens[i] + 1) * TBLDStream::Ahead::room(st.CountBlade) <= 65536)
+      s.fAhead[i] = new TBLDStream::Ahead(s, int(i));
 
     if (st.TachoComb.divisor == kSignatureDivisor) {
       s.fThresh[i] = 1.0;

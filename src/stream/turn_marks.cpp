@@ -40,22 +40,35 @@ void compute_marks(Staging& st, double d) {
   // Where moving it by 4 to 8 units either way leaves its Single unchanged, so does rounding
   // the quotient; elsewhere the quotient itself is taken.
   constexpr double kUp = 1 + 0x1p-50, kDown = 1 - 0x1p-50;
+  const uint32_t start = st.start;
   for (uint32_t r = 0; r < st.sens; ++r) {
     const uint32_t* __restrict in = st.row[r];
     uint32_t* __restrict out = st.marks + size_t(r) * st.blades;
     const uint32_t n = st.filled(r);
     int unsure = 0;
     for (uint32_t i = 0; i < n; ++i) {
-      const double q = as_double(in[i]) * inv;
+      const double q = as_double(in[i] - start) * inv;
       unsure |= float(q * kUp) != float(q * kDown);
       out[i] = mark_bytes(scaled(float(q)));
     }
     if (!unsure) continue;
     for (uint32_t i = 0; i < n; ++i) {
-      const double q = as_double(in[i]) * inv;
-      if (float(q * kUp) != float(q * kDown)) out[i] = mark_bytes(scaled(float(as_double(in[i]) / d)));
+      const double x = as_double(in[i] - start), q = x * inv;
+      if (float(q * kUp) != float(q * kDown)) out[i] = mark_bytes(scaled(float(x / d)));
     }
   }
+}
+
+VEXAL_MARK_CLONES
+bool any_within(const uint32_t* words, uint32_t rows, uint32_t shift, uint32_t low, uint32_t width) {
+  uint32_t hit = 0;
+  for (uint32_t r = 0; r < rows; ++r) {
+    const uint32_t* v = words + (size_t(r) << shift);
+    const uint32_t n = v[0];
+    ++v;
+    for (uint32_t i = 0; i < n; ++i) hit |= uint32_t(v[i] - low <= width);
+  }
+  return hit != 0;
 }
 
 namespace {

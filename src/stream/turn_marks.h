@@ -81,6 +81,7 @@ struct Staging {
   uint32_t* marks = nullptr;  // sens x blades mark words
   uint32_t* row[kRows] = {};  // where each row's offsets start
   uint32_t cnt[kRows] = {};   // pulses per row, also those beyond the row's blades
+  uint32_t start = 0;         // subtracted from the staged values to give the offsets
   uint8_t place[256];         // row of each channel
 
   // The room stage_down gives a row: its blades and some surplus pulses.
@@ -157,10 +158,15 @@ inline Down stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t
   return {stop + 1, held};
 }
 
-// The marks of every sensor's staged offsets into its row of marks: float(offset / d), with
+// The marks of every sensor's staged offsets (the staged values less start) into its row of
+// marks: float(offset / d), with
 // the quotient rounded to a Double first, clamped to [0, 1] and scaled to 24 bits by the
 // phase-mark rule, each as the word whose first 3 bytes in memory are the TPhMrk.
 void compute_marks(Staging& st, double d);
+
+// Whether v - low <= width for some value v of some of the rows at words: row r takes the
+// words from r << shift on, its count of values first.
+bool any_within(const uint32_t* words, uint32_t rows, uint32_t shift, uint32_t low, uint32_t width);
 
 // The m mark words at w as the 3-byte marks of a row; writes nothing past them.
 void pack_marks(const uint32_t* w, unsigned char* row, uint32_t m);

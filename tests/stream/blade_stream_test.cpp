@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -241,6 +242,69 @@ TEST(BladeStream, APulseOfNoSensorInTheRingRaises) {
   s->Rcvr[0]->Add(P(40, 2950));
   s->AddBld(P(0, 3000));
   EXPECT_THROW(s->AddBld(P(0, 4000)), vexal::RangeError);
+}
+
+// A host that touches the stage's pulse ring or routing between two marks: the turn is what
+// the ring and the routing hold when it is assembled, not what the stream stored. (The ticks
+// start high, where nothing else keeps the stream from its record of the pulses.)
+TEST(BladeStream, TheRingAsTheHostLeftItMakesTheTurn) {
+  constexpr uint32_t T = 1u << 26;
+  const uint32_t on3[] = {2100, 2350, 2600, 2850}, on5[] = {2150, 2400, 2650, 2900};
+  struct Case {
+    const char* name;
+    std::function<void(TBLDStream&, uint32_t)> during;  // after the b-th pulses of the revolution
+    std::function<void(TBLDStream&)> after;             // after its closing mark
+    std::vector<uint8_t> bad;
+    std::vector<std::vector<uint32_t>> marks;
+  };
+  auto m = [](uint32_t t) { return mark_of((t - 2000) / 1000.0); };
+  const std::vector<uint32_t> row3{m(2100), m(2350), m(2600), m(2850)},
+      row5{m(2150), m(2400), m(2650), m(2900)};
+  const Case cases[] = {
+      {"as stored", nullptr, nullptr, {0, 0}, {row3, row5}},
+      {"a pulse added to the ring",
+       [](TBLDStream& s, uint32_t b) {
+         if (b == 0) s.Rcvr[0]->Add(P(3, T + 2200));
+       },
+       nullptr,
+       {1, 0},
+       {{m(2100), m(2200), m(2350), m(2600)}, row5}},
+      {"the ring filled",
+       nullptr,
+       [](TBLDStream& s) { s.Rcvr[0]->Fill(T + 1500); },
+       {1, 1},
+       {{0, 0, 0, 0}, {0, 0, 0, 0}}},
+      {"the sensors renumbered",
+       nullptr,
+       [](TBLDStream& s) { std::swap(s.fchans[3].NmbInStage, s.fchans[5].NmbInStage); },
+       {0, 0},
+       {row5, row3}},
+      {"many surplus pulses",
+       [](TBLDStream& s, uint32_t b) {
+         for (uint32_t i = 1; b == 3 && i <= 30; ++i) s.AddBld(P(3, T + 2850 + i));
+       },
+       nullptr,
+       {1, 0},
+       {row3, row5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto cfg = rig({{4, 0, 0, {{3, 3}, {5, 5}}}});
+    Recorder rec;
+    auto s = stream(*cfg, rec);
+    for (uint32_t t : {1000u, 2000u}) s->AddBld(P(0, T + t));
+    for (uint32_t b = 0; b < 4; ++b) {
+      s->AddBld(P(3, T + on3[b]));
+      s->AddBld(P(5, T + on5[b]));
+      if (c.during) c.during(*s, b);
+    }
+    s->AddBld(P(0, T + 3000));
+    if (c.after) c.after(*s);
+    s->AddBld(P(0, T + 4000));
+    ASSERT_EQ(rec.seen.size(), 4u);
+    EXPECT_EQ(rec.seen[3].bad, c.bad);
+    EXPECT_EQ(rec.seen[3].marks, c.marks);
+  }
 }
 
 TEST(BladeStream, EveryBladeComesBackWithinOneStep) {

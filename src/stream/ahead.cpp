@@ -1,0 +1,77 @@
+// The store path's record of a stage's pulses, and the proof that it is a turn's revolution.
+#include "stream/ahead.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace vs = vexal::stream;
+
+uint32_t TBLDStream::Ahead::room(uint32_t blades) { return std::bit_ceil(blades + blades / 8 + 9); }
+
+TBLDStream::Ahead::Ahead(const TBLDStream& s, int stage)
+    : sens(uint32_t(s.NSens[stage])),
+      blades(s.fdc->Stages[stage].CountBlade),
+      shift(uint32_t(std::countr_zero(room(blades)))),
+      cap(room(blades) - 1) {
+  for (int c = 0; c < TBLDStream::kChannels; ++c) {
+    row_of[c] = uint8_t(std::min<uint32_t>(s.fchans[c].NmbInStage, sens));
+    row_at[c] = uint32_t(row_of[c]) << shift;
+  }
+  for (Part& p : part) p.words.assign(size_t(sens + 1) << shift, 0);
+  writer = Writer{part[open].words.data(), row_at, cap};
+}
+
+void TBLDStream::Ahead::rotate(const TBldFIFO& r) {
+  open ^= 1;
+  Part& p = part[open];
+  for (uint32_t n = 0; n <= sens; ++n) p.words[size_t(n) << shift] = 0;
+  p.at = &r;
+  p.from = r.InnInd;
+  p.clean = true;
+  writer.words = p.words.data();
+}
+
+// The walks down the ring from its newest pulse take exactly the closed part when, with no
+// pulse swapped or added past the record: no pulse since the last mark is not later than t2 or
+// t3 (the t3 walk passes them all), the closed part's newest is not later than t3 (the walk
+// stops there), every pulse of the closed part is later than t2 and the pulse before them is
+// not, or is the ring's floor (the t2 walk stops there).
+bool TBLDStream::Ahead::stage(const TBldFIFO& r, uint32_t t2, uint32_t t3, vs::Staging& sg) {
+  Part& a = part[open ^ 1];
+  const Part& b = part[open];
+  if (!a.clean || !b.clean || a.at != &r || b.at != &r) return false;
+  if (sg.sens != sens || sg.blades != blades || std::memcmp(sg.place, row_of, sizeof row_of) != 0)
+    return false;
+  if (t2 < 16777216u || t2 > t3 || t3 - t2 > 16777216u) return false;
+  const uint32_t size = r.Size;
+  if (size == 0 || r.InnInd >= size || r.Base.size() < size) return false;
+  uint64_t na = 0, nb = 0;
+  for (uint32_t n = 0; n <= sens; ++n) {
+    const uint32_t fa = a.words[size_t(n) << shift], fb = b.words[size_t(n) << shift];
+    if (fa > cap || fb > cap) return false;
+    na += fa;
+    nb += fb;
+  }
+  if (na == 0 || na + nb >= size) return false;
+  if ((a.from + na) % size != b.from || (b.from + nb) % size != r.InnInd) return false;
+
+  const uint32_t floor = r.fcompleteness < size ? size - r.fcompleteness - 1 : 0;
+  const uint32_t k2 = size - 1 - uint32_t(nb);
+  if (k2 <= floor || na > k2 - floor) return false;
+  const uint32_t before = k2 - uint32_t(na);
+  const auto tick_at = [&](uint32_t k) {
+    return r.Base[k + r.InnInd >= size ? k + r.InnInd - size : k + r.InnInd].Ticks;
+  };
+  if (!vs::not_after(tick_at(k2), t3)) return false;
+  if (before > floor && !vs::not_after(tick_at(before), t2)) return false;
+  const uint32_t low = t2 - 16777216u;
+  if (vs::any_within(b.words.data(), sens + 1, shift, low, t3 - low)) return false;
+  if (vs::any_within(a.words.data(), sens + 1, shift, low, 16777216u)) return false;
+  for (uint32_t n = 0; n <= sens; ++n) {
+    sg.row[n] = a.words.data() + (size_t(n) << shift) + 1;
+    sg.cnt[n] = a.words[size_t(n) << shift];
+  }
+  sg.start = t2;
+  return true;
+}
