@@ -66,11 +66,15 @@ bool TBLDStream::Ahead::stage(const TBldFIFO& r, uint32_t t2, uint32_t t3, vs::S
   if (!vs::not_after(tick_at(k2), t3)) return false;
   if (before > floor && !vs::not_after(tick_at(before), t2)) return false;
   const uint32_t low = t2 - 16777216u;
-  if (vs::any_within(b.words.data(), sens + 1, shift, low, t3 - low)) return false;
-  if (vs::any_within(a.words.data(), sens + 1, shift, low, 16777216u)) return false;
+  if (vs::any_in_rows(b.words.data(), sens + 1, shift, low, t3 - low)) return false;
+  // The marks' pass checks the pulses it takes; here the rest, beyond a sensor's blades and of
+  // no sensor.
   for (uint32_t n = 0; n <= sens; ++n) {
-    sg.row[n] = a.words.data() + (size_t(n) << shift) + 1;
-    sg.cnt[n] = a.words[size_t(n) << shift];
+    uint32_t* row = a.words.data() + (size_t(n) << shift);
+    const uint32_t taken = n < sens ? std::min(row[0], blades) : 0;
+    if (row[0] > taken && vs::any_within(row + 1 + taken, row[0] - taken, low, 16777216u)) return false;
+    sg.row[n] = row + 1;
+    sg.cnt[n] = row[0];
   }
   sg.start = t2;
   return true;

@@ -56,6 +56,8 @@ struct TBLDStream::Ahead {
   void rotate(const TBldFIFO& r);
 
   // Stages the revolution between the marks t2 and t3 from the closed part where it is exactly
-  // the run of pulses the walks down the ring would take; false where that is not proven.
+  // the run of pulses the walks down the ring would take; false where that is not proven. Of
+  // the pulses it stages for the marks, the marks' own pass (compute_marks) proves the last
+  // point, that each is later than t2.
   bool stage(const TBldFIFO& r, uint32_t t2, uint32_t t3, vexal::stream::Staging& sg);
 };

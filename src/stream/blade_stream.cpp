@@ -221,7 +221,14 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     const TIndex* base = rcvr->Base.data();
     const uint32_t inn = rcvr->InnInd, floor = scan_floor(*rcvr);
     const bool gated = gates && s.fdc->UseGates;
-    const bool recorded = !gated && rotation.ahead && rotation.ahead->stage(*rcvr, t2, t3, sg);
+    // The record is taken where it proves to be the revolution; the marks' own pass checks
+    // the last of that, that every pulse of it is later than t2.
+    bool recorded = !gated && rotation.ahead && rotation.ahead->stage(*rcvr, t2, t3, sg);
+    if (recorded && !vs::compute_marks(sg, double(dur))) {
+      recorded = false;
+      std::fill(std::begin(sg.cnt), std::end(sg.cnt), 0u);
+      sg.start = 0;
+    }
     const vs::Top top = recorded ? vs::Top{0, false} : vs::find_top(base, size, inn, floor, t2, t3);
     if (top.span) {
       const uint32_t k2 = top.k2;
@@ -245,7 +252,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     if (sg.misplaced()) throw vexal::RangeError();
     for (uint32_t n = 0; n < sg.sens; ++n)
       if (sg.cnt[n] > 65535) throw vexal::IntOverflow();
-    vs::compute_marks(sg, double(dur));
+    if (!recorded) vs::compute_marks(sg, double(dur));
   }
   rotation.now();
 

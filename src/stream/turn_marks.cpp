@@ -34,41 +34,60 @@ inline double as_double(uint32_t v) { return double(int32_t(v ^ 0x80000000u)) + 
 #endif
 
 VEXAL_MARK_CLONES
-void compute_marks(Staging& st, double d) {
+bool compute_marks(Staging& st, double d) {
   const double inv = 1.0 / d;
   // The product with 1 / d lies within 3 units of the last place of the rounded quotient.
   // Where moving it by 4 to 8 units either way leaves its Single unchanged, so does rounding
   // the quotient; elsewhere the quotient itself is taken.
   constexpr double kUp = 1 + 0x1p-50, kDown = 1 - 0x1p-50;
   const uint32_t start = st.start;
+  bool later = true;
   for (uint32_t r = 0; r < st.sens; ++r) {
     const uint32_t* __restrict in = st.row[r];
     uint32_t* __restrict out = st.marks + size_t(r) * st.blades;
     const uint32_t n = st.filled(r);
     int unsure = 0;
+    uint32_t early = 0;
     for (uint32_t i = 0; i < n; ++i) {
-      const double q = as_double(in[i] - start) * inv;
+      const uint32_t o = in[i] - start;
+      early |= uint32_t(o - 1 >= 0xFEFFFFFFu);
+      const double q = as_double(o) * inv;
       unsure |= float(q * kUp) != float(q * kDown);
       out[i] = mark_bytes(scaled(float(q)));
     }
+    later &= early == 0;
     if (!unsure) continue;
     for (uint32_t i = 0; i < n; ++i) {
       const double x = as_double(in[i] - start), q = x * inv;
       if (float(q * kUp) != float(q * kDown)) out[i] = mark_bytes(scaled(float(x / d)));
     }
   }
+  return later;
+}
+
+namespace {
+
+inline bool within(const uint32_t* v, uint32_t n, uint32_t low, uint32_t width) {
+  uint32_t hit = 0;
+  for (uint32_t i = 0; i < n; ++i) hit |= uint32_t(v[i] - low <= width);
+  return hit != 0;
+}
+
+}  // namespace
+
+VEXAL_MARK_CLONES
+bool any_within(const uint32_t* v, uint32_t n, uint32_t low, uint32_t width) {
+  return within(v, n, low, width);
 }
 
 VEXAL_MARK_CLONES
-bool any_within(const uint32_t* words, uint32_t rows, uint32_t shift, uint32_t low, uint32_t width) {
-  uint32_t hit = 0;
+bool any_in_rows(const uint32_t* words, uint32_t rows, uint32_t shift, uint32_t low, uint32_t width) {
+  bool hit = false;
   for (uint32_t r = 0; r < rows; ++r) {
     const uint32_t* v = words + (size_t(r) << shift);
-    const uint32_t n = v[0];
-    ++v;
-    for (uint32_t i = 0; i < n; ++i) hit |= uint32_t(v[i] - low <= width);
+    hit |= within(v + 1, v[0], low, width);
   }
-  return hit != 0;
+  return hit;
 }
 
 namespace {

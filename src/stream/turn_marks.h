@@ -159,14 +159,17 @@ inline Down stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t
 }
 
 // The marks of every sensor's staged offsets (the staged values less start) into its row of
-// marks: float(offset / d), with
-// the quotient rounded to a Double first, clamped to [0, 1] and scaled to 24 bits by the
-// phase-mark rule, each as the word whose first 3 bytes in memory are the TPhMrk.
-void compute_marks(Staging& st, double d);
+// marks: float(offset / d), with the quotient rounded to a Double first, clamped to [0, 1] and
+// scaled to 24 bits by the phase-mark rule, each as the word whose first 3 bytes in memory are
+// the TPhMrk. False where a value is not later than start (an offset in [-2^24, 0]).
+bool compute_marks(Staging& st, double d);
 
-// Whether v - low <= width for some value v of some of the rows at words: row r takes the
-// words from r << shift on, its count of values first.
-bool any_within(const uint32_t* words, uint32_t rows, uint32_t shift, uint32_t low, uint32_t width);
+// Whether v - low <= width for some of the n values at v.
+bool any_within(const uint32_t* v, uint32_t n, uint32_t low, uint32_t width);
+
+// The same for the values of the rows at words: row r takes the words from r << shift on, its
+// count of values first.
+bool any_in_rows(const uint32_t* words, uint32_t rows, uint32_t shift, uint32_t low, uint32_t width);
 
 // The m mark words at w as the 3-byte marks of a row; writes nothing past them.
 void pack_marks(const uint32_t* w, unsigned char* row, uint32_t m);
