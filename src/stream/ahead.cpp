@@ -14,6 +14,7 @@ TBLDStream::Ahead::Ahead(const TBLDStream& s, int stage)
       blades(s.fdc->Stages[stage].CountBlade),
       shift(uint32_t(std::countr_zero(room(blades)))),
       cap(room(blades) - 1) {
+  std::memcpy(chans, s.fchans, sizeof chans);
   for (int c = 0; c < TBLDStream::kChannels; ++c) {
     row_of[c] = uint8_t(std::min<uint32_t>(s.fchans[c].NmbInStage, sens));
     row_at[c] = uint32_t(row_of[c]) << shift;
@@ -37,12 +38,14 @@ void TBLDStream::Ahead::rotate(const TBldFIFO& r) {
 // t3 (the t3 walk passes them all), the closed part's newest is not later than t3 (the walk
 // stops there), every pulse of the closed part is later than t2 and the pulse before them is
 // not, or is the ring's floor (the t2 walk stops there).
-bool TBLDStream::Ahead::stage(const TBldFIFO& r, uint32_t t2, uint32_t t3, vs::Staging& sg) {
+bool TBLDStream::Ahead::stage(const TBldFIFO& r, const SensAcces* now, uint32_t t2, uint32_t t3,
+                              vs::Staging& sg) {
   Part& a = part[open ^ 1];
   const Part& b = part[open];
   if (!a.clean || !b.clean || a.at != &r || b.at != &r) return false;
-  if (sg.sens != sens || sg.blades != blades || std::memcmp(sg.place, row_of, sizeof row_of) != 0)
-    return false;
+  if (sg.sens != sens || sg.blades != blades) return false;
+  // The channels' pulses still go to the rows they went to.
+  if (std::memcmp(now, chans, sizeof chans) != 0) return false;
   if (t2 < 16777216u || t2 > t3 || t3 - t2 > 16777216u) return false;
   const uint32_t size = r.Size;
   if (size == 0 || r.InnInd >= size || r.Base.size() < size) return false;
@@ -54,7 +57,9 @@ bool TBLDStream::Ahead::stage(const TBldFIFO& r, uint32_t t2, uint32_t t3, vs::S
     nb += fb;
   }
   if (na == 0 || na + nb >= size) return false;
-  if ((a.from + na) % size != b.from || (b.from + nb) % size != r.InnInd) return false;
+  // Both sums are below twice the size.
+  const auto wrap = [size](uint64_t k) { return k >= size ? k - size : k; };
+  if (wrap(a.from + na) != b.from || wrap(b.from + nb) != r.InnInd) return false;
 
   const uint32_t floor = r.fcompleteness < size ? size - r.fcompleteness - 1 : 0;
   const uint32_t k2 = size - 1 - uint32_t(nb);

@@ -33,6 +33,7 @@ struct TBLDStream::Ahead {
   };
 
   uint32_t sens, blades, shift, cap;
+  SensAcces chans[TBLDStream::kChannels];  // the routing the rows come from
   uint8_t row_of[TBLDStream::kChannels];   // row of each channel's pulses
   uint32_t row_at[TBLDStream::kChannels];  // row_of << shift
   Part part[2];
@@ -59,5 +60,5 @@ struct TBLDStream::Ahead {
   // the run of pulses the walks down the ring would take; false where that is not proven. Of
   // the pulses it stages for the marks, the marks' own pass (compute_marks) proves the last
   // point, that each is later than t2.
-  bool stage(const TBldFIFO& r, uint32_t t2, uint32_t t3, vexal::stream::Staging& sg);
+  bool stage(const TBldFIFO& r, const SensAcces* now, uint32_t t2, uint32_t t3, vexal::stream::Staging& sg);
 };

@@ -217,18 +217,18 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
       sg.rows = big.data();
       sg.marks = big.data() + need;
     }
-    sg.route([&](uint32_t c) { return uint32_t(s.fchans[c].NmbInStage); });
     const TIndex* base = rcvr->Base.data();
     const uint32_t inn = rcvr->InnInd, floor = scan_floor(*rcvr);
     const bool gated = gates && s.fdc->UseGates;
     // The record is taken where it proves to be the revolution; the marks' own pass checks
     // the last of that, that every pulse of it is later than t2.
-    bool recorded = !gated && rotation.ahead && rotation.ahead->stage(*rcvr, t2, t3, sg);
+    bool recorded = !gated && rotation.ahead && rotation.ahead->stage(*rcvr, s.fchans, t2, t3, sg);
     if (recorded && !vs::compute_marks(sg, double(dur))) {
       recorded = false;
       std::fill(std::begin(sg.cnt), std::end(sg.cnt), 0u);
       sg.start = 0;
     }
+    if (!recorded) sg.route([&](uint32_t c) { return uint32_t(s.fchans[c].NmbInStage); });
     const vs::Top top = recorded ? vs::Top{0, false} : vs::find_top(base, size, inn, floor, t2, t3);
     if (top.span) {
       const uint32_t k2 = top.k2;

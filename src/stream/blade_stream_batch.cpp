@@ -156,24 +156,25 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
   }
   Ring rings[kStages];
   bool used[kStages] = {};
+  // What each stage's pulses need; each channel takes its stage's code.
+  uint8_t stage_code[kStages];
+  for (uint32_t st = 0; st < count; ++st) {
+    TBldFIFO* r = st < self.Rcvr.size() ? self.Rcvr[st] : nullptr;
+    stage_code[st] = st >= self.Rcvr.size()          ? kOneByOne
+                     : !r                            ? kNothing
+                     : vexal::stream::ring_sound(*r) ? uint8_t(st)
+                                                     : kOneByOne;
+  }
   uint8_t route[256];
   std::fill(std::begin(route), std::end(route), kNothing);
   for (int c = 0; c < TBLDStream::kChannels; ++c) {
     const uint32_t st = self.fchans[c].Stage;
     if (st >= count) continue;
-    if (st >= self.Rcvr.size()) {
-      route[c] = kOneByOne;
-      continue;
-    }
-    TBldFIFO* r = self.Rcvr[st];
-    if (!r) continue;
-    if (!vexal::stream::ring_sound(*r)) {
-      route[c] = kOneByOne;
-      continue;
-    }
-    route[c] = uint8_t(st);
-    if (!used[st]) rings[st].load(r, self.fAhead[st]), used[st] = true;
+    route[c] = stage_code[st];
+    used[st] |= stage_code[st] < kStages;
   }
+  for (uint32_t st = 0; st < count; ++st)
+    if (used[st]) rings[st].load(self.Rcvr[st], self.fAhead[st]);
   for (uint32_t i = 0; i < count; ++i) {
     const uint16_t c = self.ftachochan[i];
     if (c < TBLDStream::kChannels && route[c] != kOneByOne)

@@ -116,6 +116,15 @@ __attribute__((target("avx2"))) void pack_wide(const uint32_t* w, unsigned char*
   typedef unsigned char Bytes __attribute__((vector_size(16)));
   const Bytes pick = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0};
   uint32_t b = 0;
+  for (; b + 10 <= m; b += 8) {  // two at a time while 3b + 28 <= 3m
+    Bytes v, u;
+    std::memcpy(&v, w + b, 16);
+    std::memcpy(&u, w + b + 4, 16);
+    v = __builtin_shuffle(v, pick);
+    u = __builtin_shuffle(u, pick);
+    std::memcpy(row + 3 * size_t(b), &v, 16);
+    std::memcpy(row + 3 * size_t(b) + 12, &u, 16);
+  }
   for (; b + 6 <= m; b += 4) {  // 3b + 16 <= 3m
     Bytes v;
     std::memcpy(&v, w + b, 16);
