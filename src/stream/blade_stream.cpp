@@ -53,7 +53,7 @@ inline void push_pulse(TBLDStream& self, uint32_t s, TBldFIFO& r, const TIndex& 
   TIndex* const end = base + r.Size;
   TIndex* to = base + r.InnInd;
   uint32_t last = (to == base ? end : to)[-1].Ticks;
-  const bool swapped = vs::push(to, base, end, last, reinterpret_cast<const unsigned char*>(&bd));
+  const bool swapped = vs::push(to, base, end, last, uint16_t(bd.Chan | bd.Marker << 8), bd.Ticks);
   // The next slot from the index itself: the pointer's distance would take a division by the
   // record's size on the path from one pulse to the next.
   const uint32_t next = r.InnInd + 1;

@@ -21,16 +21,13 @@ inline bool before(uint32_t a, uint32_t b) {
 #endif
 }
 
-// Appends the 6 bytes of a pulse at q to a ring and keeps its two newest pulses in time order;
-// last is the newest tick. True where the pulse took the newest one's place. "Earlier" is asked of the new
-// pulse, so that the first pulse after a wrap of the tick counter counts as later than the last one before
-// it. The tick is written as a 4-byte store of its own: a later walk down the ring reads it back from the
-// store instead of waiting for two stores to retire.
-inline bool push(TIndex*& to, TIndex* base, TIndex* end, uint32_t& last, const unsigned char* q) {
-  uint16_t head;
-  uint32_t tick;
-  std::memcpy(&head, q, 2);
-  std::memcpy(&tick, q + 2, 4);
+// Appends a pulse (its channel and marker as head, and its tick) to a ring and keeps its two
+// newest pulses in time order; last is the newest tick. True where the pulse took the newest
+// one's place. "Earlier" is asked of the new pulse, so that the first pulse after a wrap of the
+// tick counter counts as later than the last one before it. The tick is written as a 4-byte
+// store of its own: a later walk down the ring reads it back from the store instead of waiting
+// for two stores to retire.
+inline bool push(TIndex*& to, TIndex* base, TIndex* end, uint32_t& last, uint16_t head, uint32_t tick) {
   auto* w = reinterpret_cast<unsigned char*>(to);
   const bool swap = before(tick, last);
   if (swap) {
@@ -46,6 +43,15 @@ inline bool push(TIndex*& to, TIndex* base, TIndex* end, uint32_t& last, const u
   std::memcpy(w + 2, &tick, 4);
   if (++to == end) to = base;
   return swap;
+}
+
+// The same for the 6 bytes of a pulse at q.
+inline bool push(TIndex*& to, TIndex* base, TIndex* end, uint32_t& last, const unsigned char* q) {
+  uint16_t head;
+  uint32_t tick;
+  std::memcpy(&head, q, 2);
+  std::memcpy(&tick, q + 2, 4);
+  return push(to, base, end, last, head, tick);
 }
 
 // Whether a pulse ring can take a pulse: a next slot inside its size, and its size inside its
