@@ -24,7 +24,7 @@ inline void fractions_from(const TPhMrk* row, size_t b, size_t n, float* out) {
   for (; b < n; ++b) out[b] = float(row[b].value()) * 0x1p-24f;
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
 // Where the processor shuffles bytes, four marks a step: a 16-byte read that stays inside the
 // row, the marks' bytes moved into four words in value order, and one conversion.
 __attribute__((target("avx2"))) void fractions(const TPhMrk* row, size_t n, float* out) {

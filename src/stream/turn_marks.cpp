@@ -109,7 +109,8 @@ inline void pack_from(const uint32_t* w, unsigned char* row, uint32_t b, uint32_
 
 }  // namespace
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
+    !defined(__SANITIZE_ADDRESS__)
 // Where the processor shuffles bytes, four marks a step as one shuffle and a 16-byte store
 // whose last 4 bytes fall on the next marks.
 __attribute__((target("avx2"))) void pack_wide(const uint32_t* w, unsigned char* row, uint32_t m) {
