@@ -334,8 +334,8 @@ VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
   if (bd.Chan >= TBLDStream::kChannels) return;
   const uint32_t count = self->fdc->CountStage;
   const uint32_t s = self->fchans[bd.Chan].Stage;
-  bool plain = s < count && count <= uint32_t(TBLDStream::kStages) && s < self->Rcvr.size();
-  for (uint32_t i = 0; i < count && plain; ++i) plain = self->ftachochan[i] != bd.Chan;
+  const bool plain = s < count && count <= uint32_t(TBLDStream::kStages) && s < self->Rcvr.size() &&
+                     !vs::tacho_channel(self->ftachochan, count, bd.Chan);
   TBldFIFO* r = plain ? self->Rcvr[s] : nullptr;
   if (!r || !vs::ring_sound(*r))
     return add_pulse(*self, uint32_t(bd.Chan) | uint32_t(bd.Marker) << 8, bd.Ticks);

@@ -54,6 +54,19 @@ inline bool push(TIndex*& to, TIndex* base, TIndex* end, uint32_t& last, const u
   return push(to, base, end, last, head, tick);
 }
 
+// Whether chan is the tacho channel of one of the first count (at most 5) stages, the first
+// four compared at once as the lanes of one vector.
+inline bool tacho_channel(const uint16_t (&tacho)[5], uint32_t count, uint16_t chan) {
+  typedef uint16_t Lanes __attribute__((vector_size(8)));
+  Lanes four;
+  std::memcpy(&four, tacho, 8);
+  const Lanes same = four == chan;
+  uint64_t hits;
+  std::memcpy(&hits, &same, 8);
+  const uint64_t lanes = count >= 4 ? ~uint64_t(0) : (uint64_t(1) << (16 * count)) - 1;
+  return (hits & lanes) != 0 || (count >= 5 && tacho[4] == chan);
+}
+
 // Whether a pulse ring can take a pulse: a next slot inside its size, and its size inside its
 // storage (compared in bytes, which saves a division by the record's size).
 inline bool ring_sound(const TBldFIFO& r) {
