@@ -102,6 +102,17 @@ size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, 
     bool disorder = false;
     if (ahead) {
       const TBLDStream::Ahead::Writer w = r.into;
+      // Two pulses a step while two are left, then one.
+      for (; stop - s >= ptrdiff_t(2 * sizeof(TIndex)) && route[s[0]] == only && route[s[6]] == only;
+           s += 2 * sizeof(TIndex)) {
+        uint32_t t0, t1;
+        std::memcpy(&t0, s + 2, 4);
+        std::memcpy(&t1, s + 8, 4);
+        disorder |= (t0 - prev >= 0xFF000000u) | (t1 - t0 >= 0xFF000000u);
+        prev = t1;
+        w.take(s[0], t0);
+        w.take(s[6], t1);
+      }
       for (; s != stop && route[*s] == only; s += sizeof(TIndex)) {
         uint32_t t;
         std::memcpy(&t, s + 2, 4);
