@@ -15,10 +15,8 @@ TBLDStream::Ahead::Ahead(const TBLDStream& s, int stage)
       shift(uint32_t(std::countr_zero(room(blades)))),
       cap(room(blades) - 1) {
   std::memcpy(chans, s.fchans, sizeof chans);
-  for (int c = 0; c < TBLDStream::kChannels; ++c) {
-    row_of[c] = uint8_t(std::min<uint32_t>(s.fchans[c].NmbInStage, sens));
-    row_at[c] = uint32_t(row_of[c]) << shift;
-  }
+  for (int c = 0; c < TBLDStream::kChannels; ++c)
+    row_at[c] = std::min<uint32_t>(s.fchans[c].NmbInStage, sens) << shift;
   for (Part& p : part) p.words.assign(size_t(sens + 1) << shift, 0);
   writer = Writer{part[open].words.data(), row_at, cap};
 }

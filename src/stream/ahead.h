@@ -34,8 +34,7 @@ struct TBLDStream::Ahead {
 
   uint32_t sens, blades, shift, cap;
   SensAcces chans[TBLDStream::kChannels];  // the routing the rows come from
-  uint8_t row_of[TBLDStream::kChannels];   // row of each channel's pulses
-  uint32_t row_at[TBLDStream::kChannels];  // row_of << shift
+  uint32_t row_at[TBLDStream::kChannels];  // where each channel's row starts
   Part part[2];
   int open = 0;  // the part pulses go to; the other holds those before the last mark
   Writer writer;
@@ -50,8 +49,11 @@ struct TBLDStream::Ahead {
   // A pulse of channel chan appended to the ring; swapped: it took the newest pulse's place.
   void take(uint8_t chan, uint32_t tick, bool swapped) {
     writer.take(chan, tick);
-    if (swapped) part[open].clean = false;
+    if (swapped) spoil();
   }
+
+  // The open part's pulses may not stand in the ring as they were recorded.
+  void spoil() { part[open].clean = false; }
 
   // At a revolution mark: the open part closes and a fresh one opens at the ring's next slot.
   void rotate(const TBldFIFO& r);

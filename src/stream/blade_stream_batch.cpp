@@ -48,7 +48,7 @@ struct Ring {
       uint32_t tick;
       std::memcpy(&tick, q + 2, 4);
       into.take(*q, tick);
-      if (swapped) ahead->part[ahead->open].clean = false;
+      if (swapped) ahead->spoil();
     }
   }
   void store() {
@@ -141,7 +141,7 @@ size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, 
       last = prev;
     } else {
       // Recorded as they came, which a swap may not leave them in.
-      if (ahead) ahead->part[ahead->open].clean = false;
+      if (ahead) ahead->spoil();
       for (; q != s; q += sizeof(TIndex)) push(to, base, end, last, q);
     }
     if (q == stop) break;
