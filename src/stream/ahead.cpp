@@ -63,9 +63,7 @@ bool TBLDStream::Ahead::stage(const TBldFIFO& r, const SensAcces* now, uint32_t 
   const uint32_t k2 = size - 1 - uint32_t(nb);
   if (k2 <= floor || na > k2 - floor) return false;
   const uint32_t before = k2 - uint32_t(na);
-  const auto tick_at = [&](uint32_t k) {
-    return r.Base[k + r.InnInd >= size ? k + r.InnInd - size : k + r.InnInd].Ticks;
-  };
+  const auto tick_at = [&](uint32_t k) { return r.Base[vexal::detail::ring_slot(k, r.InnInd, size)].Ticks; };
   if (!vs::not_after(tick_at(k2), t3)) return false;
   if (before > floor && !vs::not_after(tick_at(before), t2)) return false;
   const uint32_t low = t2 - 16777216u;

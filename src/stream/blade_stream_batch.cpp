@@ -100,9 +100,8 @@ size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, 
     const unsigned char* s = q;
     uint32_t prev = last;
     bool disorder = false;
-    if (ahead) {
-      const TBLDStream::Ahead::Writer w = r.into;
-      // Two pulses a step while two are left, then one.
+    // The run from q, two pulses a step while two are left, then one; record takes each.
+    const auto scan = [&](auto record) {
       for (; stop - s >= ptrdiff_t(2 * sizeof(TIndex)) && route[s[0]] == only && route[s[6]] == only;
            s += 2 * sizeof(TIndex)) {
         uint32_t t0, t1;
@@ -110,23 +109,21 @@ size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, 
         std::memcpy(&t1, s + 8, 4);
         disorder |= (t0 - prev >= 0xFF000000u) | (t1 - t0 >= 0xFF000000u);
         prev = t1;
-        w.take(s[0], t0);
-        w.take(s[6], t1);
+        record(s[0], t0);
+        record(s[6], t1);
       }
       for (; s != stop && route[*s] == only; s += sizeof(TIndex)) {
         uint32_t t;
         std::memcpy(&t, s + 2, 4);
         disorder |= t - prev >= 0xFF000000u;
         prev = t;
-        w.take(*s, t);
+        record(*s, t);
       }
-    } else
-      for (; s != stop && route[*s] == only; s += sizeof(TIndex)) {
-        uint32_t t;
-        std::memcpy(&t, s + 2, 4);
-        disorder |= t - prev >= 0xFF000000u;
-        prev = t;
-      }
+    };
+    if (ahead)
+      scan([w = r.into](uint8_t chan, uint32_t t) { w.take(chan, t); });
+    else
+      scan([](uint8_t, uint32_t) {});
     const size_t count = size_t(s - q) / sizeof(TIndex);
     pushed += count;
     if (!disorder) {

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "vexal/core.h"
+#include "vexal/turn.h"
 
 namespace vexal::stream {
 
@@ -30,7 +31,7 @@ inline bool not_after(uint32_t t, uint32_t b) {
 template <class Stop>
 uint32_t scan_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor, Stop stop) {
   if (k <= floor) return k;
-  const uint32_t slot = uint32_t(uint64_t(k) + inn >= size ? uint64_t(k) + inn - size : uint64_t(k) + inn);
+  const uint32_t slot = vexal::detail::ring_slot(k, inn, size);
   const uint32_t left = k - floor;
   const uint32_t first = std::min(left, slot + 1);
 #pragma GCC unroll 4
@@ -67,8 +68,7 @@ inline Top find_top(const TIndex* base, uint32_t size, uint32_t inn, uint32_t fl
   }
   // Positions at floor and below are never looked at: there the walk found nothing.
   if (k <= floor) return {k, false};
-  const uint32_t slot = k + inn >= size ? k + inn - size : k + inn;
-  return {k, not_after(base[slot].Ticks, t3)};
+  return {k, not_after(base[vexal::detail::ring_slot(k, inn, size)].Ticks, t3)};
 }
 
 // Where a turn's marks are assembled before any of the turn is written: per sensor row the
