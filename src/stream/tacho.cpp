@@ -135,11 +135,20 @@ void correlate_kept(TTachoDetector& d) {
   d.FProduct = product;
 }
 
+// Where the loader picks a function's variant by the processor, the correlation takes its
+// four lanes in one step where the processor has them; the arithmetic is the same either way.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#define VEXAL_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXAL_LANE_CLONES
+#endif
+
 // The same for the window's own intervals a[i], normalised by the unit u: with an integer o
 // near their mean, e[i] = a[i] - o is exact and small, and the centred signature is
 // (e[i] - delta) / u with delta = mean - o. Its squares and its product with the reference
 // follow from the sums of e[i]^2 and e[i] * ref[i] in one pass, in four lanes; the signature
 // itself is written on the way for the next call that cannot normalise.
+VEXAL_LANE_CLONES
 void correlate_window(TTachoDetector& d, uint32_t u) {
   const TCCardBuff& ring = *d.TchBuff;
   const uint32_t size = ring.Size;
@@ -153,11 +162,11 @@ void correlate_window(TTachoDetector& d, uint32_t u) {
   const double* a = d.FIntervals.data();
   const float* ref = d.FSampleSignature.data();
   float* cur = d.FCurrentSignature.data();
-  // Two lanes of two Doubles each; the compilers' vector types carry them.
-  using v2d = double __attribute__((vector_size(16)));
-  using v2f = float __attribute__((vector_size(8)));
-  const v2d vo = {od, od}, vdelta = {delta, delta}, vinv = {inv, inv};
-  v2d sq0 = {0, 0}, sq1 = {0, 0}, pr0 = {0, 0}, pr1 = {0, 0};
+  // The four lanes as one vector of the compilers' vector types.
+  using v4d = double __attribute__((vector_size(32)));
+  using v4f = float __attribute__((vector_size(16)));
+  const v4d vo = {od, od, od, od}, vdelta = {delta, delta, delta, delta}, vinv = {inv, inv, inv, inv};
+  v4d sqv = {0, 0, 0, 0}, prv = {0, 0, 0, 0};
   double sq = 0, pr = 0;
   // Positions 1 to n: slots oldest + 1 to the end, then from 0.
   uint32_t j = 0;
@@ -166,21 +175,15 @@ void correlate_window(TTachoDetector& d, uint32_t u) {
     const uint32_t m = to - from;
     uint32_t i = 0;
     for (; i + 4 <= m; i += 4) {
-      v2d x0, x1;
-      v2f r0, r1;
-      std::memcpy(&x0, x + i, sizeof x0);
-      std::memcpy(&x1, x + i + 2, sizeof x1);
-      std::memcpy(&r0, ref + j + i, sizeof r0);
-      std::memcpy(&r1, ref + j + i + 2, sizeof r1);
-      const v2d e0 = x0 - vo, e1 = x1 - vo;
-      sq0 += e0 * e0;
-      sq1 += e1 * e1;
-      pr0 += e0 * __builtin_convertvector(r0, v2d);
-      pr1 += e1 * __builtin_convertvector(r1, v2d);
-      const v2f c0 = __builtin_convertvector((e0 - vdelta) * vinv, v2f);
-      const v2f c1 = __builtin_convertvector((e1 - vdelta) * vinv, v2f);
-      std::memcpy(cur + j + i, &c0, sizeof c0);
-      std::memcpy(cur + j + i + 2, &c1, sizeof c1);
+      v4d xv;
+      v4f rv;
+      std::memcpy(&xv, x + i, sizeof xv);
+      std::memcpy(&rv, ref + j + i, sizeof rv);
+      const v4d e = xv - vo;
+      sqv += e * e;
+      prv += e * __builtin_convertvector(rv, v4d);
+      const v4f c = __builtin_convertvector((e - vdelta) * vinv, v4f);
+      std::memcpy(cur + j + i, &c, sizeof c);
     }
     for (; i < m; ++i) {
       const double e = x[i] - od;
@@ -192,10 +195,12 @@ void correlate_window(TTachoDetector& d, uint32_t u) {
   };
   run(oldest + 1, size);
   run(0, oldest);
-  const v2d sqv = sq0 + sq1, prv = pr0 + pr1;
-  const double squares = (sqv[0] + sqv[1] + sq - n * delta * delta) * inv * inv;
+  // Lanes 0 and 2, 1 and 3, then the two pairs: the order of the sums is part of the result.
+  const double sq4 = (sqv[0] + sqv[2]) + (sqv[1] + sqv[3]);
+  const double pr4 = (prv[0] + prv[2]) + (prv[1] + prv[3]);
+  const double squares = (sq4 + sq - n * delta * delta) * inv * inv;
   d.FSqrtOfCurrSignature = spread(squares > 0 ? squares : 0, d.FN);
-  d.FProduct = (prv[0] + prv[1] + pr - delta * d.FSignatureSum) * inv;
+  d.FProduct = (pr4 + pr - delta * d.FSignatureSum) * inv;
 }
 
 }  // namespace
