@@ -87,7 +87,9 @@ void put_n(R& r, int32_t N, Count rule, Put put) {
   if (N < 0) throw RangeError();
   uint32_t n = uint32_t(N), size = r.Size;
   uint32_t i = n > size ? n - size : 0;
-  uint32_t s = uint32_t((uint64_t(r.InnInd) + i) % size);
+  // Within the ring, as nearly always, the next slot needs no division.
+  const uint64_t at = uint64_t(r.InnInd) + i;
+  uint32_t s = at < size ? uint32_t(at) : uint32_t(at % size);
   while (i < n) {
     uint32_t run = std::min(n - i, size - s);
     for (uint32_t k = 0; k < run; ++k) put(s + k, i + k);
