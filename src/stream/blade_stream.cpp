@@ -132,23 +132,6 @@ TTurn* next_slot(const TTurnFIFO& ring, int32_t sens, int32_t lop) {
   return t;
 }
 
-// Writes the staged marks into a turn of sens rows of lop marks: the b-th pulse of a sensor
-// is blade b, marks no pulse reached are 0, and a sensor is bad unless it had lop pulses.
-// The speed correction x * ((x - 1) * komega + 1) uses the komega of the turn under
-// construction, which is still 0 here; for a finite x it is exactly x.
-void place_marks(TTurn& t, const vs::Staging& st) {
-  const uint32_t blades = st.blades;
-  for (uint32_t n = 0; n < st.sens; ++n) {
-    t.ChIsBad[n] = st.cnt[n] != blades;
-    if (blades == 0) continue;
-    auto* row = reinterpret_cast<unsigned char*>(t.PhMark[n].data());
-    const uint32_t m = st.filled(n);
-    const uint32_t* w = m ? st.marks + size_t(n) * blades : nullptr;
-    if (m) vs::pack_marks(w, row, m);
-    if (m < blades) std::memset(row + 3 * size_t(m), 0, 3 * size_t(blades - m));
-  }
-}
-
 // Turns a stage's record over once: at the latest when the candidate is left, raising or not.
 struct Rotation {
   TBLDStream::Ahead* ahead;
@@ -203,27 +186,25 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
   vs::Staging sg;
   sg.sens = uint32_t(sens);
   sg.blades = uint32_t(lop);
-  uint32_t offsets[4096], marks[2048];
+  uint32_t offsets[4096];
   std::vector<uint32_t> big;  // for a stage of more sensors and blades than that
   if (dur > 0 && rcvr->Size > 0) {
     const uint32_t size = rcvr->Size;
     if (!vs::ring_sound(*rcvr)) throw vexal::RangeError();
-    const size_t need = sg.rows_needed(), need_marks = size_t(sens) * size_t(lop);
-    if (need <= std::size(offsets) && need_marks <= std::size(marks)) {
+    const size_t need = sg.rows_needed();
+    if (need <= std::size(offsets)) {
       sg.rows = offsets;
-      sg.marks = marks;
     } else {
-      big.resize(need + need_marks);
+      big.resize(need);
       sg.rows = big.data();
-      sg.marks = big.data() + need;
     }
     const TIndex* base = rcvr->Base.data();
     const uint32_t inn = rcvr->InnInd, floor = scan_floor(*rcvr);
     const bool gated = gates && s.fdc->UseGates;
-    // The record is taken where it proves to be the revolution; the marks' own pass checks
-    // the last of that, that every pulse of it is later than t2.
+    // The record is taken where it proves to be the revolution, the last point of which is
+    // that every pulse it stages is later than t2.
     bool recorded = !gated && rotation.ahead && rotation.ahead->stage(*rcvr, s.fchans, t2, t3, sg);
-    if (recorded && !vs::compute_marks(sg, double(dur))) {
+    if (recorded && !vs::all_later(sg)) {
       recorded = false;
       std::fill(std::begin(sg.cnt), std::end(sg.cnt), 0u);
       sg.start = 0;
@@ -252,7 +233,6 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     if (sg.misplaced()) throw vexal::RangeError();
     for (uint32_t n = 0; n < sg.sens; ++n)
       if (sg.cnt[n] > 65535) throw vexal::IntOverflow();
-    if (!recorded) vs::compute_marks(sg, double(dur));
   }
   rotation.now();
 
@@ -265,7 +245,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
 
   TTurn* slot = next_slot(*turns, sens, lop);
   TTurn& turn = slot ? *slot : work_turn(s, st, sens, lop);
-  place_marks(turn, sg);
+  vs::place_marks(turn, sg, double(dur));
   turn.turnnumber = number;
   turn.duration = duration;
   turn.komega = komega;

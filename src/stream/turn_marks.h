@@ -72,13 +72,12 @@ inline Top find_top(const TIndex* base, uint32_t size, uint32_t inn, uint32_t fl
 }
 
 // Where a turn's marks are assembled before any of the turn is written: per sensor row the
-// tick offsets of its first `blades` pulses in time order, later their mark words, and one row
-// more for pulses of a channel that has no sensor of the stage.
+// tick offsets of its first `blades` pulses in time order, and one row more for pulses of a
+// channel that has no sensor of the stage.
 struct Staging {
   static constexpr uint32_t kRows = 33;  // sensors of a stage, and the row of no sensor
   uint32_t sens = 0, blades = 0;
   uint32_t* rows = nullptr;   // room for rows_needed() offsets
-  uint32_t* marks = nullptr;  // sens x blades mark words
   uint32_t* row[kRows] = {};  // where each row's offsets start
   uint32_t cnt[kRows] = {};   // pulses per row, also those beyond the row's blades
   uint32_t start = 0;         // subtracted from the staged values to give the offsets
@@ -158,11 +157,15 @@ inline Down stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t
   return {stop + 1, held};
 }
 
-// The marks of every sensor's staged offsets (the staged values less start) into its row of
-// marks: float(offset / d), with the quotient rounded to a Double first, clamped to [0, 1] and
-// scaled to 24 bits by the phase-mark rule, each as the word whose first 3 bytes in memory are
-// the TPhMrk. False where a value is not later than start (an offset in [-2^24, 0]).
-bool compute_marks(Staging& st, double d);
+// Whether every staged value of the sensors' rows (the first `blades` of each) is later than
+// start: its offset is not in [-2^24, 0].
+bool all_later(const Staging& st);
+
+// The turn's bad flags and marks from the staged offsets (the staged values less start): the
+// b-th pulse of a sensor is blade b, marks no pulse reached are 0, and a sensor is bad unless
+// it had `blades` pulses. A mark is float(offset / d), the quotient rounded to a Double first,
+// clamped to [0, 1] and scaled to 24 bits by the phase-mark rule.
+void place_marks(TTurn& t, const Staging& st, double d);
 
 // Whether v - low <= width for some of the n values at v.
 bool any_within(const uint32_t* v, uint32_t n, uint32_t low, uint32_t width);
@@ -170,14 +173,5 @@ bool any_within(const uint32_t* v, uint32_t n, uint32_t low, uint32_t width);
 // The same for the values of the rows at words: row r takes the words from r << shift on, its
 // count of values first.
 bool any_in_rows(const uint32_t* words, uint32_t rows, uint32_t shift, uint32_t low, uint32_t width);
-
-// The m mark words at w as the 3-byte marks of a row; writes nothing past them.
-void pack_marks(const uint32_t* w, unsigned char* row, uint32_t m);
-
-// The word of a 24-bit mark value.
-inline uint32_t mark_bytes(uint32_t v) {
-  static_assert(std::endian::native == std::endian::little && sizeof(TPhMrk) == 3);
-  return (v >> 8) | (v & 0xFF) << 16;
-}
 
 }  // namespace vexal::stream
