@@ -77,8 +77,16 @@ bool is_mark(TBLDStream& s, int st, const TIndex& w) {
     TTachoDetectorNewStick(d, &tick);
     return TTachoDetectorIsTacho(d, s.fThresh[st]);
   }
-  const bool mark = s.ftachocnt[st] == 0;
-  IncMod(s.ftachocnt[st], int32_t(s.fdc->Stages[st].TachoComb.divisor) + 1);
+  int32_t& count = s.ftachocnt[st];
+  const bool mark = count == 0;
+  // The counter's next value without a division while it stays in 0 to divisor.
+  const uint32_t next = uint32_t(count) + 1, period = uint32_t(s.fdc->Stages[st].TachoComb.divisor) + 1;
+  if (next < period)
+    count = int32_t(next);
+  else if (next == period)
+    count = 0;
+  else
+    IncMod(count, int32_t(period));
   return mark;
 }
 
@@ -105,7 +113,7 @@ uint32_t scan_floor(const TBldFIFO& r) { return r.fcompleteness < r.Size ? r.Siz
 // The ring's next slot once its turn is written.
 void advance(TTurnFIFO& ring) {
   const uint32_t next = ring.InnInd + 1;
-  ring.InnInd = next < ring.Size ? next : vexal::chk::mod(next, ring.Size);
+  ring.InnInd = next < ring.Size ? next : next == ring.Size ? 0 : vexal::chk::mod(next, ring.Size);
   if (ring.fcompleteness < ring.Size) ++ring.fcompleteness;
 }
 
@@ -186,6 +194,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
   vs::Staging sg;
   sg.sens = uint32_t(sens);
   sg.blades = uint32_t(lop);
+  sg.clear_counts();
   uint32_t offsets[4096];
   std::vector<uint32_t> big;  // for a stage of more sensors and blades than that
   if (dur > 0 && rcvr->Size > 0) {
@@ -203,13 +212,14 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     const bool gated = gates && s.fdc->UseGates;
     // The record is taken where it proves to be the revolution, the last point of which is
     // that every pulse it stages is later than t2.
-    bool recorded = !gated && rotation.ahead && rotation.ahead->stage(*rcvr, s.fchans, t2, t3, sg);
-    if (recorded && !vs::all_later(sg)) {
-      recorded = false;
-      std::fill(std::begin(sg.cnt), std::end(sg.cnt), 0u);
+    const bool recorded =
+        !gated && rotation.ahead && rotation.ahead->stage(*rcvr, s.fchans, t2, t3, sg) && vs::all_later(sg);
+    if (!recorded) {
+      // The walks stage offsets from nothing, whatever a record that did not prove left.
+      sg.clear_counts();
       sg.start = 0;
+      sg.route([&](uint32_t c) { return uint32_t(s.fchans[c].NmbInStage); });
     }
-    if (!recorded) sg.route([&](uint32_t c) { return uint32_t(s.fchans[c].NmbInStage); });
     const vs::Top top = recorded ? vs::Top{0, false} : vs::find_top(base, size, inn, floor, t2, t3);
     if (top.span) {
       const uint32_t k2 = top.k2;
@@ -220,7 +230,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
                                   : vs::stage_down(base, size, inn, k2, floor, t2, sg);
       const uint32_t k1 = down.k1;
       if (!down.held) {
-        std::fill(std::begin(sg.cnt), std::end(sg.cnt), 0u);
+        sg.clear_counts();
         const uint32_t from = vexal::detail::ring_slot(k1, inn, size);
         const uint32_t count = k1 <= k2 ? k2 - k1 + 1 : 0;
         if (gated)

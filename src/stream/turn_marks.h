@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "vexal/core.h"
@@ -77,11 +78,13 @@ inline Top find_top(const TIndex* base, uint32_t size, uint32_t inn, uint32_t fl
 struct Staging {
   static constexpr uint32_t kRows = 33;  // sensors of a stage, and the row of no sensor
   uint32_t sens = 0, blades = 0;
-  uint32_t* rows = nullptr;   // room for rows_needed() offsets
-  uint32_t* row[kRows] = {};  // where each row's offsets start
-  uint32_t cnt[kRows] = {};   // pulses per row, also those beyond the row's blades
-  uint32_t start = 0;         // subtracted from the staged values to give the offsets
-  uint8_t place[256];         // row of each channel
+  uint32_t* rows = nullptr;  // room for rows_needed() offsets
+  // Set for rows 0 to sens by whoever stages; the rest are never read. A row of count 0 is
+  // not read either.
+  uint32_t* row[kRows];  // where each row's offsets start
+  uint32_t cnt[kRows];   // pulses per row, also those beyond the row's blades
+  uint32_t start = 0;    // subtracted from the staged values to give the offsets
+  uint8_t place[256];    // row of each channel
 
   // The room stage_down gives a row: its blades and some surplus pulses.
   uint32_t capacity() const { return blades + blades / 4 + 4; }
@@ -92,6 +95,17 @@ struct Staging {
   void route(Sensor sensor) {
     std::fill(std::begin(place), std::end(place), uint8_t(sens));
     for (uint32_t c = 0; c < 32; ++c) place[c] = uint8_t(std::min<uint32_t>(sensor(c), sens));
+  }
+  // All counts 0, as plain 16-byte stores: compilers turn a fill of this size into a string
+  // instruction that takes longer to start than to run.
+  void clear_counts() {
+    typedef uint32_t Four __attribute__((vector_size(16)));
+    Four zero = {};
+#if defined(__GNUC__) && defined(__SSE2__)
+    __asm__("" : "+x"(zero));  // a value the compiler cannot see is zero: no fill to merge into
+#endif
+    for (uint32_t i = 0; i + 4 <= kRows; i += 4) std::memcpy(cnt + i, &zero, sizeof zero);
+    cnt[kRows - 1] = 0;
   }
   uint32_t misplaced() const { return cnt[sens]; }
   uint32_t filled(uint32_t n) const { return std::min(cnt[n], blades); }
