@@ -18,7 +18,8 @@ TBLDStream::Ahead::Ahead(const TBLDStream& s, int stage)
   for (int c = 0; c < TBLDStream::kChannels; ++c)
     row_at[c] = std::min<uint32_t>(s.fchans[c].NmbInStage, sens) << shift;
   for (Part& p : part) p.words.assign(size_t(sens + 1) << shift, 0);
-  writer = Writer{part[open].words.data(), row_at, cap};
+  writer = Writer{rows, cap};
+  open_rows();
 }
 
 void TBLDStream::Ahead::rotate(const TBldFIFO& r) {
@@ -28,7 +29,12 @@ void TBLDStream::Ahead::rotate(const TBldFIFO& r) {
   p.at = &r;
   p.from = r.InnInd;
   p.clean = true;
-  writer.words = p.words.data();
+  open_rows();
+}
+
+void TBLDStream::Ahead::open_rows() {
+  uint32_t* const words = part[open].words.data();
+  for (int c = 0; c < TBLDStream::kChannels; ++c) rows[c] = words + row_at[c];
 }
 
 // The walks down the ring from its newest pulse take exactly the closed part when, with no

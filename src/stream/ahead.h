@@ -19,22 +19,24 @@ struct TBLDStream::Ahead {
     bool clean = false;            // it opened at a mark, and no pulse of it swapped places
   };
 
-  // Where pulses go: the open part's words, each channel's row offset, the ticks a row keeps.
+  // Where pulses go: each channel's row in the open part, and the ticks a row keeps.
   struct Writer {
-    uint32_t* words;
-    const uint32_t* row_at;
+    uint32_t* const* rows;
     uint32_t cap;
-    void take(uint8_t chan, uint32_t tick) const {
-      uint32_t* const row = words + row_at[chan];
-      const uint32_t f = row[0];
-      row[0] = f + 1;
-      if (f < cap) row[1 + f] = tick;
-    }
+    void take(uint8_t chan, uint32_t tick) const { put(rows[chan], cap, tick); }
   };
+
+  // A row takes a pulse: its count, and its tick while the row has room.
+  static void put(uint32_t* row, uint32_t cap, uint32_t tick) {
+    const uint32_t f = row[0];
+    row[0] = f + 1;
+    if (f < cap) row[1 + f] = tick;
+  }
 
   uint32_t sens, blades, shift, cap;
   SensAcces chans[TBLDStream::kChannels];  // the routing the rows come from
   uint32_t row_at[TBLDStream::kChannels];  // where each channel's row starts
+  uint32_t* rows[TBLDStream::kChannels];   // each channel's row in the open part
   Part part[2];
   int open = 0;  // the part pulses go to; the other holds those before the last mark
   Writer writer;
@@ -46,11 +48,11 @@ struct TBLDStream::Ahead {
   Ahead(const Ahead&) = delete;
   Ahead& operator=(const Ahead&) = delete;
 
-  // A pulse of channel chan appended to the ring; swapped: it took the newest pulse's place.
-  void take(uint8_t chan, uint32_t tick, bool swapped) {
-    writer.take(chan, tick);
-    if (swapped) spoil();
-  }
+  // A pulse of channel chan appended to the ring (a swap spoils the record on its own).
+  void take(uint8_t chan, uint32_t tick) { put(rows[chan], cap, tick); }
+
+  // Points the channels' rows at the open part.
+  void open_rows();
 
   // The open part's pulses may not stand in the ring as they were recorded.
   void spoil() { part[open].clean = false; }

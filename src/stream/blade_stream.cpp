@@ -53,13 +53,15 @@ inline void push_pulse(TBLDStream& self, uint32_t s, TBldFIFO& r, const TIndex& 
   TIndex* const end = base + r.Size;
   TIndex* to = base + r.InnInd;
   uint32_t last = (to == base ? end : to)[-1].Ticks;
-  const bool swapped = vs::push(to, base, end, last, uint16_t(bd.Chan | bd.Marker << 8), bd.Ticks);
+  TBLDStream::Ahead* const a = self.fAhead[s];
+  // A swap spoils the record where it happens, so that nothing of it stays live to the end.
+  if (vs::push(to, base, end, last, uint16_t(bd.Chan | bd.Marker << 8), bd.Ticks) && a) a->spoil();
   // The next slot from the index itself: the pointer's distance would take a division by the
   // record's size on the path from one pulse to the next.
   const uint32_t next = r.InnInd + 1;
   r.InnInd = next == r.Size ? 0 : next;
   if (r.fcompleteness < r.Size) ++r.fcompleteness;
-  if (TBLDStream::Ahead* a = self.fAhead[s]) a->take(bd.Chan, bd.Ticks, swapped);
+  if (a) a->take(bd.Chan, bd.Ticks);
 }
 
 // The same on a ring that may be broken, which raises.
