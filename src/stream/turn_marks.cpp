@@ -8,19 +8,25 @@ namespace vexal::stream {
 
 namespace {
 
-// The product with 1 / d lies within 3 units of the last place of the rounded quotient. Where
-// moving it by 4 to 8 units either way leaves its Single unchanged, so does rounding the
-// quotient; elsewhere the quotient itself is taken.
-constexpr double kUp = 1 + 0x1p-50, kDown = 1 - 0x1p-50;
+// The product q = x * (1 / d) lies within 3 units of the last place of the rounded quotient
+// x / d. Its Single is that of the quotient unless the 29 bits below a Single's precision lie
+// within 8 units of half-way (or the quotient's binade differs, which only happens next to a
+// Single both round to): only then is the quotient itself taken.
+constexpr uint32_t kBelowSingle = 0x1FFFFFFF, kNearHalf = 0x10000000 - 8;
+inline bool unsure(double q) {
+  return (uint32_t(std::bit_cast<uint64_t>(q)) & kBelowSingle) - kNearHalf < 16;
+}
 
-// The mark of a fraction (never a NaN) by the phase-mark rule: clamped to [0, 1], scaled by
-// 2^24 - 1 (exact in a Double) and truncated. The clamps compare the bit patterns as integers,
-// which orders non-negative Singles as their values and puts -0 and negative ones below 0.
-inline uint32_t scaled(float x) {
-  int32_t b = std::bit_cast<int32_t>(x);
+// The mark of a fraction (never a NaN) by the phase-mark rule: clamped to [0, 1], then
+// trunc(x * (2^24 - 1)), computed in a Double. The clamps compare the bit patterns as
+// integers, which orders non-negative Singles as their values and puts -0 and negative ones
+// below 0.
+inline int32_t clamp_bits(int32_t b) {
   b = b > 0 ? b : 0;
-  b = b < 0x3F800000 ? b : 0x3F800000;
-  return uint32_t(int32_t(double(std::bit_cast<float>(b)) * 16777215.0));
+  return b < 0x3F800000 ? b : 0x3F800000;
+}
+inline uint32_t scaled(float x) {
+  return uint32_t(int32_t(double(std::bit_cast<float>(clamp_bits(std::bit_cast<int32_t>(x)))) * 16777215.0));
 }
 
 // An unsigned 32-bit value as a Double through the signed conversion, which vectorises.
@@ -29,7 +35,7 @@ inline double as_double(uint32_t v) { return double(int32_t(v ^ 0x80000000u)) + 
 // The 24-bit value of the mark of offset o.
 inline uint32_t mark_value(uint32_t o, double d, double inv) {
   const double x = as_double(o), q = x * inv;
-  return scaled(float(float(q * kUp) != float(q * kDown) ? x / d : q));
+  return scaled(float(unsure(q) ? x / d : q));
 }
 
 // A mark's 3 bytes in memory: the value's middle, high and low byte.
@@ -39,78 +45,119 @@ inline void put_mark(unsigned char* at, uint32_t v) {
   std::memcpy(at, &w, 3);
 }
 
-// Eight lanes in the compilers' vector types: the arithmetic above lane by lane.
-typedef uint32_t U8 __attribute__((vector_size(32)));
-typedef int32_t I8 __attribute__((vector_size(32)));
-typedef float F8 __attribute__((vector_size(32)));
-typedef double D8 __attribute__((vector_size(64)));
+// W lanes in the compilers' vector types (4 or 8): the arithmetic above lane by lane, in
+// registers of W Doubles, the widest a processor variant has.
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<4> {
+  typedef uint32_t U __attribute__((vector_size(16)));
+  typedef int32_t I __attribute__((vector_size(16)));
+  typedef float F __attribute__((vector_size(16)));
+  typedef double D __attribute__((vector_size(32)));
+  typedef int64_t H __attribute__((vector_size(32)));  // the bits of the Doubles
+  typedef unsigned char B __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<8> {
+  typedef uint32_t U __attribute__((vector_size(32)));
+  typedef int32_t I __attribute__((vector_size(32)));
+  typedef float F __attribute__((vector_size(32)));
+  typedef double D __attribute__((vector_size(64)));
+  typedef int64_t H __attribute__((vector_size(64)));
+  typedef unsigned char B __attribute__((vector_size(32)));
+};
 
-// The values of eight offsets; lanes whose product does not settle the rounding are set in
-// unsure (and take a wrong value here). Vectors pass by reference: their passing by value
-// would depend on the processor variant.
-[[gnu::always_inline]] inline void values8(const U8& o, double inv, I8& unsure, U8& v) {
-  const D8 x = __builtin_convertvector(I8(o ^ 0x80000000u), D8) + 2147483648.0;
-  const D8 q = x * inv;
-  unsure |= __builtin_convertvector(q * kUp, F8) != __builtin_convertvector(q * kDown, F8);
-  I8 b = I8(__builtin_convertvector(q, F8));
+// The values of W offsets; lanes whose product does not settle the rounding are set in unsure
+// (and take a wrong value here). For a clamped x, trunc(x * (2^24 - 1)) is
+// max(ceil(x * 2^24) - 1, 0): x * 2^24 is exact, and its fraction, where it has one, is at
+// least 2^-k for k fraction bits while x is below 2^-k. The ceiling is the truncation, plus 1
+// where that fell short. Single conversions only, which processors run more of than Double
+// ones. Vectors pass by reference: their passing by value would depend on the processor
+// variant.
+template <int W>
+[[gnu::always_inline]] inline void values(const typename Lanes<W>::U& o, double inv,
+                                          typename Lanes<W>::H& unsure, typename Lanes<W>::U& v) {
+  using L = Lanes<W>;
+  using I = typename L::I;
+  using F = typename L::F;
+  using D = typename L::D;
+  using H = typename L::H;
+  const D x = __builtin_convertvector(I(o ^ 0x80000000u), D) + 2147483648.0;
+  const D q = x * inv;
+  unsure |= (((H(q) & kBelowSingle) - kNearHalf) & ~int64_t(15)) == 0;
+  I b = I(__builtin_convertvector(q, F));
   b &= b > 0;
-  const I8 one = I8{} + 0x3F800000;
-  const I8 below = b < one;
+  const I one = I{} + 0x3F800000;
+  const I below = b < one;
   b = (b & below) | (one & ~below);
-  v = U8(__builtin_convertvector(__builtin_convertvector(F8(b), D8) * 16777215.0, I8));
+  const F scaled = F(b) * 16777216.0f;
+  I n = __builtin_convertvector(scaled, I);
+  n -= __builtin_convertvector(n, F) < scaled;  // true lanes are -1
+  n -= 1;
+  v = typename L::U(n & (n > 0));
 }
 
-// The 24 bytes of eight mark values: one byte shuffle where the processor has one (GCC's
-// builtin), else lane by lane.
-template <bool kShuffle>
-[[gnu::always_inline]] inline void put8(unsigned char* at, const U8& v) {
+// The 3W bytes of W mark values: one byte shuffle where the processor has one (GCC's builtin),
+// else lane by lane.
+template <int W, bool kShuffle>
+[[gnu::always_inline]] inline void put(unsigned char* at, const typename Lanes<W>::U& v) {
 #if defined(__GNUC__) && !defined(__clang__)
   if constexpr (kShuffle) {
-    typedef unsigned char B32 __attribute__((vector_size(32)));
-    typedef unsigned char B16 __attribute__((vector_size(16)));
-    const B32 pick = {1,  2,  0,  5,  6,  4,  9,  10, 8, 13, 14, 12, 17, 18, 16, 21,
-                      22, 20, 25, 26, 24, 29, 30, 28, 0, 0,  0,  0,  0,  0,  0,  0};
-    const B32 bytes = __builtin_shuffle(B32(v), pick);
-    B16 lo;
-    uint64_t hi;
-    std::memcpy(&lo, &bytes, 16);
-    std::memcpy(&hi, reinterpret_cast<const unsigned char*>(&bytes) + 16, 8);
-    std::memcpy(at, &lo, 16);
-    std::memcpy(at + 16, &hi, 8);
+    using B = typename Lanes<W>::B;
+    B pick = {};
+    for (int k = 0; k < W; ++k) {
+      pick[3 * k] = uint8_t(4 * k + 1);
+      pick[3 * k + 1] = uint8_t(4 * k + 2);
+      pick[3 * k + 2] = uint8_t(4 * k);
+    }
+    const B bytes = __builtin_shuffle(B(v), pick);
+    // The 3W bytes as two stores: the first 2W bytes, then W more.
+    typedef unsigned char First __attribute__((vector_size(2 * W)));
+    typedef unsigned char Second __attribute__((vector_size(W)));
+    First first;
+    Second second;
+    std::memcpy(&first, &bytes, sizeof first);
+    std::memcpy(&second, reinterpret_cast<const unsigned char*>(&bytes) + 2 * W, sizeof second);
+    std::memcpy(at, &first, sizeof first);
+    std::memcpy(at + 2 * W, &second, sizeof second);
     return;
   }
 #endif
-  uint32_t w[8];
+  uint32_t w[W];
   std::memcpy(w, &v, sizeof w);
-  for (int k = 0; k < 8; ++k) put_mark(at + 3 * k, w[k]);
+  for (int k = 0; k < W; ++k) put_mark(at + 3 * k, w[k]);
 }
 
-// The n marks of a row from its staged values. Eight at a time; the last eight overlap the
-// ones before where n is no multiple of 8, which writes the same bytes again.
-template <bool kShuffle>
+// The n marks of a row from its staged values. W at a time; the last W overlap the ones
+// before where n is no multiple of W, which writes the same bytes again.
+template <int W, bool kShuffle>
 [[gnu::always_inline]] inline void mark_row(const uint32_t* in, uint32_t n, uint32_t start, double d,
                                             double inv, unsigned char* row) {
-  if (n < 8) {
+  using L = Lanes<W>;
+  if (n < uint32_t(W)) {
     for (uint32_t i = 0; i < n; ++i) put_mark(row + 3 * i, mark_value(in[i] - start, d, inv));
     return;
   }
-  I8 unsure = {};
+  typename L::H unsure = {};
   const auto at = [&](uint32_t i) {
-    U8 o, v;
+    typename L::U o, v;
     std::memcpy(&o, in + i, sizeof o);
     o -= start;
-    values8(o, inv, unsure, v);
-    put8<kShuffle>(row + 3 * i, v);
+    values<W>(o, inv, unsure, v);
+    put<W, kShuffle>(row + 3 * i, v);
   };
-  for (uint32_t i = 0; i < n - 8; i += 8) at(i);
-  at(n - 8);
-  uint64_t lanes[4];
+  for (uint32_t i = 0; i < n - W; i += W) at(i);
+  at(n - W);
+  uint64_t lanes[W];
   std::memcpy(lanes, &unsure, sizeof lanes);
-  if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) == 0) return;
+  uint64_t any = 0;
+  for (uint64_t l : lanes) any |= l;
+  if (any == 0) return;
   for (uint32_t i = 0; i < n; ++i) put_mark(row + 3 * i, mark_value(in[i] - start, d, inv));
 }
 
-template <bool kShuffle>
+template <int W, bool kShuffle>
 [[gnu::always_inline]] inline void place(TTurn& t, const Staging& st, double d) {
   const double inv = d != 0 ? 1.0 / d : 0;  // a turn without a duration stages nothing
   const uint32_t blades = st.blades;
@@ -119,7 +166,7 @@ template <bool kShuffle>
     if (blades == 0) continue;
     auto* row = reinterpret_cast<unsigned char*>(t.PhMark[n].data());
     const uint32_t m = st.filled(n);
-    mark_row<kShuffle>(st.row[n], m, st.start, d, inv, row);
+    mark_row<W, kShuffle>(st.row[n], m, st.start, d, inv, row);
     if (m < blades) std::memset(row + 3 * size_t(m), 0, 3 * size_t(blades - m));
   }
 }
@@ -128,7 +175,7 @@ template <bool kShuffle>
 // eight at a time, the last eight of a row overlapping the ones before.
 template <class Row>
 [[gnu::always_inline]] inline bool within_rows(uint32_t rows, Row row, uint32_t low, uint32_t width) {
-  I8 hit = {};
+  Lanes<8>::I hit = {};
   uint32_t few = 0;
   for (uint32_t r = 0; r < rows; ++r) {
     const auto [v, n] = row(r);
@@ -137,7 +184,7 @@ template <class Row>
       continue;
     }
     const auto at = [&, v = v](uint32_t i) {
-      U8 x;
+      Lanes<8>::U x;
       std::memcpy(&x, v + i, sizeof x);
       hit |= x - low <= width;
     };
@@ -163,20 +210,20 @@ struct Values {
 #define VEXAL_MARK_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 
 __attribute__((target("arch=x86-64-v4"))) void place_wide(TTurn& t, const Staging& st, double d) {
-  place<true>(t, st, d);
+  place<8, true>(t, st, d);
 }
 __attribute__((target("avx2"))) void place_wide(TTurn& t, const Staging& st, double d) {
-  place<true>(t, st, d);
+  place<4, true>(t, st, d);
 }
 __attribute__((target("default"))) void place_wide(TTurn& t, const Staging& st, double d) {
-  place<false>(t, st, d);
+  place<4, false>(t, st, d);
 }
 
 // The loader's choice of the three is made where all are seen.
 void place_marks(TTurn& t, const Staging& st, double d) { place_wide(t, st, d); }
 #else
 #define VEXAL_MARK_CLONES
-void place_marks(TTurn& t, const Staging& st, double d) { place<false>(t, st, d); }
+void place_marks(TTurn& t, const Staging& st, double d) { place<4, false>(t, st, d); }
 #endif
 
 VEXAL_MARK_CLONES
