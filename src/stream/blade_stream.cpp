@@ -47,11 +47,16 @@ inline TIndex take(const TIndex& arg) {
 }
 
 // Appends to stage s's pulse ring by the block path's rule, on the ring's own fields, and
-// records the pulse for the stage's turns.
-inline void push_pulse(TBLDStream& self, uint32_t s, TBldFIFO& r, const TIndex& bd) {
+// records the pulse for the stage's turns; false, with nothing done, where the ring is broken
+// (its next slot outside its size, or its size beyond its storage).
+inline bool push_pulse(TBLDStream& self, uint32_t s, TBldFIFO& r, const TIndex& bd) {
+  const uint32_t inn = r.InnInd, size = r.Size;
   TIndex* const base = r.Base.data();
-  TIndex* const end = base + r.Size;
-  TIndex* to = base + r.InnInd;
+  // The ring's end as an address, compared with its storage's before it is a pointer.
+  const uintptr_t end_at = uintptr_t(base) + uintptr_t(size) * sizeof(TIndex);
+  if (inn >= size || end_at > uintptr_t(base + r.Base.size())) return false;
+  TIndex* const end = reinterpret_cast<TIndex*>(end_at);
+  TIndex* to = base + inn;
   uint32_t last = (to == base ? end : to)[-1].Ticks;
   TBLDStream::Ahead* const a = self.fAhead[s];
   // A swap spoils the record where it happens, so that nothing of it stays live to the end.
@@ -62,12 +67,12 @@ inline void push_pulse(TBLDStream& self, uint32_t s, TBldFIFO& r, const TIndex& 
   r.InnInd = next == r.Size ? 0 : next;
   if (r.fcompleteness < r.Size) ++r.fcompleteness;
   if (a) a->take(bd.Chan, bd.Ticks);
+  return true;
 }
 
 // The same on a ring that may be broken, which raises.
 inline void store_pulse(TBLDStream& self, uint32_t s, TBldFIFO& r, const TIndex& bd) {
-  if (!vs::ring_sound(r)) throw vexal::RangeError();
-  push_pulse(self, s, r, bd);
+  if (!push_pulse(self, s, r, bd)) throw vexal::RangeError();
 }
 
 // Whether the candidate is a revolution mark of stage st.
@@ -329,9 +334,8 @@ VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
   const bool plain = s < count && count <= uint32_t(TBLDStream::kStages) && s < self->Rcvr.size() &&
                      !vs::tacho_channel(self->ftachochan, count, bd.Chan);
   TBldFIFO* r = plain ? self->Rcvr[s] : nullptr;
-  if (!r || !vs::ring_sound(*r))
+  if (!r || !push_pulse(*self, s, *r, bd))
     return add_pulse(*self, uint32_t(bd.Chan) | uint32_t(bd.Marker) << 8, bd.Ticks);
-  push_pulse(*self, s, *r, bd);
 }
 
 VEXAL_API(void) TBldStreamNewTurn(TBLDStream* self, TIndex bldW) {
