@@ -57,13 +57,13 @@ inline bool push(TIndex*& to, TIndex* base, TIndex* end, uint32_t& last, const u
 // Whether chan is the tacho channel of one of the first count (1 to 5) stages: the first
 // stage's by itself, which is all a rig of one stage asks, the next four at once as the lanes
 // of one vector.
-inline bool tacho_channel(const uint16_t (&tacho)[5], uint32_t count, uint16_t chan) {
+inline bool tacho_channel(const uint16_t (&tacho)[5], uint32_t count, uint32_t chan) {
   if (tacho[0] == chan) return true;
   if (count <= 1) return false;
   typedef uint16_t Lanes __attribute__((vector_size(8)));
   Lanes four;
   std::memcpy(&four, tacho + 1, 8);
-  const Lanes same = four == chan;
+  const Lanes same = four == uint16_t(chan);
   uint64_t hits;
   std::memcpy(&hits, &same, 8);
   const uint64_t lanes = count >= 5 ? ~uint64_t(0) : (uint64_t(1) << (16 * (count - 1))) - 1;
