@@ -7,6 +7,23 @@
 
 namespace vs = vexal::stream;
 
+namespace {
+
+// Whether two routings of all channels are the same, compared as words in one pass the
+// compiler vectorises (a call of memcmp costs more than the compare).
+bool same_routing(const SensAcces* x, const SensAcces* y) {
+  constexpr int kWords = TBLDStream::kChannels;
+  static_assert(sizeof(SensAcces) == sizeof(uint32_t));
+  uint32_t a[kWords], b[kWords];
+  std::memcpy(a, x, sizeof a);
+  std::memcpy(b, y, sizeof b);
+  uint32_t diff = 0;
+  for (int i = 0; i < kWords; ++i) diff |= a[i] ^ b[i];
+  return diff == 0;
+}
+
+}  // namespace
+
 uint32_t TBLDStream::Ahead::room(uint32_t blades) { return std::bit_ceil(blades + blades / 8 + 9); }
 
 TBLDStream::Ahead::Ahead(const TBLDStream& s, int stage)
@@ -16,7 +33,7 @@ TBLDStream::Ahead::Ahead(const TBLDStream& s, int stage)
       cap(room(blades) - 1) {
   std::memcpy(chans, s.fchans, sizeof chans);
   for (int c = 0; c < TBLDStream::kChannels; ++c)
-    row_at[c] = std::min<uint32_t>(s.fchans[c].NmbInStage, sens) << shift;
+    row_at[c] = uintptr_t(std::min<uint32_t>(s.fchans[c].NmbInStage, sens) << shift) * sizeof(uint32_t);
   for (Part& p : part) p.words.assign(size_t(sens + 1) << shift, 0);
   writer = Writer{rows, cap};
   open_rows();
@@ -33,8 +50,11 @@ void TBLDStream::Ahead::rotate(const TBldFIFO& r) {
 }
 
 void TBLDStream::Ahead::open_rows() {
-  uint32_t* const words = part[open].words.data();
-  for (int c = 0; c < TBLDStream::kChannels; ++c) rows[c] = words + row_at[c];
+  // Addresses added as integers, which the compiler does four or eight at a time.
+  const uintptr_t at = uintptr_t(part[open].words.data());
+  uintptr_t row[TBLDStream::kChannels];
+  for (int c = 0; c < TBLDStream::kChannels; ++c) row[c] = at + row_at[c];
+  std::memcpy(rows, row, sizeof row);
 }
 
 // The walks down the ring from its newest pulse take exactly the closed part when, with no
@@ -49,7 +69,7 @@ bool TBLDStream::Ahead::stage(const TBldFIFO& r, const SensAcces* now, uint32_t 
   if (!a.clean || !b.clean || a.at != &r || b.at != &r) return false;
   if (sg.sens != sens || sg.blades != blades) return false;
   // The channels' pulses still go to the rows they went to.
-  if (std::memcmp(now, chans, sizeof chans) != 0) return false;
+  if (!same_routing(now, chans)) return false;
   if (t2 < 16777216u || t2 > t3 || t3 - t2 > 16777216u) return false;
   const uint32_t size = r.Size;
   if (size == 0 || r.InnInd >= size || r.Base.size() < size) return false;
