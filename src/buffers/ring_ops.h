@@ -80,8 +80,9 @@ void add(R& r, Elem<R> x) {
 // How an add of N elements moves the completeness count.
 enum class Count { ByN, OnePerCall, Unchanged };
 
-// Writes elements 0..n-1 as successive single adds would: put(slot, i) stores element i.
-// Elements that a later one of the same call overwrites are skipped.
+// Writes elements 0..n-1 as successive single adds would: put(slot, i, k) stores the k
+// elements from i on in the slots from slot on, a run that does not wrap. Elements that a
+// later one of the same call overwrites are skipped.
 template <class R, class Put>
 void put_n(R& r, int32_t N, Count rule, Put put) {
   if (N < 0) throw RangeError();
@@ -92,7 +93,7 @@ void put_n(R& r, int32_t N, Count rule, Put put) {
   uint32_t s = at < size ? uint32_t(at) : uint32_t(at % size);
   while (i < n) {
     uint32_t run = std::min(n - i, size - s);
-    for (uint32_t k = 0; k < run; ++k) put(s + k, i + k);
+    put(s, i, run);
     i += run;
     s += run;
     if (s == size) s = 0;
@@ -108,14 +109,26 @@ void put_n(R& r, int32_t N, Count rule, Put put) {
 
 template <class R>
 void add_n(R& r, const Elem<R>* x, int32_t N) {
-  put_n(r, N, Count::ByN, [&](uint32_t s, uint32_t i) { r.Base[s] = x[i]; });
+  put_n(r, N, Count::ByN, [&](uint32_t s, uint32_t i, uint32_t k) {
+    const Elem<R>* from = x + i;
+    Elem<R>* to = r.Base + s;
+    // Elements from the ring's own slots are read as each single add would find them.
+    const auto at = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+    if (at(from + k) <= at(to) || at(to + k) <= at(from)) {
+      std::copy_n(from, k, to);
+    } else {
+      for (uint32_t j = 0; j < k; ++j) to[j] = from[j];
+    }
+  });
 }
 
 template <class R, class P>
 void add_pairs(R& r, const P* x, int32_t N, Count rule) {
-  put_n(r, N, rule, [&](uint32_t s, uint32_t i) {
-    r.Base[s] = x[i].Value;
-    r.BaseI[s] = x[i].Index;
+  put_n(r, N, rule, [&](uint32_t s, uint32_t i, uint32_t k) {
+    for (uint32_t j = 0; j < k; ++j) {
+      r.Base[s + j] = x[i + j].Value;
+      r.BaseI[s + j] = x[i + j].Index;
+    }
   });
 }
 

@@ -203,6 +203,15 @@ TYPED_TEST(Ring, AddOfManyKeepsTheLastAndCountsByMember) {
   El<R> e = el<R>(8);
   EXPECT_THROW(r->Add(&e, -1), RangeError);
   EXPECT_EQ(row(*r), (V{4, 5, 6}));
+
+  // Elements taken from the ring's own slots are read as each single add finds them.
+  if constexpr (!kIndexed<R>) {
+    auto t = make<R>(6);
+    add_n(*t, {1, 2, 3, 4, 5, 6, 7, 8});  // slots 7 8 3 4 5 6, the next one slot 2
+    t->Add(t->Base + 1, 3);
+    std::vector<double> slots(t->Base, t->Base + 6);
+    EXPECT_EQ(slots, (V{7, 8, 8, 8, 8, 6}));
+  }
 }
 
 TYPED_TEST(Ring, GetRowIntoAShortArrayFailsAfterWritingWhatFits) {
