@@ -1,4 +1,4 @@
-// The phase marks of a revolution's staged pulses, written into the turn eight at a time.
+// The phase marks of a revolution's staged pulses, written into the turn four or eight at a time.
 #include "stream/turn_marks.h"
 
 #include <bit>
@@ -48,24 +48,13 @@ inline void put_mark(unsigned char* at, uint32_t v) {
 // W lanes in the compilers' vector types (4 or 8): the arithmetic above lane by lane, in
 // registers of W Doubles, the widest a processor variant has.
 template <int W>
-struct Lanes;
-template <>
-struct Lanes<4> {
-  typedef uint32_t U __attribute__((vector_size(16)));
-  typedef int32_t I __attribute__((vector_size(16)));
-  typedef float F __attribute__((vector_size(16)));
-  typedef double D __attribute__((vector_size(32)));
-  typedef int64_t H __attribute__((vector_size(32)));  // the bits of the Doubles
-  typedef unsigned char B __attribute__((vector_size(16)));
-};
-template <>
-struct Lanes<8> {
-  typedef uint32_t U __attribute__((vector_size(32)));
-  typedef int32_t I __attribute__((vector_size(32)));
-  typedef float F __attribute__((vector_size(32)));
-  typedef double D __attribute__((vector_size(64)));
-  typedef int64_t H __attribute__((vector_size(64)));
-  typedef unsigned char B __attribute__((vector_size(32)));
+struct Lanes {
+  typedef uint32_t U __attribute__((vector_size(4 * W)));
+  typedef int32_t I __attribute__((vector_size(4 * W)));
+  typedef float F __attribute__((vector_size(4 * W)));
+  typedef double D __attribute__((vector_size(8 * W)));
+  typedef int64_t H __attribute__((vector_size(8 * W)));  // the bits of the Doubles
+  typedef unsigned char B __attribute__((vector_size(4 * W)));
 };
 
 // The values of W offsets; lanes whose product does not settle the rounding are set in unsure
