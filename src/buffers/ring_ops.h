@@ -109,12 +109,21 @@ void put_n(R& r, int32_t N, Count rule, Put put) {
 
 template <class R>
 void add_n(R& r, const Elem<R>* x, int32_t N) {
+  // One element, the common case, as the single add it is (below the size the count cannot
+  // overflow).
+  if (N == 1 && r.InnInd < r.Size) {
+    r.Base[r.InnInd] = *x;
+    r.InnInd = r.InnInd + 1 == r.Size ? 0 : r.InnInd + 1;
+    if (r.fcompleteness < r.Size) ++r.fcompleteness;
+    return;
+  }
   put_n(r, N, Count::ByN, [&](uint32_t s, uint32_t i, uint32_t k) {
     const Elem<R>* from = x + i;
     Elem<R>* to = r.Base + s;
-    // Elements from the ring's own slots are read as each single add would find them.
+    // Elements from the ring's own slots are read as each single add would find them; a few
+    // are copied in place, which beats a call.
     const auto at = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
-    if (at(from + k) <= at(to) || at(to + k) <= at(from)) {
+    if (k > 8 && (at(from + k) <= at(to) || at(to + k) <= at(from))) {
       std::copy_n(from, k, to);
     } else {
       for (uint32_t j = 0; j < k; ++j) to[j] = from[j];
