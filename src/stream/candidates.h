@@ -60,6 +60,12 @@ inline bool push(TIndex*& to, TIndex* base, TIndex* end, uint32_t& last, const u
 inline bool tacho_channel(const uint16_t (&tacho)[5], uint32_t count, uint32_t chan) {
   if (tacho[0] == chan) return true;
   if (count <= 1) return false;
+#if UINTPTR_MAX <= 0xFFFFFFFFu
+  // Without 64-bit registers the lanes' mask would take a shift across two words.
+  for (uint32_t i = 1; i < 5; ++i)
+    if (i < count && tacho[i] == chan) return true;
+  return false;
+#endif
   typedef uint16_t Lanes __attribute__((vector_size(8)));
   Lanes four;
   std::memcpy(&four, tacho + 1, 8);

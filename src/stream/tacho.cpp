@@ -135,21 +135,23 @@ void correlate_kept(TTachoDetector& d) {
   d.FProduct = product;
 }
 
-// Where the loader picks a function's variant by the processor, the correlation takes its
-// four lanes in one step where the processor has them; the arithmetic is the same either way.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
-#define VEXAL_LANE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VEXAL_LANE_CLONES
-#endif
-
 // The same for the window's own intervals a[i], normalised by the unit u: with an integer o
 // near their mean, e[i] = a[i] - o is exact and small, and the centred signature is
 // (e[i] - delta) / u with delta = mean - o. Its squares and its product with the reference
-// follow from the sums of e[i]^2 and e[i] * ref[i] in one pass, in four lanes; the signature
-// itself is written on the way for the next call that cannot normalise.
-VEXAL_LANE_CLONES
-void correlate_window(TTachoDetector& d, uint32_t u) {
+// follow from the sums of e[i]^2 and e[i] * ref[i] in one pass, in four lanes (as vectors of L
+// Doubles, four elements a step); the signature itself is written on the way for the next
+// call that cannot normalise.
+template <int L>
+struct Doubles {
+  typedef double V __attribute__((vector_size(8 * L)));
+  typedef float F __attribute__((vector_size(4 * L)));
+};
+
+template <int L>
+[[gnu::always_inline]] inline void correlate_lanes(TTachoDetector& d, uint32_t u) {
+  using V = typename Doubles<L>::V;
+  using Vf = typename Doubles<L>::F;
+  constexpr int K = 4 / L;  // vectors a step
   const TCCardBuff& ring = *d.TchBuff;
   const uint32_t size = ring.Size;
   const uint32_t n = uint32_t(d.FN);
@@ -162,11 +164,8 @@ void correlate_window(TTachoDetector& d, uint32_t u) {
   const double* a = d.FIntervals.data();
   const float* ref = d.FSampleSignature.data();
   float* cur = d.FCurrentSignature.data();
-  // The four lanes as one vector of the compilers' vector types.
-  using v4d = double __attribute__((vector_size(32)));
-  using v4f = float __attribute__((vector_size(16)));
-  const v4d vo = {od, od, od, od}, vdelta = {delta, delta, delta, delta}, vinv = {inv, inv, inv, inv};
-  v4d sqv = {0, 0, 0, 0}, prv = {0, 0, 0, 0};
+  const V vo = V{} + od, vdelta = V{} + delta, vinv = V{} + inv;
+  V sqv[K] = {}, prv[K] = {};
   double sq = 0, pr = 0;
   // Positions 1 to n: slots oldest + 1 to the end, then from 0.
   uint32_t j = 0;
@@ -175,15 +174,17 @@ void correlate_window(TTachoDetector& d, uint32_t u) {
     const uint32_t m = to - from;
     uint32_t i = 0;
     for (; i + 4 <= m; i += 4) {
-      v4d xv;
-      v4f rv;
-      std::memcpy(&xv, x + i, sizeof xv);
-      std::memcpy(&rv, ref + j + i, sizeof rv);
-      const v4d e = xv - vo;
-      sqv += e * e;
-      prv += e * __builtin_convertvector(rv, v4d);
-      const v4f c = __builtin_convertvector((e - vdelta) * vinv, v4f);
-      std::memcpy(cur + j + i, &c, sizeof c);
+      for (int k = 0; k < K; ++k) {
+        V xv;
+        Vf rv;
+        std::memcpy(&xv, x + i + k * L, sizeof xv);
+        std::memcpy(&rv, ref + j + i + k * L, sizeof rv);
+        const V e = xv - vo;
+        sqv[k] += e * e;
+        prv[k] += e * __builtin_convertvector(rv, V);
+        const Vf c = __builtin_convertvector((e - vdelta) * vinv, Vf);
+        std::memcpy(cur + j + i + k * L, &c, sizeof c);
+      }
     }
     for (; i < m; ++i) {
       const double e = x[i] - od;
@@ -196,14 +197,42 @@ void correlate_window(TTachoDetector& d, uint32_t u) {
   run(oldest + 1, size);
   run(0, oldest);
   // Lanes 0 and 2, 1 and 3, then the two pairs: the order of the sums is part of the result.
-  const double sq4 = (sqv[0] + sqv[2]) + (sqv[1] + sqv[3]);
-  const double pr4 = (prv[0] + prv[2]) + (prv[1] + prv[3]);
-  const double squares = (sq4 + sq - n * delta * delta) * inv * inv;
+  const auto lanes = [](const V(&v)[K]) {
+    if constexpr (L == 4) {
+      return (v[0][0] + v[0][2]) + (v[0][1] + v[0][3]);
+    } else {
+      const V t = v[0] + v[1];
+      return t[0] + t[1];
+    }
+  };
+  const double squares = (lanes(sqv) + sq - n * delta * delta) * inv * inv;
   d.FSqrtOfCurrSignature = spread(squares > 0 ? squares : 0, d.FN);
-  d.FProduct = (pr4 + pr - delta * d.FSignatureSum) * inv;
+  d.FProduct = (lanes(prv) + pr - delta * d.FSignatureSum) * inv;
 }
 
 }  // namespace
+
+namespace vexal::stream {
+
+// Where the loader picks a function's variant by the processor, the four lanes are one
+// register where the processor has them; elsewhere two registers of two, which every
+// processor has. The arithmetic is the same either way.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
+    !defined(__SANITIZE_ADDRESS__)
+__attribute__((target("avx2"))) void correlate_window(TTachoDetector& d, uint32_t u) {
+  correlate_lanes<4>(d, u);
+}
+__attribute__((target("default"))) void correlate_window(TTachoDetector& d, uint32_t u) {
+  correlate_lanes<2>(d, u);
+}
+
+// The loader's choice of the two is made where both are seen.
+void correlate(TTachoDetector& d, uint32_t u) { correlate_window(d, u); }
+#else
+void correlate(TTachoDetector& d, uint32_t u) { correlate_lanes<2>(d, u); }
+#endif
+
+}  // namespace vexal::stream
 
 VEXAL_API(bool) TTachoDetectorIsTacho(TTachoDetector* self, double& Thresh) {
   const int32_t n = self->FN;
@@ -220,7 +249,7 @@ VEXAL_API(bool) TTachoDetectorIsTacho(TTachoDetector* self, double& Thresh) {
   if (unit_slot >= ring.Size) unit_slot -= ring.Size;
   const uint32_t unit = self->FIntervals[unit_slot];
   if (unit > 0)
-    correlate_window(*self, unit);
+    vexal::stream::correlate(*self, unit);
   else
     correlate_kept(*self);
 

@@ -53,7 +53,8 @@ struct Lanes {
   typedef int32_t I __attribute__((vector_size(4 * W)));
   typedef float F __attribute__((vector_size(4 * W)));
   typedef double D __attribute__((vector_size(8 * W)));
-  typedef int64_t H __attribute__((vector_size(8 * W)));  // the bits of the Doubles
+  typedef int64_t Q __attribute__((vector_size(8 * W)));  // the bits of the Doubles
+  typedef int32_t H __attribute__((vector_size(8 * W)));  // the same as 32-bit halves
   typedef unsigned char B __attribute__((vector_size(4 * W)));
 };
 
@@ -74,7 +75,11 @@ template <int W>
   using H = typename L::H;
   const D x = __builtin_convertvector(I(o ^ 0x80000000u), D) + 2147483648.0;
   const D q = x * inv;
-  unsure |= (((H(q) & kBelowSingle) - kNearHalf) & ~int64_t(15)) == 0;
+  // The 29 low bits of each Double as the low halves, the high halves 0, which is never near
+  // half-way: 32-bit lanes throughout. Less kNearHalf, a lane is below 16 where no bit from 4 to
+  // 28 is set (a negative one has bit 28), a test every variant has as an and and a compare.
+  const H low = H(typename L::Q(q) & int64_t(kBelowSingle));
+  unsure |= ((low - int32_t(kNearHalf)) & 0x1FFFFFF0) == 0;
   I b = I(__builtin_convertvector(q, F));
   b &= b > 0;
   const I one = I{} + 0x3F800000;
@@ -113,9 +118,15 @@ template <int W, bool kShuffle>
     return;
   }
 #endif
+  // Four marks a step as three 32-bit words.
   uint32_t w[W];
   std::memcpy(w, &v, sizeof w);
-  for (int k = 0; k < W; ++k) put_mark(at + 3 * k, w[k]);
+  for (int k = 0; k < W; k += 4) {
+    uint32_t m[4];
+    for (int i = 0; i < 4; ++i) m[i] = (w[k + i] >> 8) | (w[k + i] & 0xFF) << 16;  // as put_mark
+    const uint32_t out[3] = {m[0] | m[1] << 24, m[1] >> 8 | m[2] << 16, m[2] >> 16 | m[3] << 8};
+    std::memcpy(at + 3 * k, out, sizeof out);
+  }
 }
 
 // The n marks of a row from its staged values. W at a time; the last W overlap the ones
@@ -138,7 +149,7 @@ template <int W, bool kShuffle>
   };
   for (uint32_t i = 0; i < n - W; i += W) at(i);
   at(n - W);
-  uint64_t lanes[W];
+  uint64_t lanes[W];  // the 2W lanes of unsure in pairs
   std::memcpy(lanes, &unsure, sizeof lanes);
   uint64_t any = 0;
   for (uint64_t l : lanes) any |= l;
@@ -160,29 +171,33 @@ template <int W, bool kShuffle>
   }
 }
 
-// Whether v - low <= width for some of the values of rows, each as its start and count:
-// eight at a time, the last eight of a row overlapping the ones before.
+// Whether v - low <= width for some of the values of rows, each as its start and count: four
+// at a time, the last four of a row overlapping the ones before. The unsigned compare is a
+// signed one of values with the sign bit flipped, in registers of four, which every variant
+// has (a compiler spells out wider or unsigned ones lane by lane where the processor lacks them).
 template <class Row>
 [[gnu::always_inline]] inline bool within_rows(uint32_t rows, Row row, uint32_t low, uint32_t width) {
-  Lanes<8>::I hit = {};
+  using L = Lanes<4>;
+  L::I hit = {};
   uint32_t few = 0;
+  const int32_t top = int32_t(width ^ 0x80000000u);
   for (uint32_t r = 0; r < rows; ++r) {
     const auto [v, n] = row(r);
-    if (n < 8) {
+    if (n < 4) {
       for (uint32_t i = 0; i < n; ++i) few |= uint32_t(v[i] - low <= width);
       continue;
     }
     const auto at = [&, v = v](uint32_t i) {
-      Lanes<8>::U x;
+      L::U x;
       std::memcpy(&x, v + i, sizeof x);
-      hit |= x - low <= width;
+      hit |= L::I((x - low) ^ 0x80000000u) <= top;
     };
-    for (uint32_t i = 0; i < n - 8; i += 8) at(i);
-    at(n - 8);
+    for (uint32_t i = 0; i < n - 4; i += 4) at(i);
+    at(n - 4);
   }
-  uint64_t lanes[4];
+  uint64_t lanes[2];
   std::memcpy(lanes, &hit, sizeof lanes);
-  return (lanes[0] | lanes[1] | lanes[2] | lanes[3] | few) != 0;
+  return (lanes[0] | lanes[1] | few) != 0;
 }
 
 struct Values {
