@@ -79,7 +79,18 @@ template <int W>
   // half-way: 32-bit lanes throughout. Less kNearHalf, a lane is below 16 where no bit from 4 to
   // 28 is set (a negative one has bit 28), a test every variant has as an and and a compare.
   const H low = H(typename L::Q(q) & int64_t(kBelowSingle));
-  unsure |= ((low - int32_t(kNearHalf)) & 0x1FFFFFF0) == 0;
+  if constexpr (sizeof(H) == 64) {
+    unsure |= ((low - int32_t(kNearHalf)) & 0x1FFFFFF0) == 0;
+  } else {
+    // In halves of four lanes: a compare wider than the processor's registers would be spelt
+    // out lane by lane.
+    using Half = typename Lanes<4>::I;
+    Half part[2], seen[2];
+    std::memcpy(part, &low, sizeof part);
+    std::memcpy(seen, &unsure, sizeof seen);
+    for (int h = 0; h < 2; ++h) seen[h] |= ((part[h] - int32_t(kNearHalf)) & 0x1FFFFFF0) == 0;
+    std::memcpy(&unsure, seen, sizeof seen);
+  }
   I b = I(__builtin_convertvector(q, F));
   b &= b > 0;
   const I one = I{} + 0x3F800000;
