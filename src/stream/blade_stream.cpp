@@ -50,13 +50,10 @@ inline TIndex take(const TIndex& arg) {
 // records the pulse for the stage's turns; false, with nothing done, where the ring is broken
 // (its next slot outside its size, or its size beyond its storage).
 inline bool push_pulse(TBLDStream& self, uint32_t s, TBldFIFO& r, const TIndex& bd) {
-  const uint32_t inn = r.InnInd, size = r.Size;
+  TIndex* end;
+  if (!vs::ring_sound(r, end)) return false;
   TIndex* const base = r.Base.data();
-  // The ring's end as an address, compared with its storage's before it is a pointer.
-  const uintptr_t end_at = uintptr_t(base) + uintptr_t(size) * sizeof(TIndex);
-  if (inn >= size || end_at > uintptr_t(base + r.Base.size())) return false;
-  TIndex* const end = reinterpret_cast<TIndex*>(end_at);
-  TIndex* to = base + inn;
+  TIndex* to = base + r.InnInd;
   uint32_t last = (to == base ? end : to)[-1].Ticks;
   TBLDStream::Ahead* const a = self.fAhead[s];
   // A swap spoils the record where it happens, so that nothing of it stays live to the end.

@@ -76,10 +76,20 @@ inline bool tacho_channel(const uint16_t (&tacho)[5], uint32_t count, uint32_t c
   return (hits & lanes) != 0;
 }
 
-// Whether a pulse ring can take a pulse: a next slot inside its size, and its size inside its
-// storage (compared in bytes, which saves a division by the record's size).
+// Whether a pulse ring can take a pulse (a next slot inside its size, and its size inside its
+// storage), and its end where it can. The end is compared with the storage's as an address,
+// before it is a pointer, which saves a division by the record's size.
+inline bool ring_sound(const TBldFIFO& r, TIndex*& end) {
+  TIndex* const base = const_cast<TIndex*>(r.Base.data());
+  const uintptr_t end_at = uintptr_t(base) + uintptr_t(r.Size) * sizeof(TIndex);
+  if (r.InnInd >= r.Size || end_at > uintptr_t(base + r.Base.size())) return false;
+  end = reinterpret_cast<TIndex*>(end_at);
+  return true;
+}
+
 inline bool ring_sound(const TBldFIFO& r) {
-  return r.InnInd < r.Size && size_t(r.Size) * sizeof(TIndex) <= r.Base.size() * sizeof(TIndex);
+  TIndex* end;
+  return ring_sound(r, end);
 }
 
 // The pulse as a revolution-mark candidate of every stage among the first count whose tacho
