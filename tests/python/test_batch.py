@@ -36,7 +36,8 @@ def test_serial_table(demo, archive):
 
 
 def test_cluster_gives_the_serial_table(demo, archive):
-    distributed = pytest.importorskip("distributed")
+    import distributed
+
     good, broken = archive
     paths = good + [broken]
     serial = batch.run(paths, demo / "demo.lfm", errors="skip")

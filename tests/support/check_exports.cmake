@@ -65,16 +65,17 @@ if(NOT nall EQUAL nuniq)
   string(APPEND errors "the export list names an export twice\n")
 endif()
 
-# The fixed names, where the system's name list is at hand, are all in the list.
-if(EXISTS ${FIXED})
-  file(STRINGS ${FIXED} fixed)
-  foreach(line IN LISTS fixed)
-    string(REGEX REPLACE "^.*\t" "" name "${line}")
-    if(NOT name STREQUAL "name" AND NOT name IN_LIST all)
-      string(APPEND errors "fixed export not in the list: ${name}\n")
-    endif()
-  endforeach()
+# The fixed names are all in the list; a missing name list fails rather than passing unseen.
+if(NOT EXISTS ${FIXED})
+  message(FATAL_ERROR "the fixed export names are missing: ${FIXED}")
 endif()
+file(STRINGS ${FIXED} fixed REGEX "^[^#]")
+foreach(line IN LISTS fixed)
+  string(REGEX REPLACE "^.*\t" "" name "${line}")
+  if(NOT name STREQUAL "name" AND NOT name IN_LIST all)
+    string(APPEND errors "fixed export not in the list: ${name}\n")
+  endif()
+endforeach()
 
 # Every subsystem is built: the table is the whole interface of 380 functions.
 list(LENGTH expected nbuilt)
