@@ -3,6 +3,8 @@
 # Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+echo "tools/test.sh: debug, asan, win32 (under Wine) and fuzz builds with all their tests;"
+echo "about 5 minutes on 15 cores (longer the first time, or on fewer cores)."
 tools/deps.sh test
 export WINEDEBUG=-all
 export WINEPREFIX="$PWD/build/wineprefix"
@@ -33,7 +35,8 @@ for preset in debug asan win32; do
   tally "build/$preset/ctest.log"
   if [ "$preset" = win32 ]; then
     # Figures of the blade stream rigs through vexal.dll (printed, not judged).
-    echo "=== blade stream rigs through vexal.dll"
+    echo "=== blade stream rigs through vexal.dll: nanoseconds per pulse, one call per pulse and in"
+    echo "    blocks, beside a plain copy of the pulses and an empty call (figures, not judged)"
     wine build/win32/bin/vexal_rigs_host.exe || status=1
   fi
 done
@@ -61,5 +64,7 @@ for target in build/fuzz/bin/fuzz_*; do
     failed=$((failed + 1))
   fi
 done
-echo "tests: $passed passed, $failed failed"
+echo "logs:     build/{debug,asan,win32}/ctest.log, build/fuzz/<target>.log"
+echo "pictures: build/debug/pictures/ (plots), build/win32/pictures/ (dialog forms), PNG"
+echo "tests: $passed passed, $failed failed, in $((SECONDS / 60)) min $((SECONDS % 60)) s"
 exit $status

@@ -35,5 +35,6 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "pkg-config does not know vexal")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run(${CXX} ${EXAMPLE}/host.cpp ${flags} -Wl,-rpath,${WORK}/prefix/lib -o ${WORK}/host_pc)
+# The flags carry the run path: the host starts as built, with no environment set.
+run(${CXX} ${EXAMPLE}/host.cpp ${flags} -o ${WORK}/host_pc)
 run(${WORK}/host_pc)
