@@ -20,8 +20,14 @@ enum TFormType : uint8_t { ftUsm = 0, ftTolm = 1 };
 class TDataF;
 
 // Opens FileName: a DUVA file when the name holds ".usm" or ".USM", else a TOLM descriptor.
-// Failures of the format objects pass through; vexal::RangeError when a descriptor's
-// "ChanNo" or "ChanID" does not fit 16 bits.
+// A file that is not what its name picks, or is damaged, is refused before any value is
+// taken from it, with vexal::ReadError "FileName: why": neither a DUVA file (by its mark) nor
+// a TOLM descriptor (text with a "[TOLM]" section); a DUVA file under a TOLM name or the
+// reverse; DUVA passports the file's size does not hold or of an unknown value width; a TOLM
+// channel of an unknown YFormat or XFormat, whose value file ends inside a value, or whose X
+// file does not hold one X value per value. A file that cannot be opened, or that is not a
+// regular file, raises vexal::FileOpenError. Other failures of the format objects pass
+// through; vexal::RangeError when a descriptor's "ChanNo" or "ChanID" does not fit 16 bits.
 VEXAL_API(TDataF*) TDataFCreate(const std::u16string& FileName, uint16_t Modeg);
 // Opens FileName when such a file exists, else creates a file of type FType with Nch
 // placeholder channels (create TOLM recordings with Nch = 0 and fill them with AddBuffer).
@@ -73,6 +79,12 @@ TDataFAddPoint(TDataF* self, const std::string& Parnm, const TVarNumber& y, cons
 VEXAL_API(void) TDataFDeletePar(TDataF* self, int32_t NPar);
 // TOLM: the free-text "Info" of the title, in memory until the next save. DUVA: nothing.
 VEXAL_API(void) TDataFWriteInfo(TDataF* self, const std::string& info);
+
+namespace vexal {
+// The facade's check of an open DUVA file: vexal::ReadError saying why when its passports
+// describe more bytes than the file holds or a value width that is not 1, 2, 4 or 8.
+VEXAL_VISIBLE void check_duva_passports(const TUSMLFile& f);
+}  // namespace vexal
 
 class VEXAL_CLASS TDataF : public TObject {
  public:

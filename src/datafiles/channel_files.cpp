@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ini_file.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
 #include "vexal/errors.h"
@@ -54,6 +55,10 @@ void check_new_channel_name(std::u16string_view name) {
       refuse_name(name, "holds a character that file names cannot have");
   if (name.back() == u'.' || name.back() == u' ') refuse_name(name, "ends in a point or blank");
   if (device_name(name)) refuse_name(name, "is the name of a device");
+  // The descriptor's own sections: the title would be written over, "audio" is never read.
+  const std::u16string folded = platform::fold_case(name);
+  if (folded == u"tolm" || folded == u"audio")
+    refuse_name(name, "is a section the descriptor keeps for itself");
 }
 
 void check_cp1251_name(std::u16string_view name) {

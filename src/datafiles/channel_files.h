@@ -20,7 +20,8 @@ std::u16string channel_file(std::u16string_view dir, std::u16string_view name, s
 // Raises vexal::InOutError, before anything is written, for a channel name that would not
 // name the same two files on every system: empty, not plain, a Windows device name (NUL,
 // CON, AUX, PRN, COM1-9, LPT1-9, with any extension, in any case), a character Windows
-// forbids in file names, or a final point or blank.
+// forbids in file names, a final point or blank, or a section of the descriptor's own
+// ("TOLM", "audio", in any case).
 void check_new_channel_name(std::u16string_view name);
 // Raises vexal::InOutError for a host's channel name that code page 1251 cannot hold.
 void check_cp1251_name(std::u16string_view name);

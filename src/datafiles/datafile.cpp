@@ -13,6 +13,7 @@
 #include "core/fp.h"
 #include "datafiles/channel_files.h"
 #include "datafiles/raw_scale.h"
+#include "datafiles/recording_check.h"
 #include "platform/date_time.h"
 #include "platform/fs.h"
 #include "platform/ini_file.h"
@@ -69,6 +70,11 @@ float inverse(double v) {
 void open_duva(TDataF* self, uint16_t mode) {
   set_rec(self, u"DUVA");
   self->UsFile = TUSMLFileCreate(self->DaName, mode);
+  try {
+    vexal::check_duva_passports(*self->UsFile);
+  } catch (const ReadError& e) {
+    throw ReadError(platform::to_utf8(self->DaName) + ": " + e.what());
+  }
   const TTitle& t = self->UsFile->Title;
   self->Nchan = t.Nchan;
   self->ProdName = platform::from_cp866(up_to_zero(t.ProdName));
@@ -129,11 +135,8 @@ void open_tolm(TDataF* self, uint16_t mode) {
     p.FormatX = format_code(d.read_string(sec, u"XFormat", u"uniform"));
     auto size = platform::file_size(datafiles::channel_file(dir, sec, u".dat"));
     if (!size) throw InOutError("Cannot open file \"" + platform::to_utf8(dir + sec) + ".dat\"");
-    // The length is a real division of the size, as the host computes it.
-    if (p.FormatY == 0) {
-      if (*size == 0) throw InvalidOp();
-      throw ZeroDivide();
-    }
+    datafiles::check_tolm_channel(self->DaName, dir, sec, p.FormatY, p.FormatX,
+                                  d.value_exists(sec, u"XFile"));
     p.Length = chk::narrow<int32_t>(*size / p.FormatY);
     p.Tn = m.Time;
   }
@@ -293,6 +296,7 @@ VEXAL_API(TDataF*) TDataFCreate(const std::u16string& FileName, uint16_t Modeg) 
   self->DaName = FileName;
   bool usm = FileName.find(u".usm") != std::u16string::npos || FileName.find(u".USM") != std::u16string::npos;
   self->FormType = usm ? ftUsm : ftTolm;
+  datafiles::check_recording_kind(FileName, usm);
   if (usm)
     open_duva(self.get(), Modeg);
   else

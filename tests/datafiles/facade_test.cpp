@@ -60,10 +60,8 @@ TEST(DataFile, FormatFollowsTheNameExactly) {
   EXPECT_EQ(open_file(dir.path() / "data.usm")->FormType, ftUsm);
   EXPECT_EQ(std::u16string(open_file(dir.path() / "data.usm")->DUVARec, 4), u"DUVA");
   if (!fs::exists(dir.path() / "data.Usm")) fs::copy_file(dir.path() / "data.usm", dir.path() / "data.Usm");
-  auto t = open_file(dir.path() / "data.Usm");  // read as a descriptor: no channels
-  EXPECT_EQ(t->FormType, ftTolm);
-  EXPECT_EQ(std::u16string(t->DUVARec, 4), u"TOLM");
-  EXPECT_EQ(t->Nchan, 0);
+  // Taken for a descriptor by its name, and refused for what it holds.
+  EXPECT_THROW(open_file(dir.path() / "data.Usm"), vexal::ReadError);
 }
 
 TEST(DataFile, DuvaChannelLoadsScaledWithExtremes) {
@@ -197,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Separators, TolmRoundTrip, ::testing::Values(u'.', u','
 TEST(DataFile, TolmLengthStepAndBadKeys) {
   TempDir dir;
   fs::path d = dir.path();
-  put_file(d / "r.tolm", "[odd]\nStep=0.004\nYFormat=I2\n[dflt]\n");
-  put_file(d / "odd.dat", std::string(1001, '\0'));
+  put_file(d / "r.tolm", "[TOLM]\n[odd]\nStep=0.004\nYFormat=I2\n[dflt]\n");
+  put_file(d / "odd.dat", std::string(1000, '\0'));
   put_file(d / "dflt.dat", std::string(6, '\0'));
   auto f = open_file(d / "r.tolm");
   EXPECT_EQ(f->Passp[0].Length, 500);
@@ -208,15 +206,18 @@ TEST(DataFile, TolmLengthStepAndBadKeys) {
   EXPECT_EQ(f->Passp[1].FormatX, 0);
   EXPECT_EQ(f->Passp[1].K1, 1);
 
+  enum Kind { Range, Read, Zero };
   struct Bad {
     const char* keys;
-    bool range;
+    Kind kind;
   } bad[] = {
-      {"ChanNo=65536\n", true}, {"ChanID=-1\n", true}, {"YFormat=uniform\n", false}, {"Step=0\n", false}};
+      {"ChanNo=65536\n", Range}, {"ChanID=-1\n", Range}, {"YFormat=uniform\n", Read}, {"Step=0\n", Zero}};
   for (const Bad& b : bad) {
-    put_file(d / "r.tolm", std::string("[dflt]\n") + b.keys);
-    if (b.range)
+    put_file(d / "r.tolm", std::string("[TOLM]\n[dflt]\n") + b.keys);
+    if (b.kind == Range)
       EXPECT_THROW(open_file(d / "r.tolm"), vexal::RangeError) << b.keys;
+    else if (b.kind == Read)
+      EXPECT_THROW(open_file(d / "r.tolm"), vexal::ReadError) << b.keys;
     else
       EXPECT_THROW(open_file(d / "r.tolm"), vexal::ZeroDivide) << b.keys;
   }

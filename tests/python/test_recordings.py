@@ -1,5 +1,6 @@
 # Recordings through the module: the demo's TOLM and DUVA files, and files the module writes.
 import os
+import shutil
 
 import numpy as np
 import pytest
@@ -119,3 +120,54 @@ def test_damaged_files_raise_library_errors(tmp_path, demo):
                 rec.add("a", np.ones(8, np.float32))
     finally:
         ro.chmod(0o755)
+
+
+def _tree_bytes(root):
+    return {p: p.read_bytes() for p in sorted(root.rglob("*")) if p.is_file()}
+
+
+def test_foreign_and_damaged_files_are_refused_and_never_written_over(tmp_path, demo):
+    usm = (demo / "demo.usm").read_bytes()
+    tolm_dir = demo / "demo_tolm"
+    first = sorted(tolm_dir.glob("*.dat"))[0]
+    cases = {
+        "demo.bld": (demo / "demo.bld").read_bytes(),   # raw pulses under a TOLM name
+        "demo.lfm": (demo / "demo.lfm").read_bytes(),   # a measurement configuration
+        "plot.svg": b'<svg xmlns="http://www.w3.org/2000/svg"></svg>\n',
+        "empty.usm": b"",
+        "cut.usm": usm[:300000],
+        "short.usm": usm[:1000],
+        "run.dat": usm,                                 # a DUVA file the name makes TOLM
+    }
+    for name, data in cases.items():
+        p = tmp_path / name
+        p.write_bytes(data)
+        for mode in ("r", "a"):
+            with pytest.raises(vexal.ReadError, match=str(p)):
+                vexal.open(p, mode)
+        assert p.read_bytes() == data, name
+    cut = tmp_path / "cut_tolm"
+    shutil.copytree(tolm_dir, cut)
+    dat = cut / first.name
+    dat.write_bytes(dat.read_bytes()[:-1])
+    before = _tree_bytes(cut)
+    with pytest.raises(vexal.ReadError, match=first.stem + r"\.dat ends inside a value"):
+        vexal.open(cut, "a")
+    assert _tree_bytes(cut) == before
+
+
+@pytest.mark.parametrize("kind", ["TOLM", "DUVA"])
+def test_a_failed_append_leaves_every_byte(tmp_path, kind):
+    path = tmp_path / ("rec.usm" if kind == "DUVA" else "rec")
+    with vexal.create(path) as rec:
+        rec.add("speed", np.arange(5, dtype=np.float32))
+    before = _tree_bytes(tmp_path)
+    # Names the format cannot keep: outside the directory, the descriptor's own sections (the
+    # title would be written over, "audio" never read back), characters code page 1251 lacks.
+    names = ["bad\u4e00name"] + (["../outside", "AUDIO", "Tolm"] if kind == "TOLM" else [])
+    with vexal.open(path, "a") as rec:
+        for name in names:
+            with pytest.raises(vexal.InOutError):
+                rec.add(name, np.arange(3, dtype=np.int16))
+        assert rec.names == ["speed"]
+    assert _tree_bytes(tmp_path) == before

@@ -75,13 +75,13 @@ TEST(Convert, RefusesDamagedInputAndWritesNothing) {
          write_file(d / "plot.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>\n");
          return d / "plot.svg";
        },
-       "not a recording (not a file of the system)"},
+       "not a recording (neither a TOLM descriptor nor a DUVA file)"},
       {"empty file",
        [](const fs::path& d) {
          write_file(d / "empty", "");
          return d / "empty";
        },
-       "not a recording (not a file of the system)"},
+       "not a recording (neither a TOLM descriptor nor a DUVA file)"},
       {"FIFO",
        [](const fs::path& d) {
          ::mkfifo((d / "pipe").c_str(), 0600);

@@ -228,7 +228,7 @@ json duva_file(const std::filesystem::path& p) {
   json d;
   {
     std::unique_ptr<TUSMLFile> f(TUSMLFileCreate(u16path(p), 0x20));
-    check_duva_passports(*f, std::filesystem::file_size(p));
+    vexal::check_duva_passports(*f);
     const std::string name = p.filename().string();
     if (name.find(".usm") != std::string::npos || name.find(".USM") != std::string::npos)
       return facade_file(p);

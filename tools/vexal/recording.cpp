@@ -13,45 +13,6 @@ namespace vexal::cmd {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool known_width(int w) { return w == 1 || w == 2 || w == 4 || w == 8; }
-
-bool facade_takes_for_duva(const std::string& name) {
-  return name.find(".usm") != std::string::npos || name.find(".USM") != std::string::npos;
-}
-
-// The value files of every TOLM channel against its passport: whole values, and an X file
-// (where the channel has one) that holds an X value for each of them.
-void check_tolm_channels(const TDataF& f) {
-  const fs::path dir = fs::path(utf8(f.MeFile->Tolm)).parent_path();
-  for (size_t i = 0; i < f.Passp.size(); ++i) {
-    const TPassp& ps = f.Passp[i];
-    const std::string name = utf8(f.MeFile->SectNames[i]);
-    const std::string what = "channel " + in_quotes(name) + ": ";
-    if (!known_width(ps.FormatY)) throw std::runtime_error(what + "unknown YFormat");
-    const fs::path dat = dir / (name + ".dat"), x = dir / (name + ".x");
-    require_regular_file(dat);
-    const uint64_t bytes = fs::file_size(dat);
-    if (bytes % ps.FormatY)
-      throw std::runtime_error(what + name + ".dat ends inside a value (" + std::to_string(bytes) +
-                               " bytes of " + std::to_string(int(ps.FormatY)) + "-byte values)");
-    std::error_code ec;
-    const bool has_x = fs::exists(fs::symlink_status(x, ec));
-    if (ps.FormatX == 0 && !has_x) continue;
-    if (ps.FormatX == 0) throw std::runtime_error(what + name + ".x exists but no XFormat says its width");
-    if (!known_width(ps.FormatX)) throw std::runtime_error(what + "unknown XFormat");
-    if (!has_x) throw std::runtime_error(what + "its XFormat names X values but " + name + ".x is missing");
-    require_regular_file(x);
-    const uint64_t need = bytes / ps.FormatY * ps.FormatX;
-    if (fs::file_size(x) != need)
-      throw std::runtime_error(what + name + ".x holds " + std::to_string(fs::file_size(x)) + " bytes, " +
-                               std::to_string(need) + " expected");
-  }
-}
-
-}  // namespace
-
 fs::path resolve_input(const fs::path& given) {
   fs::path p = given;
   std::error_code ec;
@@ -70,54 +31,19 @@ void require_regular_file(const fs::path& p) {
                                                   : "a device or socket, not a regular file");
 }
 
-void check_duva_passports(const TUSMLFile& f, uint64_t size) {
-  uint64_t need = 32 + 58ull * f.Title.Nchan;
-  for (const TPasspU& ps : f.PasspU) need += uint64_t(uint32_t(ps.Length)) * ps.Format + 2;
-  if (size < need)
-    throw std::runtime_error("the file ends at byte " + std::to_string(size) + ", its passports describe " +
-                             std::to_string(need));
-  for (size_t i = 0; i < f.PasspU.size(); ++i)
-    if (!known_width(f.PasspU[i].Format))
-      throw std::runtime_error("channel " + std::to_string(i + 1) + ": unknown value format " +
-                               std::to_string(int(f.PasspU[i].Format)));
-}
-
-namespace {
-
-std::unique_ptr<TDataF> open_checked(const fs::path& p) {
-  require_regular_file(p);
-  const FileKind k = detect_kind(p);
-  const std::string name = p.string();
-  if (k == FileKind::DuvaFile) {
-    if (!facade_takes_for_duva(name))
-      throw std::runtime_error(
-          "a DUVA file under a name without \".usm\", which the library reads as TOLM: "
-          "rename it");
-    std::unique_ptr<TUSMLFile> u(TUSMLFileCreate(u16path(p), 0x20));
-    check_duva_passports(*u, fs::file_size(p));
-  } else if (k == FileKind::TolmDescriptor) {
-    if (facade_takes_for_duva(name))
-      throw std::runtime_error(
-          "a TOLM descriptor under a name holding \".usm\", which the library reads as "
-          "DUVA: rename it");
-  } else {
-    throw std::runtime_error(std::string("not a recording (") +
-                             (k == FileKind::Unknown ? "not a file of the system" : kind_name(k)) +
-                             "); a TOLM recording or a DUVA file is needed");
-  }
-  std::unique_ptr<TDataF> f(TDataFCreate(u16path(p), 0x20));
-  if (f->FormType == ftTolm) check_tolm_channels(*f);
-  return f;
-}
-
-}  // namespace
-
 std::unique_ptr<TDataF> open_recording(const fs::path& p) {
   try {
-    return open_checked(p);
+    require_regular_file(p);
+    // A file of the system that is no recording is named by its kind; the library refuses
+    // every other file that is not the recording it needs, in its own words.
+    const FileKind k = detect_kind(p);
+    if (k != FileKind::DuvaFile && k != FileKind::TolmDescriptor && k != FileKind::Unknown)
+      throw std::runtime_error(std::string("not a recording (") + kind_name(k) +
+                               "); a TOLM recording or a DUVA file is needed");
   } catch (const std::exception& e) {
     throw std::runtime_error(p.string() + ": " + e.what());
   }
+  return std::unique_ptr<TDataF>(TDataFCreate(u16path(p), 0x20));
 }
 
 ChannelValues read_channel(TDataF& f, int32_t i) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 class TDataF;
-class TUSMLFile;
 
 namespace vexal::cmd {
 
@@ -19,15 +18,9 @@ std::filesystem::path resolve_input(const std::filesystem::path& given);
 // anything opens it (reading one may never end).
 void require_regular_file(const std::filesystem::path& p);
 
-// Raises std::runtime_error when the DUVA passports describe more bytes than the file holds
-// or a value width that is not 1, 2, 4 or 8.
-void check_duva_passports(const TUSMLFile& f, uint64_t file_size);
-
-// Opens p (resolved by resolve_input) as a recording. Refused with std::runtime_error whose
-// message begins with p: a
-// file that is neither a TOLM descriptor nor a DUVA file by its content, a name the library
-// would take for the other format, passports the file's size does not hold, unknown value
-// formats and value files that end inside a value.
+// Opens p (resolved by resolve_input) as a recording through the facade, which refuses foreign
+// and damaged files (vexal::ReadError naming p). A FIFO, a device or another file of the
+// system is refused first with std::runtime_error whose message begins with p.
 std::unique_ptr<TDataF> open_recording(const std::filesystem::path& p);
 
 // One channel's values (scaled) with its axis: the X values where the channel has them, else

@@ -1,0 +1,200 @@
+// A host given foreign and damaged files for recordings: the facade refuses each with
+// vexal::ReadError naming the file and saying why, and a refused append writes nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vexal/vexal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+// A DUVA file of one channel of 1000 16-bit values.
+fs::path duva(const fs::path& p) {
+  std::vector<int16_t> v(1000, 7);
+  std::unique_ptr<TDataF> d(TDataFCreateNew(p.u16string(), u"P", u"T", ftUsm, 0, 0, 0));
+  d->AddBuffer(1000, u"int", u"uniform", v.data(), nullptr, u"S", u"", u"MPa", u"", 100, 0, 0, 1, nullptr);
+  return p;
+}
+
+// A TOLM recording "rec" in dir: channel "speed" of 4 floats, channel "tip" of 3 bytes with
+// float64 X values.
+fs::path tolm(const fs::path& dir) {
+  std::vector<float> s{1, 2, 3, 4};
+  std::vector<int8_t> t{1, 2, 3};
+  std::vector<double> x{0.5, 1.5, 2.5};
+  std::unique_ptr<TDataF> d(TDataFCreateNew((dir / "rec").u16string(), u"P", u"T", ftTolm, 0, 0, 0));
+  d->AddBuffer(4, u"single", u"uniform", s.data(), nullptr, u"speed", u"", u"rpm", u"", 10, 0, 0, 1, nullptr);
+  d->AddBuffer(3, u"byte", u"double", t.data(), x.data(), u"tip", u"", u"um", u"s", 10, 0, 0, 1, nullptr);
+  return dir / "rec" / "rec.tolm";
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+  const size_t at = s.find(from);
+  if (at != std::string::npos) s.replace(at, from.size(), to);
+  return s;
+}
+
+// What TDataFCreate raised for p: "ReadError: message", "FileOpenError: ..." or "opened".
+std::string open_outcome(const fs::path& p, uint16_t mode) {
+  try {
+    std::unique_ptr<TDataF> f(TDataFCreate(p.u16string(), mode));
+    return "opened";
+  } catch (const vexal::ReadError& e) {
+    return std::string("ReadError: ") + e.what();
+  } catch (const vexal::FileOpenError& e) {
+    return std::string("FileOpenError: ") + e.what();
+  } catch (const std::exception& e) {
+    return std::string("other: ") + e.what();
+  }
+}
+
+TEST(HostRecordingChecks, ForeignAndDamagedFilesAreRefusedWithTheirReason) {
+  vexal::test::TempDir tmp;
+  const fs::path good_usm = duva(tmp.path() / "good.usm");
+  const fs::path good_tolm = tolm(tmp.path());
+  const std::string usm = slurp(good_usm), desc = slurp(good_tolm);
+  ASSERT_EQ(open_outcome(good_usm, 0), "opened");
+  ASSERT_EQ(open_outcome(good_tolm, 0), "opened");
+
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path&)> make;  // in a directory of its own
+    const char* says;                               // after "ReadError: PATH: "
+  } cases[] = {
+      {"SVG picture",
+       [](const fs::path& d) {
+         put(d / "plot.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>\n");
+         return d / "plot.svg";
+       },
+       "not a recording"},
+      {"empty DUVA name",
+       [](const fs::path& d) {
+         put(d / "e.usm", "");
+         return d / "e.usm";
+       },
+       "not a recording"},
+      {"raw pulse bytes",
+       [](const fs::path& d) {
+         put(d / "demo.bld", std::string("RecBld\0\0\x01\x02\x03", 11));
+         return d / "demo.bld";
+       },
+       "not a recording"},
+      {"ini text without a title",
+       [](const fs::path& d) {
+         put(d / "x.tolm", "[speed]\nYFormat=single\n");
+         return d / "x.tolm";
+       },
+       "not a recording"},
+      {"DUVA cut inside its values",
+       [&](const fs::path& d) {
+         put(d / "cut.usm", usm.substr(0, 300));
+         return d / "cut.usm";
+       },
+       "the file ends at byte 300, its passports describe 2092"},
+      {"DUVA cut inside its passport",
+       [&](const fs::path& d) {
+         put(d / "cut.usm", usm.substr(0, 40));
+         return d / "cut.usm";
+       },
+       "the file ends at byte 40"},
+      {"DUVA of an unknown width",
+       [&](const fs::path& d) {
+         std::string b = usm;
+         b[32 + 48] = 0;  // the passport's value width
+         put(d / "w.usm", b);
+         return d / "w.usm";
+       },
+       "channel 1: unknown value format 0"},
+      {"DUVA under a TOLM name",
+       [&](const fs::path& d) {
+         put(d / "run.dat", usm);
+         return d / "run.dat";
+       },
+       "a DUVA file under a name without \".usm\""},
+      {"descriptor under a DUVA name",
+       [&](const fs::path& d) {
+         fs::copy(good_tolm.parent_path(), d / "rec");
+         fs::rename(d / "rec/rec.tolm", d / "rec/rec.usm.tolm");
+         return d / "rec/rec.usm.tolm";
+       },
+       "a TOLM descriptor under a name holding \".usm\""},
+      {"value file ending inside a value",
+       [&](const fs::path& d) {
+         fs::copy(good_tolm.parent_path(), d / "rec");
+         std::ofstream(d / "rec/speed.dat", std::ios::app | std::ios::binary) << 'x';
+         return d / "rec/rec.tolm";
+       },
+       "channel \"speed\": speed.dat ends inside a value (17 bytes of 4-byte values)"},
+      {"X file short of values",
+       [&](const fs::path& d) {
+         fs::copy(good_tolm.parent_path(), d / "rec");
+         fs::resize_file(d / "rec/tip.x", 16);
+         return d / "rec/rec.tolm";
+       },
+       "channel \"tip\": tip.x holds 16 bytes, 24 expected"},
+      {"X file without its format",
+       [&](const fs::path& d) {
+         fs::copy(good_tolm.parent_path(), d / "rec");
+         put(d / "rec/rec.tolm", replaced(desc, "XFormat=double", "Note=x"));
+         return d / "rec/rec.tolm";
+       },
+       "tip.x exists but no XFormat says its width"},
+      {"X format without its file",
+       [&](const fs::path& d) {
+         fs::copy(good_tolm.parent_path(), d / "rec");
+         fs::remove(d / "rec/tip.x");
+         return d / "rec/rec.tolm";
+       },
+       "its XFormat names X values but tip.x is missing"},
+      {"unknown YFormat",
+       [&](const fs::path& d) {
+         fs::copy(good_tolm.parent_path(), d / "rec");
+         put(d / "rec/rec.tolm", replaced(desc, "YFormat=single", "YFormat=float"));
+         return d / "rec/rec.tolm";
+       },
+       "channel \"speed\": unknown YFormat"},
+  };
+  for (const Case& c : cases) {
+    vexal::test::TempDir here;
+    const fs::path p = c.make(here.path());
+    const std::string before = slurp(p);
+    for (uint16_t mode : {uint16_t(0), uint16_t(2)}) {
+      const std::string got = open_outcome(p, mode);
+      EXPECT_EQ(got.rfind("ReadError: " + p.string() + ": ", 0), 0u) << c.name << ": " << got;
+      EXPECT_NE(got.find(c.says), std::string::npos) << c.name << ": " << got;
+    }
+    // Opened to append, the file is refused before anything is written over it.
+    EXPECT_THROW(delete TDataFCreateNew(p.u16string(), u"", u"", ftTolm, 2, 0, 0), vexal::ReadError)
+        << c.name;
+    EXPECT_EQ(slurp(p), before) << c.name;
+  }
+}
+
+TEST(HostRecordingChecks, WhatIsNoRegularFileCannotOpen) {
+  vexal::test::TempDir tmp;
+  ASSERT_EQ(::mkfifo((tmp.path() / "pipe.usm").c_str(), 0600), 0);
+  fs::create_directory(tmp.path() / "dir.tolm");
+  for (const fs::path& p : {tmp.path() / "pipe.usm", tmp.path() / "dir.tolm", tmp.path() / "missing.tolm"}) {
+    const std::string got = open_outcome(p, 0);
+    EXPECT_EQ(got.rfind("FileOpenError: Cannot open file \"" + p.string() + "\"", 0), 0u) << got;
+  }
+}
+
+}  // namespace
