@@ -1,8 +1,10 @@
 // A host given foreign and damaged files for recordings: the facade refuses each with
 // vexal::ReadError naming the file and saying why, and a refused append writes nothing.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <vexal/vexal.h>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -189,9 +191,13 @@ TEST(HostRecordingChecks, ForeignAndDamagedFilesAreRefusedWithTheirReason) {
 
 TEST(HostRecordingChecks, WhatIsNoRegularFileCannotOpen) {
   vexal::test::TempDir tmp;
+  std::vector<fs::path> paths{tmp.path() / "dir.tolm", tmp.path() / "missing.tolm"};
+  fs::create_directory(paths[0]);
+#if !defined(_WIN32)
   ASSERT_EQ(::mkfifo((tmp.path() / "pipe.usm").c_str(), 0600), 0);
-  fs::create_directory(tmp.path() / "dir.tolm");
-  for (const fs::path& p : {tmp.path() / "pipe.usm", tmp.path() / "dir.tolm", tmp.path() / "missing.tolm"}) {
+  paths.push_back(tmp.path() / "pipe.usm");
+#endif
+  for (const fs::path& p : paths) {
     const std::string got = open_outcome(p, 0);
     EXPECT_EQ(got.rfind("FileOpenError: Cannot open file \"" + p.string() + "\"", 0), 0u) << got;
   }
