@@ -14,6 +14,7 @@
 #include "platform/date_time.h"
 #include "platform/file_stream.h"
 #include "platform/format_settings.h"
+#include "platform/fresh_file.h"
 #include "platform/fs.h"
 #include "platform/ini_file.h"
 #include "platform/number_text.h"
@@ -123,6 +124,8 @@ VEXAL_API(std::u16string) Point_or_Comma(const std::u16string& s) {
 }
 
 VEXAL_API(TTOLMFile*) TTOLMFileCreate(const std::u16string& FileName, uint16_t /*Modej*/) {
+  // The recording's directory holds its own files only: what writers that died left in it goes.
+  platform::remove_stale_temporaries_in(platform::extract_file_path(FileName));
   auto self = std::make_unique<TTOLMFile>();
   self->Ini = new platform::IniDocument(FileName);
   self->Tolm = FileName;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fresh_file.h"
 #include "platform/fs.h"
 
 namespace vexal::platform {
@@ -96,7 +97,7 @@ HANDLE create_fresh(const std::wstring& target, std::wstring& name) {
   for (int tries = 0; tries < 16; ++tries) {
     wchar_t tag[16];
     std::swprintf(tag, 16, L"%08x", unsigned(gen()));
-    name = dir + base + L"." + tag + L".~wr";
+    name = dir + L"." + base + L"." + tag + L".~wr";
     HANDLE h =
         CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
@@ -129,6 +130,8 @@ bool replace_by_move(const std::wstring& target, bool exists, std::span<const ui
 
 SaveFault save_file(std::u16string_view p, std::span<const uint8_t> bytes) {
   const std::wstring target = resolve_links(native_path(p).wstring());
+  // What writers that died left beside the file goes before a new one is made.
+  remove_stale_temporaries(host_path(std::filesystem::path(target)));
   const DWORD attr = GetFileAttributesW(target.c_str());
   if (attr == INVALID_FILE_ATTRIBUTES) {
     const DWORD e = GetLastError();

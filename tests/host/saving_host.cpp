@@ -18,7 +18,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -416,6 +418,97 @@ void duva_all_or_nothing(const fs::path& base) {
   CHECK(ro->Title.Nchan == 1 && ro->PasspU.size() == 1 && bytes_of(file) == before, "read-only stream");
 }
 
+// The names in which two trees differ, for the message of a failed check.
+std::string differences(const Tree& got, const Tree& want) {
+  std::string d;
+  for (const auto& [k, v] : got)
+    if (!want.count(k) || want.at(k) != v) d += " +" + k;
+  for (const auto& [k, v] : want)
+    if (!got.count(k)) d += " -" + k;
+  return d;
+}
+
+// A file held open as a writer that is still saving holds its fresh file.
+struct Held {
+#if defined(_WIN32)
+  HANDLE h;
+  explicit Held(const fs::path& p)
+      : h(CreateFileW(p.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~Held() { CloseHandle(h); }
+#else
+  int fd;
+  explicit Held(const fs::path& p) : fd(::open(p.c_str(), O_RDWR)) { ::flock(fd, LOCK_EX); }
+  ~Held() { ::close(fd); }
+#endif
+};
+
+std::vector<std::unique_ptr<Held>> hold_living(const fs::path& d, const std::vector<const char*>& files) {
+  std::vector<std::unique_ptr<Held>> h;
+  for (const fs::path f : files)
+    h.push_back(
+        std::make_unique<Held>(d / f.parent_path() / ("." + f.filename().string() + ".11111111.~wr")));
+  return h;
+}
+
+// Fresh files that writers which died left beside a file go with its next save, and those of
+// a recording with its next open; files of other names, and one a living writer holds, stay.
+void stale_temporaries_go(const std::vector<Writer>& all, const fs::path& base) {
+  const Bytes half = {'h', 'a', 'l', 'f'};
+  const auto plant = [&](const fs::path& d, const fs::path& f, Tree& keep) {
+    const std::string n = f.filename().string();
+    put(d / f.parent_path() / ("." + n + ".0badc0de.~wr"), half);
+    put(d / f.parent_path() / ("." + n + ".7e57ab1e.~wr"), half);
+    // Not of the library's naming: left alone.
+    for (const std::string& other : {"." + n + ".0BADF00D.~wr", "." + n + ".0badc0d.~wr", n + ".0badc0de.~wr",
+                                     "." + n + ".0badc0de.~wr.keep", ".x" + n + ".0badc0dx.~wr"}) {
+      put(d / f.parent_path() / other, half);
+      keep[(f.parent_path() / other).generic_string()] = half;
+    }
+    const fs::path living = d / f.parent_path() / ("." + n + ".11111111.~wr");
+    put(living, half);
+    keep[(f.parent_path() / living.filename()).generic_string()] = half;
+  };
+  for (const Writer& w : all) {
+    const States s = states(w, base / "stale");
+    const fs::path d = base / "stale" / (std::string("run-") + w.name);
+    fs::copy(s.old_dir, d, fs::copy_options::recursive);
+    Tree expect = s.after;
+    for (const char* f : w.files) plant(d, f, expect);
+    {
+      const auto living = hold_living(d, w.files);
+      CHECK(outcome(w, d) == "saved", w.name);
+    }
+    CHECK(snapshot(d) == expect, (std::string(w.name) + differences(snapshot(d), expect)).c_str());
+  }
+  // Opening a recording, even to read it, clears its directory of them.
+  struct Open {
+    const char* name;
+    std::vector<const char*> files;
+    std::function<void(const fs::path&)> open;
+  };
+  const Open opens[] = {
+      {"TOLM open",
+       {"r/r.tolm", "r/A.dat"},
+       [](const fs::path& d) { std::unique_ptr<TTOLMFile> t(TTOLMFileCreate(host(d / "r" / "r.tolm"), 0)); }},
+      {"DUVA open",
+       {"a.usm"},
+       [](const fs::path& d) { std::unique_ptr<TUSMLFile> u(TUSMLFileCreate(host(d / "a.usm"), 0x40)); }},
+  };
+  for (const Open& o : opens) {
+    const fs::path d = base / "stale" / o.name;
+    fs::create_directories(d);
+    for (const Writer& w : all)
+      if (w.files == o.files) w.prepare(d);
+    Tree expect = snapshot(d);
+    for (const char* f : o.files) plant(d, f, expect);
+    {
+      const auto living = hold_living(d, o.files);
+      o.open(d);
+    }
+    CHECK(snapshot(d) == expect, (std::string(o.name) + differences(snapshot(d), expect)).c_str());
+  }
+}
+
 #if !defined(_WIN32)
 
 fs::perms mode_of(const fs::path& p) { return fs::status(p).permissions(); }
@@ -642,6 +735,7 @@ int main() {
   fs::create_directories(base);
   const auto all = writers();
   stray_files_stay(all, base);
+  stale_temporaries_go(all, base);
   channels_all_or_nothing(base);
   channel_names_refused(base);
   duva_all_or_nothing(base);
