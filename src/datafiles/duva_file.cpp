@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "datafiles/channel_files.h"
 #include "platform/date_time.h"
 #include "platform/file_stream.h"
+#include "platform/fresh_file.h"
 #include "platform/fs.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
@@ -77,11 +79,58 @@ void write_head(platform::FileStream& f, const TTitle& title, const std::vector<
 
 void write_head(TUSMLFile* self) { write_head(*self->Stream, self->Title, self->PasspU); }
 
+// A piece of the new file: bytes of the old one, or the caller's own.
+struct Piece {
+  uint64_t from = 0, size = 0;
+  const void* bytes = nullptr;
+};
+
+// Builds the changed file beside the old one and renames it into place, so that a writer that
+// dies on the way leaves the old file whole. False, with nothing changed, where no file can be
+// made beside it: the change is then made in place.
+bool rebuild_beside(TUSMLFile* self, const TTitle& title, const std::vector<TPasspU>& passports,
+                    std::initializer_list<Piece> pieces) {
+  platform::FileStream& f = *self->Stream;
+  // The old file is taken only when the stream may write: a stream opened to read changes nothing.
+  f.seek(0);
+  f.write(&self->Title, kTitleSize);
+  auto fresh = platform::FreshFile::beside(self->FileName);
+  if (!fresh) return false;
+  fresh->write(&title, kTitleSize);
+  if (!passports.empty()) fresh->write(passports.data(), size_t(kPasspSize * passports.size()));
+  constexpr uint64_t kPiece = 1 << 20;
+  std::vector<uint8_t> buf;
+  for (const Piece& p : pieces) {
+    if (p.bytes) {
+      fresh->write(p.bytes, size_t(p.size));
+      continue;
+    }
+    buf.resize(size_t(std::min(p.size, kPiece)));
+    for (uint64_t done = 0; done < p.size;) {
+      const uint64_t k = std::min(kPiece, p.size - done);
+      f.seek(p.from + done);
+      size_t got = f.read(buf.data(), size_t(k));
+      if (got < k) std::memset(buf.data() + got, 0, size_t(k - got));
+      fresh->write(buf.data(), size_t(k));
+      done += k;
+    }
+  }
+  // The stream is closed for the rename (Windows renames no open file) and opened again on
+  // whichever file then has the name.
+  delete self->Stream;
+  self->Stream = nullptr;
+  const bool placed = fresh->put_in_place();
+  self->Stream = platform::FileStream::open(self->FileName, kShareRead | platform::kModeReadWrite).release();
+  if (!placed) throw InOutError("Cannot write file \"" + platform::to_utf8(self->FileName) + "\"");
+  return true;
+}
+
 }  // namespace
 
 TUSMLFile::~TUSMLFile() { delete Stream; }
 
 VEXAL_API(TUSMLFile*) TUSMLFileCreate(const std::u16string& FileName, uint16_t Modef) {
+  platform::remove_stale_temporaries(FileName);
   auto self = std::make_unique<TUSMLFile>();
   self->Stream = platform::FileStream::open(FileName, Modef).release();
   self->FileName = FileName;
@@ -174,6 +223,17 @@ VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr,
 
   uint64_t p = data_start(self);
   uint64_t old = region(self, 0, self->PasspU.size());
+  TTitle title = self->Title;
+  title.Nchan = nchan;
+  std::vector<TPasspU> passports = self->PasspU;
+  passports.push_back(e);
+  const uint8_t term[2] = {0xFF, 0xFF};
+  if (rebuild_beside(self, title, passports,
+                     {{p, old, nullptr}, {0, uint64_t(s.FormatY) * uint64_t(N), Pntr}, {0, 2, term}})) {
+    self->Title = title;
+    self->PasspU = std::move(passports);
+    return;
+  }
   platform::FileStream& f = *self->Stream;
   // The file grows to its new size behind the old data first: should the disk be full, it is
   // cut back and the channels already there stay as they were.
@@ -184,7 +244,6 @@ VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr,
     f.write(room.data(), room.size());
     // The new values go right after the old data region.
     f.write(Pntr, size_t(uint64_t(s.FormatY) * uint64_t(N)));
-    const uint8_t term[2] = {0xFF, 0xFF};
     f.write(term, 2);
   } catch (const Error&) {
     try {
@@ -194,10 +253,6 @@ VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr,
     throw;
   }
   const uint64_t end = f.position();
-  TTitle title = self->Title;
-  title.Nchan = nchan;
-  std::vector<TPasspU> passports = self->PasspU;
-  passports.push_back(e);
   try {
     move_bytes(f, p, p + kPasspSize, old);
     write_head(f, title, passports);
@@ -220,10 +275,20 @@ VEXAL_API(void) TUSMLFileDeletePar(TUSMLFile* self, int32_t NPar) {
   check_channel(self, NPar);
   check_region(self);
   size_t n = self->PasspU.size(), k = size_t(NPar);
-  platform::FileStream& f = *self->Stream;
   uint64_t start = data_start(self) + region(self, 0, k);
   uint64_t gap = data_size(self->PasspU[k]);
   uint64_t rest = region(self, k + 1, n);
+  TTitle title = self->Title;
+  title.Nchan = uint16_t(n - 1);
+  std::vector<TPasspU> passports = self->PasspU;
+  passports.erase(passports.begin() + ptrdiff_t(k));
+  if (rebuild_beside(self, title, passports,
+                     {{data_start(self), start - data_start(self), nullptr}, {start + gap, rest, nullptr}})) {
+    self->Title = title;
+    self->PasspU = std::move(passports);
+    return;
+  }
+  platform::FileStream& f = *self->Stream;
   move_bytes(f, start + gap, start, rest);
   f.set_size(start + rest);
   uint64_t p = kTitleSize + kPasspSize * (n - 1);
