@@ -11,6 +11,7 @@
 #include "core/checked.h"
 #include "core/fp.h"
 #include "datafiles/channel_files.h"
+#include "datafiles/tolm_change.h"
 #include "platform/date_time.h"
 #include "platform/file_stream.h"
 #include "platform/format_settings.h"
@@ -124,6 +125,7 @@ VEXAL_API(std::u16string) Point_or_Comma(const std::u16string& s) {
 }
 
 VEXAL_API(TTOLMFile*) TTOLMFileCreate(const std::u16string& FileName, uint16_t /*Modej*/) {
+  datafiles::complete_tolm_change(FileName);
   // The recording's directory holds its own files only: what writers that died left in it goes.
   platform::remove_stale_temporaries_in(platform::extract_file_path(FileName));
   auto self = std::make_unique<TTOLMFile>();
@@ -239,6 +241,46 @@ void write_channel_keys(platform::IniDocument& d, const std::u16string& sec, con
   d.write_integer(sec, u"ChanNo", p.HardChan);
 }
 
+std::span<const uint8_t> bytes_of(const void* p, uint64_t n) {
+  if (n > SIZE_MAX) throw InOutError();
+  return std::span<const uint8_t>(static_cast<const uint8_t*>(p), size_t(n));
+}
+
+// A channel already there is replaced through a journal: a writer that dies on the way leaves
+// the old channel or, once the next open completes the change, the new one, never the new
+// values under the old keys. False, with nothing changed, where its files cannot be built
+// beside the old ones.
+bool replace_channel(TTOLMFile* self, const std::u16string& sec, const std::u16string& dat,
+                     const std::u16string& x, int32_t N, const void* Pntr, const void* PntrX, const TPassp& p,
+                     const std::function<void(platform::IniDocument&)>& more_keys) {
+  const bool with_x = p.FormatX >= 1 && p.FormatX <= 127;
+  datafiles::TolmChange change(self->Tolm);
+  if (!change.replace(dat, bytes_of(Pntr, uint64_t(p.FormatY) * uint64_t(N)))) return false;
+  if (with_x) {
+    if (!change.replace(x, bytes_of(PntrX, uint64_t(p.FormatX) * uint64_t(N)))) return false;
+  } else if (platform::file_exists(x)) {
+    // X values of a replaced channel that has none now would be read as its X axis.
+    change.remove(x);
+  }
+  platform::IniDocument& d = *self->Ini;
+  const platform::IniDocument before = d;
+  try {
+    for (const std::u16string& k : d.keys(sec)) d.delete_key(sec, k);
+    write_channel_keys(d, sec, p);
+    if (more_keys) more_keys(d);
+    const std::string t = d.text();
+    if (!change.replace(self->Tolm, bytes_of(t.data(), t.size()))) {
+      d = before;
+      return false;
+    }
+    change.commit();
+  } catch (...) {
+    d = before;
+    throw;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace vexal::datafiles {
@@ -256,6 +298,10 @@ void tolm_add_buffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* P
   // Values promised but not given: refused before anything changes.
   if (N > 0 && (!Pntr || (with_x && !PntrX)))
     throw InOutError("No values to write for \"" + platform::to_utf8(sec) + "\"");
+  const std::u16string dat_path = channel_file(dir, sec, u".dat"), x_path = channel_file(dir, sec, u".x");
+  if ((d.section_exists(sec) || platform::file_exists(dat_path) || platform::file_exists(x_path)) &&
+      replace_channel(self, sec, dat_path, x_path, N, Pntr, PntrX, p, more_keys))
+    return;
   // The channel's files take the values first and the descriptor names them last, so that
   // it never promises values that are not there; a failure on the way puts back what was.
   const KeptFile dat(channel_file(dir, sec, u".dat")), x(channel_file(dir, sec, u".x"));

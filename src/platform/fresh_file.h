@@ -22,6 +22,7 @@ class FreshFile {
   ~FreshFile();
 
   const std::u16string& path() const { return path_; }
+  const std::u16string& target() const { return target_; }
   // Appends n bytes; vexal::InOutError "Cannot write file" when not all of them were stored.
   void write(const void* p, size_t n);
   // Makes the bytes durable and renames the file over the target (the directory entry too);
@@ -29,6 +30,9 @@ class FreshFile {
   bool put_in_place();
   // Makes the bytes durable (before a journal names the file); false when it cannot.
   bool sync();
+  // Renames the synced file over its target; should that fail, the file stays under its own
+  // name for the journal that names it (put_kept_in_place). Either way it is no longer held.
+  bool place();
 
  private:
   FreshFile(std::u16string target, std::u16string path, intptr_t handle)

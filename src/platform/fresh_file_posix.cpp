@@ -199,6 +199,14 @@ bool FreshFile::put_in_place() {
 
 bool FreshFile::sync() { return sync_fd(system_calls(), int(handle_)); }
 
+bool FreshFile::place() {
+  const bool ok = put_kept_in_place(path_, target_);
+  if (handle_ >= 0) ::close(int(handle_));
+  handle_ = -1;
+  path_.clear();
+  return ok;
+}
+
 bool put_kept_in_place(std::u16string_view fresh, std::u16string_view target) {
   const std::string t = native_path(target).string();
   if (::rename(native_path(fresh).c_str(), t.c_str()) != 0) return false;

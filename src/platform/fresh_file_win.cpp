@@ -116,6 +116,14 @@ bool FreshFile::put_in_place() {
   return ok;
 }
 
+bool FreshFile::place() {
+  if (h_of(handle_) != INVALID_HANDLE_VALUE) CloseHandle(h_of(handle_));
+  handle_ = intptr_t(INVALID_HANDLE_VALUE);
+  const bool ok = put_kept_in_place(path_, target_);
+  path_.clear();
+  return ok;
+}
+
 bool put_kept_in_place(std::u16string_view fresh, std::u16string_view target) {
   return MoveFileExW(native_path(fresh).wstring().c_str(), native_path(target).wstring().c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
