@@ -23,6 +23,14 @@ using namespace vexal;
 
 namespace {
 
+// The title's 8 characters hold the short date with a two-digit year ("02.01.27"): the first
+// 8 of a four-digit one would keep the century and lose the year ("02.01.20").
+std::u16string title_date(double now) {
+  std::u16string pattern = platform::format_settings().short_date_format;
+  if (size_t y = pattern.find(u"yyyy"); y != std::u16string::npos) pattern.replace(y, 4, u"yy");
+  return platform::format_date_time(pattern, now);
+}
+
 constexpr uint8_t kSignature[4] = {0x93, 0x91, 0x8C, 0x8B};
 constexpr uint64_t kTitleSize = sizeof(TTitle), kPasspSize = sizeof(TPasspU);
 constexpr uint16_t kShareRead = 0x20;
@@ -153,7 +161,7 @@ TUSMLFileCreateNew(const std::u16string& FileName, const char16_t* InterpName, c
   std::memcpy(t.DUVARec, kSignature, 4);
   put_text(t.ProdName, platform::to_cp866(InterpName ? InterpName : u""));
   put_text(t.TestName, platform::to_cp866(TestName ? TestName : u""));
-  put_text(t.Date, platform::to_cp1251(platform::date_time_to_text(platform::now())));
+  put_text(t.Date, platform::to_cp1251(title_date(platform::now())));
   t.Nchan = 0;
   t.Reserv = 0;
   // The title replaces a file of that name as a whole or not at all; the stream then opens

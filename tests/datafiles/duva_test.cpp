@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <numeric>
@@ -20,6 +21,19 @@ namespace fs = std::filesystem;
 using namespace vexal::test;
 using vexal::platform::host_path;
 using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// Today's date by strftime, the truth the title's date is held to.
+std::string today(const char* pattern) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  return std::string(buf, std::strftime(buf, sizeof buf, pattern, &tm));
+}
+
+}  // namespace
 
 constexpr uint16_t kReadWrite = 2;
 constexpr uint16_t kShareAll = 0x40, kShareRead = 0x20;  // where the file is open elsewhere
@@ -74,10 +88,9 @@ TEST(DuvaFile, NewFileAddAndDeleteKeepTheLayout) {
   EXPECT_EQ(u->DUVA, vexal::platform::to_cp1251(host_path(file)));
   Bytes title = bytes_of(file);
   ASSERT_EQ(title.size(), 32u);
-  // The date field holds the first 8 characters of the date and time text.
+  // The date field holds the day with a two-digit year, as the C library prints today.
   std::string date(reinterpret_cast<const char*>(&title[20]), 8);
-  EXPECT_EQ(date,
-            vexal::platform::to_cp1251(vexal::platform::date_to_text(vexal::platform::now())).substr(0, 8));
+  EXPECT_EQ(date, today("%d.%m.%y"));
   // "Испытани" in code page 866, cut to 8 bytes.
   EXPECT_EQ(title, title_bytes("Rotor", "\x88\xE1\xAF\xEB\xE2\xA0\xAD\xA8", date, 0));
 
@@ -126,6 +139,30 @@ TEST(DuvaFile, NewFileAddAndDeleteKeepTheLayout) {
   EXPECT_EQ(int(u->Title.Nchan), 1);
   u->DeletePar(0);
   EXPECT_EQ(fs::file_size(file), 32u);
+}
+
+TEST(DuvaFile, TitleDateHasATwoDigitYearInEveryDateOrder) {
+  struct Case {
+    const char16_t* short_date;
+    char16_t separator;
+    const char* strftime;
+  } cases[] = {
+      {u"dd/mm/yyyy", u'.', "%d.%m.%y"},
+      {u"yyyy/mm/dd", u'-', "%y-%m-%d"},
+      {u"mm/dd/yy", u'/', "%m/%d/%y"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    vexal::platform::FormatSettings s;
+    s.short_date_format = c.short_date;
+    s.date_separator = c.separator;
+    vexal::test::FormatGuard g(s);
+    std::unique_ptr<TUSMLFile>(TUSMLFileCreateNew(host_path(dir.path() / "d.usm"), u"p", u"t", 0, 0, 0));
+    Bytes title = bytes_of(dir.path() / "d.usm");
+    std::string want = today(c.strftime);
+    want.resize(8, '\0');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&title[20]), 8), want) << c.strftime;
+  }
 }
 
 TEST(DuvaFile, DeletingAMiddleChannelClosesBothGaps) {

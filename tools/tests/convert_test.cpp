@@ -153,6 +153,11 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
                              quote(dir / "with_x.usm"));
   EXPECT_EQ(x.status, 0) << x.err;
   EXPECT_NE(x.err.find("note: channel \"tip\" loses its X values"), std::string::npos) << x.err;
+  // Nor X units: every field the copy does not hold is named, with a channel that had it.
+  EXPECT_NE(x.err.find("note: X units not kept in 2 channel(s), \"speed\" had \"s\", the copy \"\": a DUVA "
+                       "passport holds none, its axis reads as \"sample\""),
+            std::string::npos)
+      << x.err;
 }
 
 TEST(Convert, NeverReplacesWhatExists) {

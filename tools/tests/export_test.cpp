@@ -68,7 +68,8 @@ same(np.load(os.path.join(d, 'npy', 'speed.npy')), speed_t, speed)
 same(np.load(os.path.join(d, 'npy', 'tip.npy')), tip_x, tip)
 z = np.load(os.path.join(d, 'npz', 'rig.npz'))
 assert z.files == ['speed'], z.files
-same(z['speed'], speed_t, speed)
+# A DUVA passport keeps no X units: the axis is the sample number, not a time.
+same(z['speed'], np.arange(5.0), speed)
 )");
 }
 
@@ -87,8 +88,8 @@ import sys, os, csv
 import numpy as np
 d = sys.argv[1]
 rows = list(csv.reader(open(os.path.join(d, 'csv', 'p, _inlet_.csv'), newline='')))
-assert rows[0] == ['time (s)', 'p, "inlet" (kPa)'], rows[0]
-assert rows[1:] == [['0', '1'], ['0.5', '2']], rows
+assert rows[0] == ['sample', 'p, "inlet" (kPa)'], rows[0]
+assert rows[1:] == [['0', '1'], ['1', '2']], rows
 assert sorted(np.load(os.path.join(d, 'npz', 'rig.npz')).files) == ['Tip', 'p, _inlet_']
 )");
   // Two channels that would land in one file: refused before anything is written.
@@ -148,6 +149,13 @@ TEST(Plot, ChannelsAgainstTimeAndXWithUnitsAndLegend) {
   const std::string convert = "rsvg-convert -o " + quote(png) + " " + quote(svg);
   ASSERT_EQ(std::system(convert.c_str()), 0);
   EXPECT_EQ(slurp(png).substr(1, 3), "PNG");
+
+  // The same channel from a DUVA file, which keeps no X units, is drawn over its sample numbers.
+  const fs::path usm = write_duva(dir / "rig.usm", {channels[0]});
+  ASSERT_EQ(run_command("plot " + quote(usm) + " speed -o " + quote(dir / "duva.svg")).status, 0);
+  const std::string duva = slurp(dir / "duva.svg");
+  EXPECT_NE(duva.find(">sample<"), std::string::npos);
+  EXPECT_EQ(duva.find(">time"), std::string::npos);
 
   auto missing = run_command("plot " + quote(tolm) + " speed nosuch -o " + quote(dir / "no.svg"));
   EXPECT_EQ(missing.status, 1);

@@ -1,8 +1,13 @@
+// vexal convert: every channel of a recording copied into a new file of either format.
 #include "convert.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 #include "convert_target.h"
 #include "recording.h"
@@ -30,6 +35,56 @@ void copy_channels(TDataF& src, TDataF& dst, bool duva) {
                      utf16(from_cp1251(ps.YUnits)), utf16(from_cp1251(ps.XUnits)),
                      utf16(from_cp1251(ps.UTSparam)), freq, ps.CharTp, 0.0f, 1.0f, nullptr);
   }
+}
+
+// Every passport field the new file does not give back as the source had it, one note per
+// field: how many channels lost it and the first of them. The hardware numbers are left out:
+// the library gives every new channel identifiers of its own.
+std::vector<std::string> lost_fields(const TDataF& src, const TDataF& back, bool duva) {
+  struct Field {
+    const char* what;
+    std::function<std::string(const TPassp&)> text;
+  };
+  auto number = [](double v) {
+    std::ostringstream o;
+    o << v;
+    return o.str();
+  };
+  const std::vector<Field> fields = {
+      {"X units", [](const TPassp& p) { return from_cp1251(p.XUnits); }},
+      {"units", [](const TPassp& p) { return from_cp1251(p.YUnits); }},
+      {"characteristic", [](const TPassp& p) { return from_cp1251(p.CharName); }},
+      {"characteristic type", [&](const TPassp& p) { return number(p.CharTp); }},
+      // The DUVA file keeps the step, 1 / frequency, as a float: a rounding is no loss.
+      {"sampling frequency", [&](const TPassp& p) { return number(float(p.Freq)); }},
+      {"start mark", [&](const TPassp& p) { return number(p.Tn); }},
+      {"end mark", [&](const TPassp& p) { return number(p.Tk); }},
+      {"third axis", [&](const TPassp& p) {
+         return p.ZAxis.ZSize == 0 ? std::string() : number(p.ZAxis.ZSize) + " " + from_cp1251(p.ZAxis.ZUnits);
+       }},
+      {"time-code parameters", [](const TPassp& p) { return from_cp1251(p.UTSparam); }},
+  };
+  std::vector<std::string> notes;
+  const size_t n = std::min(src.Passp.size(), back.Passp.size());
+  for (const Field& fd : fields) {
+    size_t count = 0, first = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const std::string was = fd.text(src.Passp[i]);
+      if (was == fd.text(back.Passp[i])) continue;
+      if (fd.what == std::string("sampling frequency") &&
+          std::abs(src.Passp[i].Freq - back.Passp[i].Freq) <= 1e-6f * std::abs(src.Passp[i].Freq))
+        continue;
+      if (count++ == 0) first = i;
+    }
+    if (count == 0) continue;
+    const std::string name = from_cp1251(src.Passp[first].ParName);
+    std::string note = std::string(fd.what) + " not kept in " + std::to_string(count) + " channel(s), " +
+                       in_quotes(name) + " had " + in_quotes(fd.text(src.Passp[first])) + ", the copy " +
+                       in_quotes(fd.text(back.Passp[first]));
+    if (duva && fd.what == std::string("X units")) note += ": a DUVA passport holds none, its axis reads as \"sample\"";
+    notes.push_back(note);
+  }
+  return notes;
 }
 
 }  // namespace
@@ -73,6 +128,7 @@ int run_convert(const std::string& given, const std::string& out, std::ostream& 
       if (from_cp1251(back->Passp[i].ParName) != review.stored[i])
         throw std::runtime_error(target.readable.string() + ": channel " + std::to_string(i + 1) +
                                  " read back as \"" + from_cp1251(back->Passp[i].ParName) + "\"");
+    for (const std::string& n : lost_fields(*src, *back, target.duva)) err << "vexal: convert: note: " << n << "\n";
     log << "converted " << back->Nchan << " channel(s): " << in.string() << " -> " << target.readable.string()
         << "\n";
     return 0;

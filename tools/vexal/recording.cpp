@@ -61,6 +61,11 @@ ChannelValues read_channel(TDataF& f, int32_t i) {
     c.axis_name = "x";
     c.axis_units = from_cp1251(ps.XUnits);
     c.x.assign(x, x + n);
+  } else if (f.UsFile) {
+    // A DUVA passport holds no X units: the axis is what the file does know, the sample number.
+    c.axis_name = "sample";
+    c.x.resize(size_t(n));
+    for (int32_t k = 0; k < n; ++k) c.x[size_t(k)] = double(k);
   } else {
     if (!(ps.Freq > 0))
       throw std::runtime_error("channel " + in_quotes(c.name) + ": sampling frequency not above 0");

@@ -25,7 +25,8 @@ std::unique_ptr<TDataF> open_recording(const std::filesystem::path& p);
 
 // One channel's values (scaled) with its axis: the X values where the channel has them, else
 // each sample's place from the sampling frequency, in the passport's X units ("time" in
-// seconds when it names none).
+// seconds when it names none); in a DUVA file, which keeps no X units, the sample number
+// ("sample").
 struct ChannelValues {
   std::string name;  // UTF-8
   std::string units, axis_name, axis_units;
