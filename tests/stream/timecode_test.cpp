@@ -156,7 +156,12 @@ TEST(TimeCode, IrigSymbolClassification) {
     int64_t offset;  // pulse relative to the prediction
     int32_t symbol;
     int32_t flag;
-  } cases[] = {{-240000, 0, 0}, {-119500, 1, 0}, {0, 888, 0}, {1000, 888, 0}, {2000, -1, 90}};
+  } cases[] = {
+      // Each class's window, its edges inside and the tick beyond them outside.
+      {-240000, 0, 0},   {-241000, 0, 0},    {-239000, 0, 0},   {-241001, -1, 90}, {-238999, -1, 90},
+      {-119500, 1, 0},   {-121000, 1, 0},    {-119000, 1, 0},   {-121001, -1, 90}, {-118999, -1, 90},
+      {0, 888, 0},       {1000, 888, 0},     {-1000, 888, 0},   {1001, -1, 90},    {-1001, -1, 90},
+      {2000, -1, 90}};
   for (auto c : cases) {
     TUnTimeAutomat a;
     a.FTypeOfTime = IRIG;
@@ -183,6 +188,22 @@ TEST(TimeCode, IrigFrameDecodesDayYearAndSecondsAfterResync) {
   EXPECT_EQ(a.Fday, 100u);
   EXPECT_EQ(a.Fsecond, 3795555600u);
   EXPECT_EQ(a.ms, 0u);
+}
+
+// Two markers end a frame only after a data element of zero: a one there is no frame end.
+TEST(TimeCode, IrigFrameEndNeedsAZeroBeforeTheMarkers) {
+  for (int before : {0, 1}) {
+    TUnTimeAutomat a;
+    a.FTypeOfTime = IRIG;
+    Irig g{a, 0};
+    auto fr = Irig::frame(2020, 100, 3600);
+    fr[98] = before;
+    g.element(888);
+    for (int k = 1; k < 100; ++k) g.element(fr[k]);
+    for (int k = 0; k < 100; ++k) g.element(fr[k]);
+    g.element(888);
+    EXPECT_EQ(a.Fyear, before == 0 ? 2020u : 0u) << before;
+  }
 }
 
 TEST(TimeCode, IrigYearOutsideRangeLeavesTimeRunning) {
