@@ -44,6 +44,9 @@ TEST(RunStressByVelocityExt, OneVelocityAndStressPerBlade) {
       {"symmetric", {1, 3, 1, 3}, 0.1, 2, 5, true},
       {"lopsided: ratio 3", {0, 0, 0, 3}, 0.5, 0.75f, 20, false},
       {"lopsided within a wide tolerance", {0, 0, 0, 3}, 2.5, 0.75f, 20, true},
+      // The bounds are open on both sides.
+      {"ratio exactly 1 + tolerance", {0, 0, 0, 3}, 2, 0.75f, 20, false},
+      {"ratio exactly 1 - tolerance", {0, 3, 3}, 0.5, 2, 7.5, false},
       {"constant: mean = min gives ratio 1", {2, 2}, 0.01, 2, 0, true},
       {"zero mean", {-1, 1}, 0.1, 0, 0, true},
   };
