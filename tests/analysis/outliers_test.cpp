@@ -26,6 +26,8 @@ TEST(RejectOutlyingData, BridgesBurstsNoLongerThanTheWindow) {
       {"ends that disagree bridge nothing", 2, 0, 1, {0, 9, 9, 5}, {0, 9, 9, 5}, 0},
       {"midpoint of the ends", 1, 0, 1, {2, 8, 3}, {2, 2.5f, 3}, 0},
       {"low >= threshold still filters", 2, 2, 1, {0, 0, 9, 9, 0, 0}, {0, 0, 0, 0, 0, 0}, -1},
+      {"low = threshold is inconsistent too", 2, 1, 1, {0, 0, 9, 9, 0, 0}, {0, 0, 0, 0, 0, 0}, -1},
+      {"a sample exactly t from the midpoint stays", 1, 0, 1, {0, 1, 0}, {0, 1, 0}, 0},
       {"one sample", 2, 0, 1, {5}, {5}, 0},
   };
   for (auto& k : cases) {
