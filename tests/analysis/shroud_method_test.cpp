@@ -104,6 +104,20 @@ TEST_F(ShroudTest, QuenchFlagsSymmetricSwingsAndScalesThroughDT) {
   EXPECT_NEAR(q.out[0][1], 4.5, 1e-5);
 }
 
+TEST_F(ShroudTest, QuenchSymmetryBoundsAreOpen) {
+  SetBladesPairs(2, 1);
+  set_table(plane_table(1, 0, 0), true);
+  set_table(plane_table(0, 0, 1), false);
+  SetThresholds(0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  // Swings +1/-2 and +3/-2 about the mean: ratios of exactly 1 - g1 and 1 + g1.
+  accumulate(0, {3, 3}, {0, 3, 3, 0, 1, 5}, {0, 0});
+  Quench q;
+  q.out = grid(1, 2);
+  q.run({0, 0});
+  EXPECT_FALSE(q.flags[0]);
+  EXPECT_FALSE(q.flags[1]);
+}
+
 TEST_F(ShroudTest, QuenchListsTheBladesThatStandOut) {
   SetBladesPairs(2, 4);
   set_table(plane_table(1, 0, 0), true);
