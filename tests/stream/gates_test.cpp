@@ -227,6 +227,8 @@ TEST(GateFile, BadFilesRaiseCleanErrors) {
   truncated.resize(30);
   Bytes bare = with_len(20);
   bare.resize(20);
+  Bytes one_short = with_len(31);
+  one_short.resize(30);
 
   struct Case {
     const char* what;
@@ -239,10 +241,13 @@ TEST(GateFile, BadFilesRaiseCleanErrors) {
       {"shorter than the identifier header", Bytes(kFixture.begin(), kFixture.begin() + 10), TGateMode::New,
        "read", 2, false},
       {"empty file", Bytes{}, TGateMode::New, "read", 2, false},
+      {"one byte short of the identifier header", Bytes(kFixture.begin(), kFixture.begin() + 17),
+       TGateMode::New, "read", 2, false},
       {"header length 17", cat(with_len(17), rec0), TGateMode::New, "range", 2, false},
       {"header length 19, short of the mode and reserved bytes", cat(with_len(19), rec0), TGateMode::New,
        "range", 2, false},
       {"header length beyond the file", truncated, TGateMode::New, "overflow", 2, false},
+      {"header length one beyond the file", one_short, TGateMode::New, "overflow", 2, false},
       {"header length 65535", with_len(65535), TGateMode::Add, "overflow", 2, false},
       {"body of 5 bytes, mode New", cat(head, Bytes(5, 0)), TGateMode::New, "overflow", 0, true},
       {"body of 5 bytes, mode Add", cat(head, Bytes(5, 0)), TGateMode::Add, "overflow", 2, true},
