@@ -194,6 +194,19 @@ TEST(HeadelBounds, ValuesBeyondTheBlockRaiseAndLeaveTheObjectFree) {
   EXPECT_THROW(THeadelCreate(0xFFFFFFF0u), vexal::IntOverflow);
 }
 
+// A text is as long as its length byte can say, even where the block would hold more.
+TEST(HeadelBounds, TextsLongerThanTheirLengthByteRaise) {
+  std::unique_ptr<THeadel> h(THeadelCreate(1024));
+  EXPECT_THROW(h->PokeString(std::string(256, 'x')), vexal::RangeError);
+  EXPECT_EQ(h->Cur, 0u);
+  EXPECT_TRUE(h->CanDestroy());
+  EXPECT_EQ(h->PokeString(std::string(255, 'y')), 256);
+  h->Cur = 0;
+  std::string back;
+  h->PeekString(back);
+  EXPECT_EQ(back, std::string(255, 'y'));
+}
+
 TEST(HeadelSetHead, TakesOverTheBlockAndIgnoresNull) {
   std::unique_ptr<THeadel> h(THeadelCreate(10));
   h->PokeWord(1);
