@@ -53,6 +53,25 @@ TEST(IniDocument, SavesInOrderWithCp1251AndCrLf) {
   EXPECT_EQ(back.read_string(u"т", u"КЛЮЧ", u""), u"Знач");  // Cyrillic compared without case
 }
 
+// Section names match without case as Windows compares them: Latin and Cyrillic letters at
+// the edges of their ranges fold, the signs beside them do not.
+TEST(IniDocument, SectionNamesFoldAtTheEdgesOfEachAlphabet) {
+  struct Case {
+    char16_t upper, lower;
+    bool same;
+  } cases[] = {
+      {u'A', u'a', true},       {u'Z', u'z', true},       {u'@', u'`', false},      {u'[', u'{', false},
+      {u'\u0410', u'\u0430', true}, {u'\u042F', u'\u044F', true}, {u'\u0400', u'\u0450', true},
+      {u'\u040F', u'\u045F', true}, {u'\u0490', u'\u0491', true}, {u'\u00C0', u'\u00E0', true},
+      {u'\u00DE', u'\u00FE', true}, {u'\u00D7', u'\u00F7', false},
+  };
+  for (auto c : cases) {
+    IniDocument d(u"x.ini", "");
+    d.write_string(std::u16string(1, c.upper), u"k", u"v");
+    EXPECT_EQ(d.read_string(std::u16string(1, c.lower), u"k", u"-"), c.same ? u"v" : u"-") << int(c.upper);
+  }
+}
+
 TEST(IniDocument, EraseAndDelete) {
   IniDocument d(u"x.ini", "[a]\nk=1\nj=2\n[b]\nk=3\n[c]\n");
   d.erase_section(u"B");
