@@ -161,6 +161,8 @@ TEST(IniFile, EditsKeepEveryLineTheyDoNotName) {
        "top=1\r\n; the host's note\r\n[S]\r\nk=1\r\nk=2\r\nno equals here\r\nn=3\r\n\r\n[T]\nx=9\n"},
       {"a new section goes to the end", host, [](IniFile& f) { f.write_string(u"U", u"a", u"b"); },
        host + "\r\n[U]\r\na=b\r\n"},
+      {"a key added to a section of blank lines goes right after its header", "[S]\r\n\r\n\r\n[T]\r\n",
+       [](IniFile& f) { f.write_string(u"S", u"j", u"2"); }, "[S]\r\nj=2\r\n\r\n\r\n[T]\r\n"},
       {"a key added to a last line without a break", "[S]\r\nk=1",
        [](IniFile& f) { f.write_string(u"S", u"j", u"2"); }, "[S]\r\nk=1\r\nj=2\r\n"},
       {"deleting a key removes its first line only", host, [](IniFile& f) { f.delete_key(u"S", u"k"); },
