@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ class TConfig;
 namespace vexal::py {
 
 namespace py = pybind11;
+
+// The lock of an object that calls without the interpreter lock use: every call on the object
+// (and on the objects that reach into it) holds it, so that no thread changes or frees what
+// another one's run reads. Recursive: a notice handler may use the object it was called from.
+using ObjectLock = std::shared_ptr<std::recursive_mutex>;
+inline ObjectLock new_lock() { return std::make_shared<std::recursive_mutex>(); }
+// Takes the lock, waiting without the interpreter lock (its holder may need that for a notice).
+std::unique_lock<std::recursive_mutex> hold(const ObjectLock& lock);
 
 // Paths reach the library as UTF-16; str and os.PathLike are accepted.
 std::u16string path16(const py::object& path);

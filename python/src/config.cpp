@@ -13,18 +13,21 @@ namespace {
 
 struct PairRef {
   std::shared_ptr<TCfgZov> cfg;
+  ObjectLock lock;
   int s, j;
   TPair& get() { return cfg->Stages[s].Pairs[j]; }
 };
 
 struct SensorRef {
   std::shared_ptr<TCfgZov> cfg;
+  ObjectLock lock;
   int i;
   TSensor& get() { return cfg->Sensors[i]; }
 };
 
 struct TachoRef {
   std::shared_ptr<TCfgZov> cfg;
+  ObjectLock lock;
   int s;
   TTachoComb& get() { return cfg->Stages[s].TachoComb; }
 };
@@ -82,7 +85,7 @@ void init_config(py::module_& m) {
       .VEXAL_FIELD(StageRef, CountPairs)
       .def_property_readonly("TachoComb",
                              [](StageRef& r) {
-                               return TachoRef{r.cfg, r.s};
+                               return TachoRef{r.cfg, r.lock, r.s};
                              })
       .VEXAL_FIELD(StageRef, OrderBlade)
       .VEXAL_FIELD(StageRef, KfSigma)
@@ -99,7 +102,10 @@ void init_config(py::module_& m) {
       .def_property_readonly(
           "Pairs",
           [](StageRef& r) {
-            return refs<PairRef>(r.get().CountPairs, 16, [&](int j) { return PairRef{r.cfg, r.s, j}; });
+            auto held = hold(r.lock);
+            return refs<PairRef>(r.get().CountPairs, 16, [&](int j) {
+              return PairRef{r.cfg, r.lock, r.s, j};
+            });
           },
           "The first CountPairs pairs.");
 
@@ -117,20 +123,34 @@ void init_config(py::module_& m) {
            }),
            py::arg("path") = py::none())
       .def(
-          "save", [](Config& c, const py::object& path) { save_config(c.cfg.get(), path); }, py::arg("path"),
-          "Writes the configuration file; a failed save leaves an old file intact.")
+          "save",
+          [](Config& c, const py::object& path) {
+            auto held = hold(c.lock);
+            save_config(c.cfg.get(), path);
+          },
+          py::arg("path"), "Writes the configuration file; a failed save leaves an old file intact.")
       .def(
-          "load", [](Config& c, const py::object& path) { load_config(c.cfg.get(), path); }, py::arg("path"))
+          "load",
+          [](Config& c, const py::object& path) {
+            auto held = hold(c.lock);
+            load_config(c.cfg.get(), path);
+          },
+          py::arg("path"))
       .def(
           "read_coefficients",
           [](Config& c, bool verbose) {
+            auto held = hold(c.lock);
             py::gil_scoped_release nogil;
             ReadKfFromFile(c.get(), verbose);
           },
           py::arg("verbose") = false,
           "Reads the correction coefficient file NmPopravk of a shrouded stage; verbose tells the "
           "operator the table's size.")
-      .def_property_readonly("Signature", [](Config& c) { return from_cp1251(c.get().Signature); })
+      .def_property_readonly("Signature",
+                             [](Config& c) {
+                               auto held = hold(c.lock);
+                               return from_cp1251(c.get().Signature);
+                             })
       .VEXAL_TEXT_FIELD(Config, FileName)
       .VEXAL_FIELD(Config, TypeFile)
       .VEXAL_FIELD(Config, CountStage)
@@ -147,18 +167,37 @@ void init_config(py::module_& m) {
       .VEXAL_FIELD(Config, NomRotation)
       .VEXAL_FIELD(Config, c)
       .def_property(
-          "Range", [](Config& c) { return py::make_tuple(c.get().Range._From, c.get().Range._To); },
+          "Range",
+          [](Config& c) {
+            auto held = hold(c.lock);
+            return py::make_tuple(c.get().Range._From, c.get().Range._To);
+          },
           [](Config& c, std::pair<double, double> r) {
+            auto held = hold(c.lock);
             c.get().Range = TRange{r.first, r.second};
           },
           "Time range of the processing, (from, to) in seconds.")
       .VEXAL_TEXT_FIELD(Config, ReportFile)
       .def_property(
-          "Coeff", [](Config& c) { return matrix(c.get().Coeff); },
-          [](Config& c, const py::array& v) { set_matrix(c.get().Coeff, v, "Coeff"); })
+          "Coeff",
+          [](Config& c) {
+            auto held = hold(c.lock);
+            return matrix(c.get().Coeff);
+          },
+          [](Config& c, const py::array& v) {
+            auto held = hold(c.lock);
+            set_matrix(c.get().Coeff, v, "Coeff");
+          })
       .def_property(
-          "Xt", [](Config& c) { return matrix(c.get().Xt); },
-          [](Config& c, const py::array& v) { set_matrix(c.get().Xt, v, "Xt"); })
+          "Xt",
+          [](Config& c) {
+            auto held = hold(c.lock);
+            return matrix(c.get().Xt);
+          },
+          [](Config& c, const py::array& v) {
+            auto held = hold(c.lock);
+            set_matrix(c.get().Xt, v, "Xt");
+          })
       .VEXAL_ARRAY_FIELD(Config, Xn)
       .VEXAL_ARRAY_FIELD(Config, Xm)
       .VEXAL_FIELD(Config, n)
@@ -190,13 +229,17 @@ void init_config(py::module_& m) {
       .def_property_readonly(
           "Stages",
           [](Config& c) {
-            return refs<StageRef>(c.get().CountStage, 5, [&](int s) { return StageRef{c.cfg, s}; });
+            auto held = hold(c.lock);
+            return refs<StageRef>(c.get().CountStage, 5, [&](int s) { return StageRef{c.cfg, c.lock, s}; });
           },
           "The first CountStage stages.")
       .def_property_readonly(
           "Sensors",
           [](Config& c) {
-            return refs<SensorRef>(c.get().CountSensors, 96, [&](int i) { return SensorRef{c.cfg, i}; });
+            auto held = hold(c.lock);
+            return refs<SensorRef>(c.get().CountSensors, 96, [&](int i) {
+              return SensorRef{c.cfg, c.lock, i};
+            });
           },
           "The first CountSensors sensors.");
 }

@@ -7,11 +7,13 @@ namespace vexal::py {
 
 struct Config {
   std::shared_ptr<TCfgZov> cfg;
+  ObjectLock lock = new_lock();
   TCfgZov& get() { return *cfg; }
 };
 
 struct StageRef {
   std::shared_ptr<TCfgZov> cfg;
+  ObjectLock lock;
   int s;
   TStage& get() { return cfg->Stages[s]; }
 };

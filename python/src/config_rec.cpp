@@ -14,11 +14,13 @@ struct RecordingConfig {
   std::shared_ptr<TAngleGates> gates;
   std::unique_ptr<std::u16string> gate_file = std::make_unique<std::u16string>();
   std::unique_ptr<TCfgRecBlade> cfg;
+  ObjectLock lock = new_lock();  // also the gate set's
   TCfgRecBlade& get() { return *cfg; }
 };
 
 struct ControlPair {
   std::shared_ptr<RecordingConfig> owner;
+  ObjectLock lock;
   bool second;
   TPair4rec& get() { return second ? owner->cfg->Pair2 : owner->cfg->Pair1; }
 };
@@ -61,40 +63,66 @@ void init_recording_config(py::module_& m) {
            }),
            py::arg("path") = py::none())
       .def(
-          "save", [](RecordingConfig& r, const py::object& path) { save_config(r.cfg.get(), path); },
+          "save",
+          [](RecordingConfig& r, const py::object& path) {
+            auto held = hold(r.lock);
+            save_config(r.cfg.get(), path);
+          },
           py::arg("path"))
       .def(
           "load_gates",
           [](RecordingConfig& r) {
+            auto held = hold(r.lock);
             std::u16string p = *r.gate_file;
             py::gil_scoped_release nogil;
             TAngleGatesFile2Gates(r.gates.get(), TGateMode::New, p);
           },
           "Loads the gate file GateFileName into gates.")
-      .def_property_readonly("gates", [](RecordingConfig& r) { return Gates{r.gates}; })
+      .def_property_readonly("gates",
+                             [](RecordingConfig& r) {
+                               return Gates{r.gates, r.lock};
+                             })
       .def_property(
-          "GateFileName", [](RecordingConfig& r) { return *r.gate_file; },
-          [](RecordingConfig& r, const std::u16string& v) { *r.gate_file = v; })
-      .def_property_readonly("Signature", [](RecordingConfig& r) { return from_cp1251(r.get().Signature); })
+          "GateFileName",
+          [](RecordingConfig& r) {
+            auto held = hold(r.lock);
+            return *r.gate_file;
+          },
+          [](RecordingConfig& r, const std::u16string& v) {
+            auto held = hold(r.lock);
+            *r.gate_file = v;
+          })
+      .def_property_readonly("Signature",
+                             [](RecordingConfig& r) {
+                               auto held = hold(r.lock);
+                               return from_cp1251(r.get().Signature);
+                             })
       .VEXAL_TEXT_FIELD(RecordingConfig, FileName)
       .VEXAL_TEXT_FIELD(RecordingConfig, PlayFileName)
       .VEXAL_FIELD(RecordingConfig, CountChannel)
       .VEXAL_ARRAY_FIELD(RecordingConfig, Channels)
       .def_property_readonly("Pair1",
                              [](std::shared_ptr<RecordingConfig> r) {
-                               return ControlPair{std::move(r), false};
+                               auto lock = r->lock;
+                               return ControlPair{std::move(r), std::move(lock), false};
                              })
       .def_property_readonly("Pair2",
                              [](std::shared_ptr<RecordingConfig> r) {
-                               return ControlPair{std::move(r), true};
+                               auto lock = r->lock;
+                               return ControlPair{std::move(r), std::move(lock), true};
                              })
       .VEXAL_FIELD(RecordingConfig, CountBlade)
       .VEXAL_FIELD(RecordingConfig, CountImpuls)
       .VEXAL_ARRAY_FIELD(RecordingConfig, Impuls)
       .VEXAL_ARRAY_FIELD(RecordingConfig, OrderBlade)
       .def_property(
-          "CompLevel", [](RecordingConfig& r) { return comp_levels(r.get()); },
+          "CompLevel",
+          [](RecordingConfig& r) {
+            auto held = hold(r.lock);
+            return comp_levels(r.get());
+          },
           [](RecordingConfig& r, const py::array& v) {
+            auto held = hold(r.lock);
             carray<uint8_t> a(v);
             if (a.ndim() != 2 || a.shape(0) != 32 || a.shape(1) != 2)
               throw py::value_error("CompLevel is 32 rows of (KU, KD)");
@@ -104,10 +132,12 @@ void init_recording_config(py::module_& m) {
       .def_property(
           "SensorName",
           [](RecordingConfig& r) {
+            auto held = hold(r.lock);
             std::vector<std::u16string> v(std::begin(r.get().SensorName), std::end(r.get().SensorName));
             return v;
           },
           [](RecordingConfig& r, const std::vector<std::u16string>& v) {
+            auto held = hold(r.lock);
             if (v.size() != 32) throw py::value_error("SensorName takes 32 names");
             std::copy(v.begin(), v.end(), std::begin(r.get().SensorName));
           })

@@ -1,6 +1,6 @@
 // Property helpers for the configuration records: a binding reaches a field through a
-// reference object whose get() gives the record, so fields of packed records are read and
-// assigned by value.
+// reference object whose get() gives the record (fields of packed records are read and
+// assigned by value) and whose lock every access holds.
 #pragma once
 #include <type_traits>
 
@@ -29,41 +29,69 @@ void array_into(void* field, size_t n, const py::array& v, const char* name) {
 #define VEXAL_TYPE_OF(Ref, name) std::remove_cvref_t<decltype(std::declval<Ref&>().get().name)>
 
 // A numeric or Boolean field.
-#define VEXAL_FIELD(Ref, name)                                              \
-  def_property(                                                             \
-      #name, [](Ref& r) { return VEXAL_TYPE_OF(Ref, name)(r.get().name); }, \
-      [](Ref& r, VEXAL_TYPE_OF(Ref, name) v) { r.get().name = v; })
+#define VEXAL_FIELD(Ref, name)                         \
+  def_property(                                        \
+      #name,                                           \
+      [](Ref& r) {                                     \
+        auto held = ::vexal::py::hold(r.lock);         \
+        return VEXAL_TYPE_OF(Ref, name)(r.get().name); \
+      },                                               \
+      [](Ref& r, VEXAL_TYPE_OF(Ref, name) v) {         \
+        auto held = ::vexal::py::hold(r.lock);         \
+        r.get().name = v;                              \
+      })
 
 // An enumeration field, as its integer value.
 #define VEXAL_ENUM_FIELD(Ref, name)                                    \
   def_property(                                                        \
-      #name, [](Ref& r) { return int(r.get().name); },                 \
+      #name,                                                           \
+      [](Ref& r) {                                                     \
+        auto held = ::vexal::py::hold(r.lock);                         \
+        return int(r.get().name);                                      \
+      },                                                               \
       [](Ref& r, std::underlying_type_t<VEXAL_TYPE_OF(Ref, name)> v) { \
+        auto held = ::vexal::py::hold(r.lock);                         \
         r.get().name = VEXAL_TYPE_OF(Ref, name)(v);                    \
       })
 
 // A UTF-16 text, plain or boxed in a packed record.
-#define VEXAL_TEXT_FIELD(Ref, name)                               \
-  def_property(                                                   \
-      #name, [](Ref& r) { return std::u16string(r.get().name); }, \
-      [](Ref& r, const std::u16string& v) { r.get().name = v; })
+#define VEXAL_TEXT_FIELD(Ref, name)            \
+  def_property(                                \
+      #name,                                   \
+      [](Ref& r) {                             \
+        auto held = ::vexal::py::hold(r.lock); \
+        return std::u16string(r.get().name);   \
+      },                                       \
+      [](Ref& r, const std::u16string& v) {    \
+        auto held = ::vexal::py::hold(r.lock); \
+        r.get().name = v;                      \
+      })
 
 // An 8-bit text of code page 1251.
-#define VEXAL_CP1251_FIELD(Ref, name)                                       \
-  def_property(                                                             \
-      #name, [](Ref& r) { return ::vexal::py::from_cp1251(r.get().name); }, \
-      [](Ref& r, const py::str& v) { r.get().name = ::vexal::py::to_cp1251(v); })
+#define VEXAL_CP1251_FIELD(Ref, name)                  \
+  def_property(                                        \
+      #name,                                           \
+      [](Ref& r) {                                     \
+        auto held = ::vexal::py::hold(r.lock);         \
+        return ::vexal::py::from_cp1251(r.get().name); \
+      },                                               \
+      [](Ref& r, const py::str& v) {                   \
+        auto held = ::vexal::py::hold(r.lock);         \
+        r.get().name = ::vexal::py::to_cp1251(v);      \
+      })
 
 // A fixed-size array, as a numpy copy; assigned from as many values.
 #define VEXAL_ARRAY_FIELD(Ref, name)                                                                        \
   def_property(                                                                                             \
       #name,                                                                                                \
       [](Ref& r) {                                                                                          \
+        auto held = ::vexal::py::hold(r.lock);                                                              \
         using A = VEXAL_TYPE_OF(Ref, name);                                                                 \
         return ::vexal::py::array_from<std::remove_all_extents_t<A>>(                                       \
             static_cast<const void*>(&r.get().name), sizeof(A) / sizeof(std::remove_all_extents_t<A>));     \
       },                                                                                                    \
       [](Ref& r, const py::array& v) {                                                                      \
+        auto held = ::vexal::py::hold(r.lock);                                                              \
         using A = VEXAL_TYPE_OF(Ref, name);                                                                 \
         ::vexal::py::array_into<std::remove_all_extents_t<A>>(                                              \
             static_cast<void*>(&r.get().name), sizeof(A) / sizeof(std::remove_all_extents_t<A>), v, #name); \

@@ -18,6 +18,7 @@ py::dtype gate_dtype() {
 namespace {
 
 py::array gates_array(Gates& g) {
+  auto held = hold(g.lock);
   const int32_t n = TAngleGatesGetNGates(g.set.get());
   py::array out(gate_dtype(), std::vector<py::ssize_t>{py::ssize_t(n)});
   auto* dst = static_cast<TAngleGate*>(out.mutable_data());
@@ -27,6 +28,7 @@ py::array gates_array(Gates& g) {
 
 // Replaces every gate; the new ones are checked before the set changes.
 void set_gates(Gates& g, const py::array& a) {
+  auto held = hold(g.lock);
   py::array arr = py::array::ensure(a, py::array::c_style);
   if (!arr || !arr.dtype().equal(gate_dtype()) || arr.ndim() != 1)
     throw py::type_error("gates must be a one-dimensional array of vexal.GATE_DTYPE");
@@ -64,6 +66,7 @@ void init_gates(py::module_& m) {
       .def(
           "load",
           [](Gates& g, const py::object& path, bool add) {
+            auto held = hold(g.lock);
             std::u16string p = path16(path);
             py::gil_scoped_release nogil;
             TAngleGatesFile2Gates(g.set.get(), add ? TGateMode::Add : TGateMode::New, p);
@@ -72,6 +75,7 @@ void init_gates(py::module_& m) {
       .def(
           "save",
           [](Gates& g, const py::object& path, const std::u16string& bld, const std::u16string& text) {
+            auto held = hold(g.lock);
             std::u16string p = path16(path);
             py::gil_scoped_release nogil;
             TAngleGatesGates2File(g.set.get(), p, bld, text);
@@ -80,13 +84,28 @@ void init_gates(py::module_& m) {
           "Writes the set to path (the extension becomes \".gts\").")
       .def_property("gates", &gates_array, &set_gates, "The gates as an array of GATE_DTYPE (a copy).")
       .def_property_readonly(
-          "bld_file", [](Gates& g) { return from_cp1251(header_parts(*g.set).first); },
+          "bld_file",
+          [](Gates& g) {
+            auto held = hold(g.lock);
+            return from_cp1251(header_parts(*g.set).first);
+          },
           "The recording file named in the header of the file last loaded.")
       .def_property_readonly(
-          "text", [](Gates& g) { return from_cp1251(header_parts(*g.set).second); },
+          "text",
+          [](Gates& g) {
+            auto held = hold(g.lock);
+            return from_cp1251(header_parts(*g.set).second);
+          },
           "The free text in the header of the file last loaded.")
-      .def_property_readonly("file_name", [](Gates& g) { return g.set->FGateFileName; })
-      .def("__len__", [](Gates& g) { return TAngleGatesGetNGates(g.set.get()); });
+      .def_property_readonly("file_name",
+                             [](Gates& g) {
+                               auto held = hold(g.lock);
+                               return g.set->FGateFileName;
+                             })
+      .def("__len__", [](Gates& g) {
+        auto held = hold(g.lock);
+        return TAngleGatesGetNGates(g.set.get());
+      });
 }
 
 }  // namespace vexal::py

@@ -7,6 +7,7 @@ namespace vexal::py {
 
 struct Gates {
   std::shared_ptr<TAngleGates> set;
+  ObjectLock lock = new_lock();
 };
 
 py::dtype gate_dtype();

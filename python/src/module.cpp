@@ -16,6 +16,14 @@ std::string to_cp1251(const py::str& text) {
   return text.attr("encode")("cp1251", "replace").cast<std::string>();
 }
 
+std::unique_lock<std::recursive_mutex> hold(const ObjectLock& lock) {
+  std::unique_lock held(*lock, std::try_to_lock);
+  if (held.owns_lock()) return held;
+  py::gil_scoped_release nogil;
+  held.lock();
+  return held;
+}
+
 void load_config(::TConfig* cfg, const py::object& path) {
   std::u16string p = path16(path);
   py::gil_scoped_release nogil;

@@ -22,14 +22,28 @@ class Recording {
     f_.reset(TDataFCreateNew(p, product, test, duva ? ftUsm : ftTolm, 2, 0, 0.0f));
   }
 
+  // Every call holds the recording's lock, reads and appends without the interpreter lock too:
+  // close() waits for them, and a call after it finds the recording closed.
   TDataF& file() {
     if (!f_) throw py::value_error("the recording is closed");
     return *f_;
   }
-  void close() { f_.reset(); }
-  bool closed() const { return !f_; }
+  void close() {
+    auto held = hold(lock_);
+    f_.reset();
+  }
+  bool closed() {
+    auto held = hold(lock_);
+    return !f_;
+  }
+  std::unique_lock<std::recursive_mutex> lock() { return hold(lock_); }
+  std::u16string title(std::u16string TDataF::*field) {
+    auto held = hold(lock_);
+    return file().*field;
+  }
 
   py::dict passport(int32_t i) {
+    auto held = hold(lock_);
     TDataF& f = file();
     check(i);
     const TPassp& p = f.Passp[size_t(i)];
@@ -55,6 +69,7 @@ class Recording {
   // allocates become the numpy arrays' buffers.
   template <class Y, class X>
   py::tuple read(int32_t i, bool want_x) {
+    auto held = hold(lock_);
     TDataF& f = file();
     check(i);
     Y* y = nullptr;
@@ -79,6 +94,7 @@ class Recording {
 
   // The C++ read alone, for the benchmark's comparison: seconds of one facade read.
   double cpp_read_seconds(int32_t i, bool dbl) {
+    auto held = hold(lock_);
     TDataF& f = file();
     check(i);
     py::gil_scoped_release nogil;
@@ -99,6 +115,7 @@ class Recording {
   void add(const std::u16string& name, const py::array& values, const py::object& x, float freq,
            const std::u16string& units, const std::u16string& x_units, const std::u16string& char_name,
            float k0, float k1) {
+    auto held = hold(lock_);
     TDataF& f = file();
     if (values.ndim() != 1) throw py::value_error("values must be one-dimensional");
     py::array y = values;
@@ -120,6 +137,7 @@ class Recording {
   }
 
   void remove(int32_t i) {
+    auto held = hold(lock_);
     TDataF& f = file();
     check(i);
     TDataFDeletePar(&f, i);
@@ -127,7 +145,7 @@ class Recording {
 
  private:
   void check(int32_t i) {
-    if (i < 0 || i >= int32_t(f_->Passp.size())) throw py::index_error("no channel " + std::to_string(i));
+    if (i < 0 || i >= int32_t(file().Passp.size())) throw py::index_error("no channel " + std::to_string(i));
   }
   // The format name of an array's element type; other types are converted first (to float64
   // unless said otherwise).
@@ -149,6 +167,7 @@ class Recording {
   }
 
   std::unique_ptr<TDataF> f_;
+  ObjectLock lock_ = new_lock();
 };
 
 }  // namespace
@@ -158,13 +177,20 @@ void init_recordings(py::module_& m) {
       .def(py::init<const py::object&, bool>(), py::arg("path"), py::arg("writable"))
       .def(py::init<const py::object&, const std::u16string&, const std::u16string&, bool>(), py::arg("path"),
            py::arg("product"), py::arg("test"), py::arg("duva"))
-      .def_property_readonly("path", [](Recording& r) { return r.file().DaName; })
+      .def_property_readonly("path", [](Recording& r) { return r.title(&TDataF::DaName); })
       .def_property_readonly("kind",
-                             [](Recording& r) { return r.file().FormType == ftUsm ? "DUVA" : "TOLM"; })
-      .def_property_readonly("product", [](Recording& r) { return r.file().ProdName; })
-      .def_property_readonly("test", [](Recording& r) { return r.file().TestName; })
-      .def_property_readonly("date", [](Recording& r) { return r.file().Date; })
-      .def_property_readonly("count", [](Recording& r) { return r.file().Passp.size(); })
+                             [](Recording& r) {
+                               auto held = r.lock();
+                               return r.file().FormType == ftUsm ? "DUVA" : "TOLM";
+                             })
+      .def_property_readonly("product", [](Recording& r) { return r.title(&TDataF::ProdName); })
+      .def_property_readonly("test", [](Recording& r) { return r.title(&TDataF::TestName); })
+      .def_property_readonly("date", [](Recording& r) { return r.title(&TDataF::Date); })
+      .def_property_readonly("count",
+                             [](Recording& r) {
+                               auto held = r.lock();
+                               return r.file().Passp.size();
+                             })
       .def_property_readonly("closed", &Recording::closed)
       .def("passport", &Recording::passport)
       .def("read32", &Recording::read<float, float>, py::arg("index"), py::arg("want_x"))

@@ -27,16 +27,30 @@ PairInput take_series(const py::handle& item, size_t blades) {
   return in;
 }
 
-py::array_t<float> rows(float* const* arrays, size_t blades, size_t n) {
+// The fields of the packed records may lie misaligned: what they hold is copied out by bytes,
+// never read through a pointer of its own type.
+template <class T>
+std::vector<T> unpacked(const void* field, size_t n) {
+  std::vector<T> out(n);
+  std::memcpy(out.data(), field, n * sizeof(T));
+  return out;
+}
+#define VEXAL_UNPACKED(field)                                                              \
+  unpacked<std::remove_all_extents_t<decltype(field)>>(static_cast<const void*>(&(field)), \
+                                                       std::extent_v<decltype(field)>)
+
+py::array_t<float> rows(const std::vector<float*>& arrays, size_t blades, size_t n) {
   py::array_t<float> out({py::ssize_t(blades), py::ssize_t(n)});
   for (size_t b = 0; b < blades; ++b)
     if (n) std::memcpy(out.mutable_data(py::ssize_t(b), 0), arrays[b], n * sizeof(float));
   return out;
 }
 
+// The first n entries of a field (at most as many as it holds).
+#define VEXAL_FIRST(field, n) first(VEXAL_UNPACKED(field), n)
 template <class T>
-py::array_t<T> first(const T* values, size_t n) {
-  return copy_of(values, n);
+py::array_t<T> first(const std::vector<T>& v, size_t n) {
+  return copy_of(v.data(), std::min(n, v.size()));
 }
 
 // Forgets the caller's series and releases what the run allocated.
@@ -51,6 +65,8 @@ void detach(TStage& st) {
 }
 
 py::dict analyse_stage(Config& c, int s, const py::sequence& series) {
+  // One run at a time per configuration: the run works in the configuration's pairs.
+  auto held = hold(c.lock);
   TCfgZov& cfg = c.get();
   if (s < 0 || s >= std::min<int>(cfg.CountStage, 5)) throw py::index_error("no stage " + std::to_string(s));
   TStage& st = cfg.Stages[s];
@@ -87,30 +103,30 @@ py::dict analyse_stage(Config& c, int s, const py::sequence& series) {
     const size_t n = in[j].freq.size();
     py::dict d;
     d["checked"] = bool(p.Checked);
-    d["speed"] = first(in[j].freq.data(), n);
-    d["time"] = first(in[j].time.data(), n);
+    d["speed"] = copy_of(in[j].freq.data(), n);
+    d["time"] = copy_of(in[j].time.data(), n);
     std::vector<float*> residual(blades);
     for (size_t b = 0; b < blades; ++b) residual[b] = in[j].ampl[b].data();
-    d["residual"] = rows(residual.data(), blades, n);
+    d["residual"] = rows(residual, blades, n);
     // Unchecked pairs are not analysed and have no result arrays.
-    const bool ran = blades > 0 && p.MiddleLine[0] != nullptr;
-    auto result = [&](float* const* a) -> py::object {
+    const bool ran = blades > 0 && VEXAL_UNPACKED(p.MiddleLine)[0] != nullptr;
+    auto result = [&](const std::vector<float*>& a) -> py::object {
       return ran ? py::object(rows(a, blades, n)) : py::none();
     };
-    d["middle_line"] = result(p.MiddleLine);
-    d["velocity"] = result(p.Velocity);
-    d["stress"] = result(p.Stress);
-    d["resonance"] = result(p.ResonanceCurve);
-    d["stall"] = result(p.StallingOscill);
+    d["middle_line"] = result(VEXAL_UNPACKED(p.MiddleLine));
+    d["velocity"] = result(VEXAL_UNPACKED(p.Velocity));
+    d["stress"] = result(VEXAL_UNPACKED(p.Stress));
+    d["resonance"] = result(VEXAL_UNPACKED(p.ResonanceCurve));
+    d["stall"] = result(VEXAL_UNPACKED(p.StallingOscill));
     const size_t nb = std::min<size_t>(blades, 256);
-    d["mean"] = first(p.Mean, nb);
-    d["rms"] = first(p.RMS, nb);
-    d["deviation"] = first(p.Deviation, nb);
-    d["lopmin"] = first(p.lopmin, nb);
-    d["lopmax"] = first(p.lopmax, nb);
-    d["astat"] = first(p.Astat, nb);
-    d["st_stalling"] = first(p.stStallingOscill, nb);
-    d["st_stress"] = first(p.stStress, nb);
+    d["mean"] = VEXAL_FIRST(p.Mean, nb);
+    d["rms"] = VEXAL_FIRST(p.RMS, nb);
+    d["deviation"] = VEXAL_FIRST(p.Deviation, nb);
+    d["lopmin"] = VEXAL_FIRST(p.lopmin, nb);
+    d["lopmax"] = VEXAL_FIRST(p.lopmax, nb);
+    d["astat"] = VEXAL_FIRST(p.Astat, nb);
+    d["st_stalling"] = VEXAL_FIRST(p.stStallingOscill, nb);
+    d["st_stress"] = VEXAL_FIRST(p.stStress, nb);
     d["mean_pair"] = p.MeanPair;
     d["rms_pair"] = p.RMSPair;
     d["count_interval"] = p.CountInterval;
@@ -120,10 +136,10 @@ py::dict analyse_stage(Config& c, int s, const py::sequence& series) {
   r["pairs"] = out_pairs;
   py::array_t<double> corr({py::ssize_t(pairs), py::ssize_t(pairs)});
   for (size_t a = 0; a < pairs; ++a)
-    for (size_t b = 0; b < pairs; ++b)
-      *corr.mutable_data(py::ssize_t(a), py::ssize_t(b)) = st.Correlation[a][b];
+    std::memcpy(corr.mutable_data(py::ssize_t(a), 0), static_cast<const void*>(&st.Correlation[a][0]),
+                pairs * sizeof(double));
   r["correlation"] = corr;
-  r["d_deviation"] = first(st.dDeviation, blades);
+  r["d_deviation"] = VEXAL_FIRST(st.dDeviation, blades);
   r["shrouded"] = st.TypeStage == tsBandag;
   detach(st);
   return r;

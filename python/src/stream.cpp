@@ -76,7 +76,10 @@ struct StageTurns {
 
 class Stream {
  public:
+  // The configuration is the stream's own (the module hands it a copy): the stream reads it
+  // for its whole life, and a change by the caller in mid-feed would change the turns.
   Stream(const Config& c, double tick) : cfg_(c.cfg) {
+    auto held = vexal::py::hold(c.lock);
     py::gil_scoped_release nogil;
     stream_.reset(TBLDStreamCreate(cfg_.get(), tick, TurnProc{&Stream::on_turn, this}, nullptr, nullptr));
     stages_.resize(stream_->TurnFIFOs.size());
@@ -166,7 +169,7 @@ class Stream {
     return true;
   }
 
-  std::shared_ptr<TCfgZov> cfg_;  // the stream reads it for its whole life
+  std::shared_ptr<TCfgZov> cfg_;
   std::unique_ptr<TBLDStream> stream_;
   std::vector<StageTurns> stages_;
   std::mutex mutex_;

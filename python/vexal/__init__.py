@@ -8,7 +8,9 @@ as objects, the blade stream and the vibration analyses at the library's own spe
 """
 from __future__ import annotations
 
+import builtins
 import os
+import tempfile
 import warnings
 from types import SimpleNamespace
 from typing import Callable, Iterator, Optional, Sequence, Union
@@ -262,6 +264,53 @@ def create(path: PathLike, product: str = "", test: str = "", kind: Optional[str
     return Recording(_vexal._Recording(p, product, test, duva))
 
 
+# --- Copies and pickling of the configuration objects -------------------------------------------
+
+def _saved(save: Callable[[str], None], suffix: str) -> bytes:
+    with tempfile.TemporaryDirectory() as d:
+        p = os.path.join(d, "copy" + suffix)
+        save(p)
+        with builtins.open(p, "rb") as f:
+            return f.read()
+
+
+def _restore(kind: str, data: bytes, gates=None, gate_file: str = ""):
+    """A configuration object from the file bytes that pickling gave (and a recording
+    configuration's gate set and gate file name, which its file does not hold)."""
+    cls, suffix = _COPYABLE[kind]
+    with tempfile.TemporaryDirectory() as d:
+        p = os.path.join(d, "copy" + suffix)
+        with builtins.open(p, "wb") as f:
+            f.write(data)
+        obj = cls(p)
+    if gates is not None:
+        obj.gates.gates = gates
+        obj.GateFileName = gate_file
+    return obj
+
+
+def _state(obj) -> tuple:
+    if isinstance(obj, Gates):
+        return ("Gates", _saved(lambda p: obj.save(p, obj.bld_file, obj.text), ".gts"))
+    if isinstance(obj, RecordingConfig):
+        return ("RecordingConfig", _saved(obj.save, ".rbd"), obj.gates.gates, obj.GateFileName)
+    return ("Config", _saved(obj.save, ".lfm"))
+
+
+def _copy(self):
+    """An independent copy, made through the object's file bytes (as pickling does)."""
+    return _restore(*_state(self))
+
+
+_COPYABLE = {"Config": (Config, ".lfm"), "RecordingConfig": (RecordingConfig, ".rbd"), "Gates": (Gates, ".gts")}
+for _cls, _ in _COPYABLE.values():
+    _cls.copy = _copy
+    _cls.__copy__ = _copy
+    _cls.__deepcopy__ = lambda self, memo: self.copy()
+    _cls.__reduce__ = lambda self: (_restore, _state(self))
+del _cls, _
+
+
 # --- The blade stream ---------------------------------------------------------------------------
 
 def pulses(chan, ticks, marker=0) -> np.ndarray:
@@ -289,6 +338,11 @@ class Turns(SimpleNamespace):
 
 class BladeStream(_vexal.BladeStream):
     __doc__ = _vexal.BladeStream.__doc__
+
+    def __init__(self, config: Config, tick: float = 1.0):
+        # A copy of its own: the stream reads its configuration for its whole life, and a
+        # change of the caller's during a feed would change the turns without a word.
+        super().__init__(config.copy(), tick)
 
     def turns(self, stage: int, clear: bool = False) -> Turns:  # type: ignore[override]
         """The turns of a stage gathered so far; clear=True empties the store."""
