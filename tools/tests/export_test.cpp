@@ -66,6 +66,9 @@ assert rows[0] == ['x (deg)', 'tip (mm)'], rows[0]
 assert [float(r[0]) for r in rows[1:]] == list(tip_x), rows
 same(np.load(os.path.join(d, 'npy', 'speed.npy')), speed_t, speed)
 same(np.load(os.path.join(d, 'npy', 'tip.npy')), tip_x, tip)
+# The header pads the data to a multiple of 64 bytes, as the format asks of writers.
+head = open(os.path.join(d, 'npy', 'tip.npy'), 'rb').read(10)
+assert (10 + int.from_bytes(head[8:10], 'little')) % 64 == 0, head
 z = np.load(os.path.join(d, 'npz', 'rig.npz'))
 assert z.files == ['speed'], z.files
 # A DUVA passport keeps no X units: the axis is the sample number, not a time.
@@ -78,7 +81,8 @@ TEST(Export, NamesThatNeedQuotingOrCannotBeFileNames) {
   const std::vector<float> v{1, 2};
   // A TOLM channel is named after its value file, so the quoted name goes into a DUVA file.
   const fs::path rig =
-      write_duva(dir / "rig.usm", {{"p, \"inlet\"", "kPa", v, {}, 2}, {"Tip", "mm", v, {}, 2}});
+      write_duva(dir / "rig.usm",
+                 {{"p, \"inlet\"", "kPa", v, {}, 2}, {"Tip", "mm", v, {}, 2}, {"\"q\" z", "mm", v, {}, 2}});
   const fs::path usm = write_duva(dir / "odd.usm", {{"a/b", "mm", v, {}, 2}, {"a:b", "mm", v, {}, 2}});
   ASSERT_EQ(run_command("export " + quote(rig) + " --format csv --out " + quote(dir / "csv")).status, 0);
   ASSERT_EQ(run_command("export " + quote(rig) + " --format npy --npz --out " + quote(dir / "npz")).status,
@@ -90,7 +94,10 @@ d = sys.argv[1]
 rows = list(csv.reader(open(os.path.join(d, 'csv', 'p, _inlet_.csv'), newline='')))
 assert rows[0] == ['sample', 'p, "inlet" (kPa)'], rows[0]
 assert rows[1:] == [['0', '1'], ['1', '2']], rows
-assert sorted(np.load(os.path.join(d, 'npz', 'rig.npz')).files) == ['Tip', 'p, _inlet_']
+# A quote alone also needs the field quoted, or a reader takes the leading quote as syntax.
+rows = list(csv.reader(open(os.path.join(d, 'csv', '_q_ z.csv'), newline='')))
+assert rows[0] == ['sample', '"q" z (mm)'], rows[0]
+assert sorted(np.load(os.path.join(d, 'npz', 'rig.npz')).files) == ['Tip', '_q_ z', 'p, _inlet_']
 )");
   // Two channels that would land in one file: refused before anything is written.
   auto r = run_command("export " + quote(usm) + " --format csv --out " + quote(dir / "odd"));
