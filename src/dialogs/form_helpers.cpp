@@ -1,6 +1,11 @@
+// Pieces the configuration dialogs share: layout, file choice, hints and the checked fields.
 #include "dialogs/form_helpers.h"
 
 #include <memory>
+
+#include "dialogs/number_text.h"
+#include "platform/notice.h"
+#include "platform/text.h"
 
 namespace vexal::dialogs {
 
@@ -36,6 +41,38 @@ std::optional<std::u16string> choose_file(bool save, const std::u16string& filte
 void long_text_hint(const ui::TForm& form, std::u16string& HintStr, const ui::THintInfo& info) {
   auto* edit = dynamic_cast<const ui::TEdit*>(info.HintControl);
   if (edit && form.Font.TextWidth(edit->Text()) > edit->ClientWidth()) HintStr = edit->Text();
+}
+
+std::string field_text(const std::u16string& what) { return platform::to_utf8(what); }
+
+std::u16string bad_value_text(const std::u16string& what, const std::u16string& text) {
+  return what + u": неверное значение '" + text + u"'";
+}
+
+std::u16string out_of_range_text(const std::u16string& what, int64_t lo, int64_t hi) {
+  return what + u" вне пределов " + IntToStr(lo) + u" - " + IntToStr(hi);
+}
+
+int32_t int_field(const std::u16string& text, int32_t lo, int32_t hi, const std::u16string& what,
+                  ui::TControl* field, std::function<void()> show) {
+  int32_t v = 0;
+  if (!TryStrToInt(text, v)) throw BadField(bad_value_text(what, text), field, std::move(show));
+  if (v < lo || v > hi) throw FieldOutOfRange(out_of_range_text(what, lo, hi), field, std::move(show));
+  return v;
+}
+
+bool take_fields(ui::TForm& form, const std::u16string& caption, const std::function<void()>& step) {
+  try {
+    step();
+    return true;
+  } catch (const vexal::Error& e) {
+    const auto* place = dynamic_cast<const FieldPlace*>(&e);
+    if (!place) throw;
+    platform::message_box(platform::from_utf8(e.what()), caption, platform::kMbOk | platform::kMbIconError);
+    if (place->show) place->show();
+    if (place->field) form.FocusControl(place->field);
+    return false;
+  }
 }
 
 TDlgSensorName& sensor_name_dialog() {

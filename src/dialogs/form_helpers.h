@@ -1,12 +1,14 @@
 // Pieces the configuration dialogs share.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <type_traits>
 
 #include "core/checked.h"
+#include "vexal/errors.h"
 #include "vexal/small_forms.h"
 #include "vexal/ui/forms.h"
 
@@ -64,6 +66,42 @@ std::optional<std::u16string> choose_file(bool save, const std::u16string& filte
 
 // The hint rule of the dialogs: an edit whose text is wider than the edit shows its text.
 void long_text_hint(const ui::TForm& form, std::u16string& HintStr, const ui::THintInfo& info);
+
+// Where a field whose text cannot be taken sits: field is the control to put it right in, and
+// show (when set) first brings the field's entry into it, such as a list row into the edits.
+struct FieldPlace {
+  FieldPlace(ui::TControl* f, std::function<void()> s) : field(f), show(std::move(s)) {}
+  virtual ~FieldPlace() = default;
+  ui::TControl* field;
+  std::function<void()> show;
+};
+
+// The operator's words as the text of an error.
+std::string field_text(const std::u16string& what);
+
+// An error of the library's kind (a conversion or a range error) about a field; what() tells
+// the operator in the form's words.
+template <class Kind>
+class FieldError : public Kind, public FieldPlace {
+ public:
+  FieldError(const std::u16string& what, ui::TControl* f, std::function<void()> s = {})
+      : Kind(field_text(what)), FieldPlace(f, std::move(s)) {}
+};
+using BadField = FieldError<vexal::ConvertError>;
+using FieldOutOfRange = FieldError<vexal::RangeError>;
+
+// "<what>: неверное значение '<text>'" and "<what> вне пределов <lo> - <hi>".
+std::u16string bad_value_text(const std::u16string& what, const std::u16string& text);
+std::u16string out_of_range_text(const std::u16string& what, int64_t lo, int64_t hi);
+
+// The integer text stands for, lo to hi; else a BadField or FieldOutOfRange about what, in field.
+int32_t int_field(const std::u16string& text, int32_t lo, int32_t hi, const std::u16string& what,
+                  ui::TControl* field, std::function<void()> show = {});
+
+// Runs a step that reads the form's fields. A field error it raises is told to the operator in
+// a box with the caption given, then the field is shown and focused with its text selected;
+// the step counts as not taken (false).
+bool take_fields(ui::TForm& form, const std::u16string& caption, const std::function<void()>& step);
 
 // The library-wide sensor-name dialog, created on first use and kept until the library is
 // unloaded, so no caller ever finds the reference empty.

@@ -1,4 +1,5 @@
 // Moving a measurement configuration into the general dialog's lists and edits and back.
+#include <functional>
 #include <vector>
 
 #include "core/fp.h"
@@ -55,6 +56,14 @@ void copy_shroud_coefficients(const TCfgZov& from, TCfgZov& to) {
   to.f2 = from.f2, to.f3 = from.f3, to.f4 = from.f4;
   to.g1 = from.g1, to.g2 = from.g2, to.g3 = from.g3, to.g4 = from.g4, to.g5 = from.g5;
   to.h1 = from.h1, to.h4 = from.h4, to.h5 = from.h5;
+}
+
+// The index of a kind name in its choice; a name the choice does not hold is a FieldError.
+uint8_t kind_index(const TStrings& kinds, const std::u16string& name, const std::u16string& what,
+                   TComboBox* field, std::function<void()> show) {
+  const int32_t i = kinds.IndexOf(name);
+  if (i < 0 || i > 255) throw BadField(bad_value_text(what, name), field, std::move(show));
+  return uint8_t(i);
 }
 
 TCfgZov* host_config(const TCfgGeneralDlg& d) { return d.fConfigZov ? *d.fConfigZov : nullptr; }
@@ -175,16 +184,18 @@ VEXAL_API(void) TCfgGeneralDlgCfgRead(TCfgGeneralDlg* self, TCfgZov*& Cfg) {
   d.ChbUseGates->Checked = c.UseGates;
 }
 
-VEXAL_API(void) TCfgGeneralDlgCfgWrite(TCfgGeneralDlg* self, TCfgZov*& Cfg) {
-  TCfgGeneralDlg& d = *self;
-  TCfgZov& c = *Cfg;
+namespace vexal::dialogs::general {
+
+void write_form(TCfgGeneralDlg& d, TCfgZov& c, bool tell) {
+  TCfgGeneralDlg* self = &d;
   const TFormatSettings& fs = d.FS;
 
   c.dN = d.EddN->Text().empty() ? 1000.0 : StrToFloatDef(d.EddN->Text(), 10.0, fs);
   c.Mode = TMode(chk::narrow<uint8_t>(d.CbxMode->ItemIndex()));
   if (c.dN == 0 && c.Mode == mdDynamic) {
     c.dN = 10.0;
-    vexal::platform::message_box(u"Интервал частот назначен по умолчанию", u"", vexal::platform::kMbYesNo);
+    if (tell)
+      vexal::platform::message_box(u"Интервал частот назначен по умолчанию", u"", vexal::platform::kMbYesNo);
   }
 
   c.CountStage = word_of(d.LVStage->Count());
@@ -194,21 +205,30 @@ VEXAL_API(void) TCfgGeneralDlgCfgWrite(TCfgGeneralDlg* self, TCfgZov*& Cfg) {
     TSensor& s = at(c.Sensors, i);
     s.NameSensor = row.Caption;
     s.Chan = word_of(channel_number(row.SubItems[0]));
-    s.TypeSensor = TTypeSensor(chk::narrow<uint8_t>(d.CbxTypeSensor->Items.IndexOf(row.SubItems[1])));
+    s.TypeSensor = TTypeSensor(kind_index(d.CbxTypeSensor->Items, row.SubItems[1], u"Отметчик " + row.Caption,
+                                          d.CbxTypeSensor, [&d, i] { d.LVSensors->ClickItem(i); }));
   }
 
   for (int32_t i = 0; i < d.LVStage->Count(); ++i) {
     const TListItem& row = d.LVStage->Item(i);
     const TStrings& sub = row.SubItems;
     TStage& st = at(c.Stages, i);
+    const std::u16string where = u"Ступень " + row.Caption;
+    auto show_stage_row = [&d, i] { d.LVStage->ClickItem(i); };
     st.NameStage = row.Caption;
-    st.CountBlade = word_of(StrToInt(sub[0]));
+    st.CountBlade =
+        uint16_t(int_field(sub[0], 0, 255, where + u": число лопаток", d.EdCountBlade, show_stage_row));
     st.Diametr = StrToFloatDef(sub[1], 0, fs);
-    st.TypeStage = TTypeStage(chk::narrow<uint8_t>(d.CbxTypeStage->Items.IndexOf(sub[2])));
+    st.TypeStage = TTypeStage(
+        kind_index(d.CbxTypeStage->Items, sub[2], where + u": тип", d.CbxTypeStage, show_stage_row));
     st.FResonance = StrToFloatDef(sub[7], 0, fs);
     st.KfSigma = single_of(sub[4], fs);
     st.TachoComb.sensNumber = uint8_t(TCfgGeneralDlgGetSensorByName(self, sub[5]) % 256);
-    st.TachoComb.divisor = sub[6] == kSignDivisor ? 254 : chk::narrow<uint8_t>(int64_t(StrToInt(sub[6])) - 1);
+    st.TachoComb.divisor =
+        sub[6] == kSignDivisor
+            ? 254
+            : uint8_t(int_field(sub[6], 1, 256, where + u": делитель тахо", d.DivTIntEdit, show_stage_row) -
+                      1);
     std::vector<std::u16string> pairs;
     st.CountPairs = word_of(TCfgGeneralDlgGetCountPairs(self, row.Caption, pairs));
     st.OrderBlade = sub[3] == kReverse;
@@ -216,20 +236,35 @@ VEXAL_API(void) TCfgGeneralDlgCfgWrite(TCfgGeneralDlg* self, TCfgZov*& Cfg) {
     for (size_t j = 0; j < pairs.size(); ++j) {
       const int32_t k = StrToInt(pairs[j]);
       const TListItem& pr = d.LVPairs->Item(k);
+      const std::u16string pair_where = u"Пара " + pr.Caption;
       TPair& p = at(st.Pairs, int64_t(j));
       p.NamePair = pr.Caption;
       p.Root = word_of(TCfgGeneralDlgGetSensorByName(self, pr.SubItems[0]));
       p.Peak = word_of(TCfgGeneralDlgGetSensorByName(self, pr.SubItems[1]));
-      p.SkipBlade = word_of(StrToInt(pr.SubItems[3]));
+      p.SkipBlade = uint16_t(int_field(pr.SubItems[3], 0, 65535, pair_where + u": пропуск лопаток", d.EdSkip,
+                                       [&d, k] { d.LVPairs->ClickItem(k); }));
       p.Base = single_of(pr.SubItems[4], fs);
       p.TachoShift = single_of(pr.SubItems[5], fs);
       p.fi = single_of(pr.SubItems[6], fs);
       p.Checked = pr.Checked;
       const TStrings& numbering = *at(d.OrdBladeList, k);
-      for (int32_t s = 0; s < numbering.Count(); ++s)
-        p.NumberBlade[VEXAL_IX(p.NumberBlade, s)] = word_of(std::max(StrToIntDef(numbering[s], 55), 1) - 1);
-      for (int32_t s = 0; s < numbering.Count(); ++s)
-        p.Impuls[VEXAL_IX(p.Impuls, p.NumberBlade[s])] = uint16_t(s);
+      for (int32_t s = 0; s < numbering.Count(); ++s) {
+        auto show_row = [&d, k, s] {
+          d.CbxPairs->Choose(k);
+          d.LVOrdBlade->ClickItem(s);
+        };
+        if (s >= int32_t(std::size(p.NumberBlade)))
+          throw FieldOutOfRange(
+              out_of_range_text(pair_where + u": номер отметки", 1, int64_t(std::size(p.NumberBlade))),
+              d.EdOrdBlade, show_row);
+        const int32_t blade = std::max(StrToIntDef(numbering[s], 55), 1);
+        if (blade > int32_t(std::size(p.Impuls)))
+          throw FieldOutOfRange(
+              out_of_range_text(pair_where + u": номер лопатки", 1, int64_t(std::size(p.Impuls))),
+              d.EdOrdBlade, show_row);
+        p.NumberBlade[s] = uint16_t(blade - 1);
+      }
+      for (int32_t s = 0; s < numbering.Count(); ++s) p.Impuls[p.NumberBlade[s]] = uint16_t(s);
     }
   }
 
@@ -253,6 +288,10 @@ VEXAL_API(void) TCfgGeneralDlgCfgWrite(TCfgGeneralDlg* self, TCfgZov*& Cfg) {
   c.NmGates = d.EdGates->Text();
   c.UseGates = d.ChbUseGates->Checked;
 }
+
+}  // namespace vexal::dialogs::general
+
+VEXAL_API(void) TCfgGeneralDlgCfgWrite(TCfgGeneralDlg* self, TCfgZov*& Cfg) { write_form(*self, *Cfg, true); }
 
 VEXAL_API(void) TCfgGeneralDlgCfgReadForBandag(TCfgGeneralDlg* self, TCfgZov*& Cfg, bool canmessage) {
   ReadKfFromFile(*Cfg, canmessage);

@@ -43,19 +43,38 @@ std::u16string out_of_range_text(const TCfgZov& c, const vexal::cfg::ZovFieldFau
   return where + u"метод вне пределов 0 - 255";
 }
 
-// A new configuration filled from the form and the host's shrouded-stage fields, saved; false,
-// after telling the operator which value is out of range, when nothing was written.
-bool save_to(TCfgGeneralDlg* self, const std::u16string& name) {
-  if (name.empty()) throw vexal::FileOpenError("Cannot create file \"\"");
+const std::u16string kInputCaption = u"ошибка ввода конфигурации";
+
+// The form written into a new configuration with the host's shrouded-stage fields, every value
+// checked against what the file holds; null, after telling the operator what is wrong and
+// putting the focus on it, when a field cannot be taken. tell as for write_form.
+std::unique_ptr<TCfgZov> checked_form(TCfgGeneralDlg* self, bool tell) {
   auto cfg = new_config();
   TCfgZov* p = cfg.get();
-  TCfgGeneralDlgCfgWrite(self, p);
-  TCfgGeneralDlgCfgWriteForBandag(self, p);
+  if (!take_fields(*self, kInputCaption, [&] {
+        write_form(*self, *p, tell);
+        TCfgGeneralDlgCfgWriteForBandag(self, p);
+      }))
+    return nullptr;
   if (auto fault = vexal::cfg::zov_field_fault(*cfg)) {
-    vexal::platform::message_box(out_of_range_text(*cfg, *fault), u"ошибка ввода конфигурации",
-                                 vexal::platform::kMbOk);
-    return false;
+    vexal::platform::message_box(out_of_range_text(*cfg, *fault), kInputCaption, vexal::platform::kMbOk);
+    return nullptr;
   }
+  return cfg;
+}
+
+// The form into the host's configuration, all of it or, when a field cannot be taken, none.
+bool write_host(TCfgGeneralDlg* self) {
+  if (!checked_form(self, true)) return false;
+  write_form(*self, **self->fConfigZov, false);
+  return true;
+}
+
+// False, after telling the operator why, when nothing was written.
+bool save_to(TCfgGeneralDlg* self, const std::u16string& name) {
+  if (name.empty()) throw vexal::FileOpenError("Cannot create file \"\"");
+  auto cfg = checked_form(self, true);
+  if (!cfg) return false;
   cfg->SaveToFile(name);
   return true;
 }
@@ -110,13 +129,12 @@ VEXAL_API(void) TCfgGeneralDlgBtnSaveAsClick(TCfgGeneralDlg* self, TObject*) {
 }
 
 VEXAL_API(void) TCfgGeneralDlgOKBtnClick(TCfgGeneralDlg* self, TObject*) {
-  TCfgGeneralDlgCfgWrite(self, *self->fConfigZov);
-  self->ModalResult = mrOk;
+  if (write_host(self)) self->ModalResult = mrOk;
 }
 
 VEXAL_API(void) TCfgGeneralDlgBtnKfClick(TCfgGeneralDlg* self, TObject*) {
   TCfgZov*& host = *self->fConfigZov;
-  TCfgGeneralDlgCfgWrite(self, host);
+  if (!write_host(self)) return;
   const TListItem* stage = self->LVStage->Selected();
   const std::u16string kind = stage ? stage->SubItems[2] : std::u16string();
   const int32_t index = self->LVStage->ItemIndex();

@@ -49,4 +49,7 @@ void check_data_file(TCfgGeneralDlg& d, TCfgZov& cfg);
 namespace vexal::dialogs::general {
 // Shows a stage list entry's texts (name, then sub-items 0 to 7) in the stage edits.
 void show_stage(TCfgGeneralDlg& d, const std::vector<std::u16string>& texts);
+// The form's fields into c (CfgWrite); tell shows the note of a defaulted interval. A field
+// that cannot be taken raises FieldError, which leaves c written only up to it.
+void write_form(TCfgGeneralDlg& d, TCfgZov& c, bool tell);
 }  // namespace vexal::dialogs::general

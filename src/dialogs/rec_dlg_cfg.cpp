@@ -25,8 +25,14 @@ std::u16string kind_name(uint16_t kind) { return sensor_name_dialog().CbxTypeSns
 
 uint16_t word_of(int64_t v) { return chk::narrow<uint16_t>(v); }
 
-// A numbering choice: empty text is 0, other text must be a number.
-uint16_t list_number(const TComboBox& c) { return c.Text().empty() ? 0 : word_of(StrToInt(c.Text())); }
+const char16_t* pair_group(int k) {
+  return k == 0 ? u"Основная контрольная пара" : u"Дополнительная контрольная пара";
+}
+
+// A numbering choice: empty text is 0, other text must be a number of 0 to 65535.
+uint16_t list_number(TComboBox& c, const std::u16string& what) {
+  return c.Text().empty() ? 0 : uint16_t(int_field(c.Text(), 0, 65535, what, &c));
+}
 
 }  // namespace
 
@@ -109,8 +115,9 @@ VEXAL_API(void) TCfgRecDlgCfgRead(TCfgRecDlg* self, TCfgRecBlade*& Cfg) {
   self->FrIntEdit->SetText(IntToStr(vexal::fp::trunc_to<int64_t>(c.aFreq)));
 }
 
-VEXAL_API(void) TCfgRecDlgCfgWrite(TCfgRecDlg* self, TCfgRecBlade*& Cfg) {
-  TCfgRecBlade& c = *Cfg;
+namespace vexal::dialogs {
+
+void write_rec_form(TCfgRecDlg* self, TCfgRecBlade& c, bool beep) {
   const auto& kinds = sensor_name_dialog().CbxTypeSns->Items;
   c.FileName = self->EdFileName->Text();
   if (c.GateFileName) *c.GateFileName = self->EdFileName1->Text();
@@ -150,7 +157,11 @@ VEXAL_API(void) TCfgRecDlgCfgWrite(TCfgRecDlg* self, TCfgRecBlade*& Cfg) {
     p.MinY = vexal::fp::to_single(StrToFloatDef(u.EdMinY->Text(), 0, self->FS));
     p.ShiftTacho = vexal::fp::to_single(std::max(0.0, StrToFloatDef(u.FloatEditShift->Text(), 0, self->FS)));
     if (k == 0) {
-      p.Diametr = StrToFloat(u.CbxDiametr->Text(), self->FS);
+      double diameter = 0;
+      if (!TryStrToFloat(u.CbxDiametr->Text(), diameter, self->FS))
+        throw BadField(bad_value_text(pair_group(k) + std::u16string(u": Диам."), u.CbxDiametr->Text()),
+                       u.CbxDiametr);
+      p.Diametr = diameter;
       p.MaxY = vexal::fp::to_single(StrToFloatDef(u.EdMaxY->Text(), 50, self->FS));
     } else {
       p.Diametr = StrToFloatDef(u.CbxDiametr->Text(), 1000, self->FS);
@@ -158,11 +169,13 @@ VEXAL_API(void) TCfgRecDlgCfgWrite(TCfgRecDlg* self, TCfgRecBlade*& Cfg) {
     }
   }
 
-  c.CountBlade = word_of(StrToInt(self->CbxCountBlade->Text()));
-  c.CountImpuls = word_of(StrToInt(self->CbxCountImpuls->Text()));
+  c.CountBlade =
+      uint16_t(int_field(self->CbxCountBlade->Text(), 0, 65535, u"Число лопаток", self->CbxCountBlade));
+  c.CountImpuls =
+      uint16_t(int_field(self->CbxCountImpuls->Text(), 0, 65535, u"Число отм.", self->CbxCountImpuls));
   for (int i = 0; i < 8; ++i) {
-    at(c.Impuls, i) = list_number(*self->CbxImpuls[size_t(i)]);
-    at(c.OrderBlade, i) = list_number(*self->CbxBlade[size_t(i)]);
+    at(c.Impuls, i) = list_number(*self->CbxImpuls[size_t(i)], WithNumber(u"Отметка ", i + 1));
+    at(c.OrderBlade, i) = list_number(*self->CbxBlade[size_t(i)], WithNumber(u"Лопатка ", i + 1));
   }
 
   c.Comm = self->Memo->Text();
@@ -174,5 +187,9 @@ VEXAL_API(void) TCfgRecDlgCfgWrite(TCfgRecDlg* self, TCfgRecBlade*& Cfg) {
   const int32_t trace = StrToIntDef(self->TraceEd->Text(), 6);
   c.Trace = word_of(trace < 2 ? 1 : trace);
   c.aFreq = StrToFloatDef(self->FrIntEdit->Text(), 0, self->FS);
-  vexal::platform::beep();
+  if (beep) vexal::platform::beep();
 }
+
+}  // namespace vexal::dialogs
+
+VEXAL_API(void) TCfgRecDlgCfgWrite(TCfgRecDlg* self, TCfgRecBlade*& Cfg) { write_rec_form(self, *Cfg, true); }

@@ -1,5 +1,6 @@
 // The recording dialog's buttons and lists.
 #include <memory>
+#include <vector>
 
 #include "config/cfg_rec_limits.h"
 #include "dialogs/form_helpers.h"
@@ -47,15 +48,31 @@ std::u16string out_of_range_text(const vexal::cfg::PairFieldFault& f) {
   return std::u16string(group) + u": " + label + u" вне пределов " + IntToStr(f.lo) + u" - " + IntToStr(f.hi);
 }
 
-// False, after telling the operator which field is out of range, when nothing was written.
+const std::u16string kInputCaption = u"ошибка ввода конфигурации";
+
+// Whether every field of the form can be taken, tried on an object of nobody's; a field that
+// cannot is told to the operator and focused.
+bool form_is_sound(TCfgRecDlg* self) {
+  std::u16string gate_name;
+  std::unique_ptr<TCfgRecBlade> trial(TCfgRecBladeCreate(self->fGts, &gate_name, "@RECBLD"));
+  return take_fields(*self, kInputCaption, [&] { write_rec_form(self, *trial, false); });
+}
+
+// The form into the dialog's own configuration and the gate file name: all of it, or none.
+bool write_own(TCfgRecDlg* self) {
+  if (!form_is_sound(self)) return false;
+  write_rec_form(self, *self->fCfgBld, true);
+  return true;
+}
+
+// False, after telling the operator which field is wrong, when nothing was written.
 bool save_as(TCfgRecDlg* self, const std::u16string& name) {
   if (name.empty()) throw vexal::FileOpenError("Cannot create file \"\"");
+  if (!form_is_sound(self)) return false;
   auto cfg = scratch(self);
-  TCfgRecBlade* p = cfg.get();
-  TCfgRecDlgCfgWrite(self, p);
+  write_rec_form(self, *cfg, true);
   if (auto fault = vexal::cfg::pair_field_fault(*cfg)) {
-    vexal::platform::message_box(out_of_range_text(*fault), u"ошибка ввода конфигурации",
-                                 vexal::platform::kMbOk);
+    vexal::platform::message_box(out_of_range_text(*fault), kInputCaption, vexal::platform::kMbOk);
     return false;
   }
   cfg->SaveToFile(name);
@@ -84,7 +101,7 @@ void choose_into(TEdit* edit, bool save, const std::u16string& filter) {
 }  // namespace
 
 VEXAL_API(void) TCfgRecDlgOKBtnClick(TCfgRecDlg* self, TObject*) {
-  TCfgRecDlgCfgWrite(self, self->fCfgBld);
+  if (!write_own(self)) return;
   const std::u16string gates = self->fGtsFilename ? *self->fGtsFilename : std::u16string();
   if (self->fGts && !gates.empty() && vexal::platform::file_exists(gates))
     self->fGts->File2Gates(TGateMode::New, gates);
@@ -145,17 +162,17 @@ VEXAL_API(void) TCfgRecDlgLVChanClick(TCfgRecDlg* self, TObject*) {
   }
   for (size_t i = 0; i < 6; ++i) kept[i] = choices[i]->ItemIndex();
 
-  TCfgRecBlade& cfg = *self->fCfgBld;
-  int j = 0;
+  // A click changes only what the form shows: the channels in use are written by OK.
+  std::vector<std::u16string> checked;
   for (int i = 0; i < self->LVChan->Count(); ++i)
-    if (self->LVChan->Item(i).Checked) at(cfg.Channels, j++) = uint16_t(i);
-  cfg.CountChannel = uint16_t((cfg.CountChannel & 0xFF00) | j);
+    if (self->LVChan->Item(i).Checked) checked.push_back(u"Кан.- " + self->LVChan->Item(i).Caption);
+  const int j = int(checked.size());
 
   for (size_t i = 0; i < 6; ++i) {
     TComboBox* c = choices[i];
     c->Items.Clear();
     c->SetItemIndex(-1);
-    for (int k = 0; k < j; ++k) c->Items.Add(channel_caption(int64_t(at(cfg.Channels, k)) + 1));
+    for (const std::u16string& caption : checked) c->Items.Add(caption);
     if (j == 0) continue;
     if (kept[i] >= 0 && kept[i] < j)
       c->SetItemIndex(kept[i]);

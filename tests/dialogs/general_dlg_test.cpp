@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "general_dlg_fixture.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 #include "vexal/errors.h"
 #include "vexal/headel.h"
 
@@ -344,6 +347,90 @@ TEST_F(GeneralDlgTest, IntervalGetsItsDefaults) {
   EXPECT_EQ(dlg->LblInterval->Caption, u"Интервал 1/2, тчк.");
   dlg->CfgWrite(host_ptr);
   EXPECT_EQ(host->Method, 1);
+}
+
+// A pair entry's numbers written with a decimal comma (a list filled where the comma is the
+// separator) show in the edits with the form's point, and so are stored as numbers.
+TEST_F(GeneralDlgTest, PairNumbersWithACommaShowWithThePoint) {
+  const struct {
+    const char16_t *text, *shown;
+  } cases[] = {{u"1,5", u"1.5"}, {u"1.5", u"1.5"}, {u"-0,25", u"-0.25"}, {u"2", u"2"}, {u"1,5,2", u"1.5,2"}};
+  dlg->CfgRead(host_ptr);
+  for (const auto& c : cases) {
+    dlg->LVPairs->Item(0).SubItems.Set(4, c.text);
+    dlg->LVPairs->ClickItem(0);
+    EXPECT_EQ(dlg->EdBase->Text(), c.shown);
+  }
+  dlg->LVPairs->Item(0).SubItems.Set(4, u"1,5");
+  dlg->LVPairs->ClickItem(0);
+  dlg->BtnChangePair->Click();
+  dlg->CfgWrite(host_ptr);
+  EXPECT_EQ(host->Stages[0].Pairs[0].Base, 1.5f);
+}
+
+// What the host's configuration stores, as bytes of its file.
+std::vector<uint8_t> stored(TCfgZov& c, const std::u16string& file) {
+  c.SaveToFile(file);
+  return vexal::platform::read_file(file).value();
+}
+
+TEST_F(GeneralDlgTest, AFailedOkOrCoefficientsButtonChangesNothingAndPointsAtTheField) {
+  const std::u16string file = dir.file("host.lfm");
+  const auto before = stored(*host, file);
+  struct Case {
+    std::function<void()> spoil;
+    TControl* field;
+    int page;
+    std::u16string text;
+  };
+  auto stage = [&](TEdit* e, const char16_t* t) {
+    return [=, this] {
+      dlg->LVStage->ClickItem(0);
+      e->SetText(t);
+      dlg->BtnChangeStage->Click();
+    };
+  };
+  const Case cases[] = {
+      {stage(dlg->EdCountBlade, u"abc"), dlg->EdCountBlade, 1,
+       u"Ступень St№1: число лопаток: неверное значение 'abc'"},
+      {stage(dlg->EdCountBlade, u"600"), dlg->EdCountBlade, 1,
+       u"Ступень St№1: число лопаток вне пределов 0 - 255"},
+      {stage(dlg->DivTIntEdit, u"0"), dlg->DivTIntEdit, 1,
+       u"Ступень St№1: делитель тахо вне пределов 1 - 256"},
+      {[&] {
+         dlg->LVPairs->ClickItem(0);
+         dlg->EdSkip->SetText(u"x");
+         dlg->BtnChangePair->Click();
+       },
+       dlg->EdSkip, 2,
+       u"Пара " + host->Stages[0].Pairs[0].NamePair.get() + u": пропуск лопаток: неверное значение 'x'"},
+  };
+  for (const Case& c : cases)
+    for (TButton* button : {dlg->BtnKf, dlg->OKBtn}) {
+      dlg->CfgRead(host_ptr);
+      sink.boxes.clear();
+      ui.modal_forms.clear();
+      EXPECT_EQ(show([&] {
+                  // Fields before and after the spoilt one are edited too.
+                  dlg->EddN->SetText(u"12.5");
+                  dlg->EdSource->SetText(dir.file("другой.bld"));
+                  c.spoil();
+                  dlg->EdGates->SetText(u"другие.gts");
+                  dlg->LVStage->ClickItem(0);
+                  dlg->PageControl1->ActivePageIndex = 4;
+                  dlg->EdCountBlade->SetText(u"");
+                  button->Click();
+                  EXPECT_EQ(dlg->ActiveControl, c.field);
+                  EXPECT_EQ(dlg->PageControl1->ActivePageIndex, c.page);
+                  EXPECT_NE(static_cast<TEdit*>(c.field)->Text(), u"");  // its list row is shown again
+                }),
+                mrCancel);
+      ASSERT_EQ(sink.boxes.size(), 1u) << vexal::platform::to_utf8(c.text);
+      EXPECT_EQ(sink.boxes[0].text, c.text);
+      EXPECT_EQ(sink.boxes[0].caption, u"ошибка ввода конфигурации");
+      EXPECT_EQ(ui.modal_forms.size(), 1u);  // no stage dialog came up
+      EXPECT_EQ(stored(*host, file), before);
+    }
 }
 
 TEST_F(GeneralDlgTest, CoefficientsButtonOpensTheDialogOfTheStageKind) {

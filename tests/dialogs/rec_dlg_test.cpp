@@ -273,7 +273,6 @@ TEST_F(RecDlg, ChannelClicksRebuildThePairChoices) {
   show([] {});
   for (int i = 0; i < dlg->LVChan->Count(); ++i) dlg->LVChan->Item(i).Checked = false;
   dlg->LVChan->ClickItem(0);
-  EXPECT_EQ(own().CountChannel & 0xFF, 0);
   for (const auto& p : dlg->Pair)
     for (TComboBox* c : {p.CbxRoot, p.CbxPeak, p.CbxTaho}) {
       EXPECT_EQ(c->Items.Count(), 0);
@@ -285,6 +284,7 @@ TEST_F(RecDlg, ChannelClicksRebuildThePairChoices) {
   dlg->LVChan->ClickItem(9);
   const TRecPairControls& p = dlg->Pair[1];
   ASSERT_EQ(p.CbxRoot->Items.Count(), 2);
+  EXPECT_EQ(p.CbxRoot->Items[0], u"Кан.- 5");
   EXPECT_EQ(p.CbxRoot->Items[1], u"Кан.- 10");
   EXPECT_EQ(p.CbxTaho->ItemIndex(), 0);
   EXPECT_EQ(p.CbxRoot->ItemIndex(), 1);
@@ -295,8 +295,102 @@ TEST_F(RecDlg, ChannelClicksRebuildThePairChoices) {
   dlg->LVChan->ClickItem(11);
   EXPECT_EQ(p.CbxPeak->ItemIndex(), 1);  // still valid: kept
   EXPECT_EQ(p.CbxRoot->Items[2], u"Кан.- 12");
-  EXPECT_EQ(own().CountChannel & 0xFF, 3);
-  EXPECT_EQ(own().Channels[2], 11);
+}
+
+// What the form's own configuration stores, as bytes of its file.
+std::vector<uint8_t> stored(TCfgRecBlade& c, const std::u16string& file) {
+  c.SaveToFile(file);
+  return vexal::platform::read_file(file).value();
+}
+
+TEST_F(RecDlg, ChannelClicksChangeOnlyTheFormUntilOk) {
+  const std::u16string file = dir.file("own.rbd");
+  show([] {});
+  const auto before = stored(own(), file);
+  const std::u16string gate_before = gate_name;
+
+  // Unchecking channels 1 and 2, then Cancel: the configuration is as it was, and shown again
+  // the same rows are checked with the same sensor names.
+  std::vector<std::pair<bool, std::u16string>> rows;
+  EXPECT_EQ(show([&] {
+              for (int i = 0; i < dlg->LVChan->Count(); ++i)
+                rows.push_back({dlg->LVChan->Item(i).Checked, dlg->LVChan->Item(i).SubItems[1]});
+              for (int i : {0, 1}) {
+                dlg->LVChan->Item(i).Checked = false;
+                dlg->LVChan->ClickItem(i);
+              }
+              dlg->CancelBtn->Click();
+            }),
+            mrCancel);
+  EXPECT_EQ(stored(own(), file), before);
+  show([&] {
+    for (int i = 0; i < dlg->LVChan->Count(); ++i) {
+      EXPECT_EQ(dlg->LVChan->Item(i).Checked, rows[size_t(i)].first) << i;
+      EXPECT_EQ(dlg->LVChan->Item(i).SubItems[1], rows[size_t(i)].second) << i;
+    }
+  });
+
+  // With OK the checks are written, and what is written reads back as the same checks.
+  EXPECT_EQ(show([&] {
+              for (int i : {0, 1, 20}) {
+                dlg->LVChan->Item(i).Checked = i == 20;
+                dlg->LVChan->ClickItem(i);
+              }
+              dlg->OKBtn->Click();
+            }),
+            mrOk);
+  EXPECT_EQ(own().CountChannel & 0xFF, 15);
+  EXPECT_EQ(own().Channels[0], 3);
+  EXPECT_EQ(own().Channels[14], 21);
+  show([&] {
+    for (int i = 0; i < dlg->LVChan->Count(); ++i)
+      EXPECT_EQ(dlg->LVChan->Item(i).Checked, (i >= 2 && i < 16) || i == 20) << i;
+  });
+  EXPECT_EQ(gate_name, gate_before);
+}
+
+TEST_F(RecDlg, AFailedOkChangesNothingAndPointsAtTheField) {
+  const std::u16string file = dir.file("own.rbd");
+  show([] {});
+  const auto before = stored(own(), file);
+  const std::u16string gate_before = gate_name;
+  struct Case {
+    std::function<void()> spoil;
+    TControl* field;
+    int page;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {[&] { dlg->Pair[0].CbxDiametr->TypeText(u"метр"); }, dlg->Pair[0].CbxDiametr, 2,
+       u"Основная контрольная пара: Диам.: неверное значение 'метр'"},
+      {[&] { dlg->CbxCountBlade->SetText(u"сто"); }, dlg->CbxCountBlade, 2,
+       u"Число лопаток: неверное значение 'сто'"},
+      {[&] { dlg->CbxCountImpuls->SetText(u"70000"); }, dlg->CbxCountImpuls, 2,
+       u"Число отм. вне пределов 0 - 65535"},
+      {[&] { dlg->CbxImpuls[2]->SetText(u"3а"); }, dlg->CbxImpuls[2], 2,
+       u"Отметка 3: неверное значение '3а'"},
+  };
+  for (const Case& c : cases) {
+    const size_t boxes = sink.boxes.size();
+    EXPECT_EQ(show([&] {
+                // Fields before and after the spoilt one are edited too.
+                dlg->EdFileName->SetText(u"другой.bld");
+                dlg->EdFileName1->SetText(u"другие.gts");
+                dlg->LVChan->Item(0).Checked = false;
+                dlg->Memo->SetText(u"изменено");
+                c.spoil();
+                dlg->PageControl1->ActivePageIndex = 0;
+                dlg->OKBtn->Click();
+                EXPECT_EQ(dlg->ActiveControl, c.field);
+                EXPECT_EQ(dlg->PageControl1->ActivePageIndex, c.page);
+              }),
+              mrCancel);
+    ASSERT_EQ(sink.boxes.size(), boxes + 1);
+    EXPECT_EQ(sink.boxes.back().text, c.text);
+    EXPECT_EQ(sink.boxes.back().caption, u"ошибка ввода конфигурации");
+    EXPECT_EQ(stored(own(), file), before);
+    EXPECT_EQ(gate_name, gate_before);
+  }
 }
 
 TEST_F(RecDlg, OkLoadsTheGateFileOrSaysItIsMissing) {

@@ -32,6 +32,8 @@ class VEXAL_CLASS TForm : public TControl {
   int32_t ClientWidth = 0, ClientHeight = 0;
   TNotifyEvent OnShow;
   std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
+  // The control the keyboard focus is asked to go to (null: the form's first tab stop).
+  TControl* ActiveControl = nullptr;
 
   // Shows the form modally: OnShow runs, the driver acts for the operator until a modal
   // result is set, the form closes and the result is returned.
@@ -40,9 +42,14 @@ class VEXAL_CLASS TForm : public TControl {
   // Runs OnClose; a form closed with caFree is destroyed after the call that closed it.
   void Close();
   bool Visible() const { return visible_; }
+  // Shows the pages c sits on and asks for the focus on c with its text selected, as after
+  // an error about it. Each call is a new request (FocusRequests counts them for a driver).
+  void FocusControl(TControl* c);
+  uint32_t FocusRequests() const { return focus_requests_; }
 
  private:
   bool visible_ = false;
+  uint32_t focus_requests_ = 0;
   bool modal_ = false;
 };
 

@@ -69,6 +69,16 @@ void TForm::Show() {
   driver().show_form(*this);
 }
 
+void TForm::FocusControl(TControl* c) {
+  for (TControl* p = c; p; p = p->Parent)
+    if (auto* pc = dynamic_cast<TPageControl*>(p->Parent)) {
+      const auto it = std::find(pc->Pages.begin(), pc->Pages.end(), p);
+      if (it != pc->Pages.end()) pc->ActivePageIndex = int32_t(it - pc->Pages.begin());
+    }
+  ActiveControl = c;
+  ++focus_requests_;
+}
+
 void TForm::Close() {
   if (modal_) {
     if (ModalResult == mrNone) ModalResult = mrCancel;
