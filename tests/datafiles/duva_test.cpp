@@ -27,8 +27,7 @@ namespace {
 // Today's date by strftime, the truth the title's date is held to.
 std::string today(const char* pattern) {
   std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  const std::tm tm = *std::localtime(&t);  // the tests run on one thread
   char buf[32];
   return std::string(buf, std::strftime(buf, sizeof buf, pattern, &tm));
 }
