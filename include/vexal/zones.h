@@ -21,11 +21,13 @@ inline constexpr int32_t kBreakpointBlock = 1024;
 }  // namespace vexal
 
 // Splits the data series D (the stress of one blade) over the speed series F (rpm) into a smooth
-// resonance curve R and the stall oscillation T = D - R. Nothing is written when n <= 2.
+// resonance curve R and the stall oscillation T. Nothing is written when n <= 2.
 //
 // method 0: a least-squares parabola of D over F for every speed band of width dN, walked from
 // the maximum speed downward when the first maximum comes before the first minimum, otherwise
-// from the minimum upward. Fitted values are clamped to a positive Single as DblToSngl does.
+// from the minimum upward. Fitted values are clamped to a positive Single as DblToSngl does in
+// R only: T is D less the parabolas as fitted, so a fit slightly below zero (a residual's mean
+// line takes in part of each resonance bump) leaves no offset in the stall series.
 // Both zone lists are set to null with a count of 0 (lists passed in are not released). The
 // breakpoint table receives 0, then per band its middle sample and its last sample, the last
 // entry being n - 1; `entries` = 2 * bands + 1. A band width that cannot move the band along

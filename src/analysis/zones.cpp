@@ -14,15 +14,18 @@
 namespace vexal::analysis {
 namespace {
 
+constexpr double kSingleMax = 3.4028234663852886e38;
+
 void grow_table(uint32_t*& table, int64_t entries) {
   void* p = std::realloc(table, size_t(entries) * sizeof(uint32_t));
   if (!p) throw std::bad_alloc();
   table = static_cast<uint32_t*>(p);
 }
 
-// Parabolas over speed bands of width dN; fills R and the breakpoint table.
-void parabola_bands(SeriesIn d, SeriesIn f, Series r, int64_t n, double dN, uint32_t*& table,
-                    int32_t& entries, bool plain_scan) {
+// Parabolas over speed bands of width dN; fills R (floored) and fit (as fitted, within the
+// Single range) and the breakpoint table.
+void parabola_bands(SeriesIn d, SeriesIn f, Series r, std::vector<float>& fit_out, int64_t n, double dN,
+                    uint32_t*& table, int32_t& entries, bool plain_scan) {
   float fMin, fMax, fMean;
   int32_t iMin, iMax;
   RunMinMaxMv(f.data(), uint32_t(n), fMin, fMax, fMean, iMin, iMax);
@@ -64,7 +67,10 @@ void parabola_bands(SeriesIn d, SeriesIn f, Series r, int64_t n, double dN, uint
     }
     double coeffs[21], mse;
     platform::PolyFit(x.data(), y.data(), int32_t(count), 2, fit.data(), coeffs, &mse);
-    for (int64_t i = 0; i < count; ++i) r[p.start + i] = clamp_to_single(fit[i]);
+    for (int64_t i = 0; i < count; ++i) {
+      r[p.start + i] = clamp_to_single(fit[i]);
+      fit_out[size_t(p.start + i)] = float(std::clamp(fit[i], -kSingleMax, kSingleMax));
+    }
 
     if (k + 2 == capacity) grow_table(table, capacity += kBreakpointBlock);
     const ArrLongWordV t(table);
@@ -166,10 +172,14 @@ void find_zone_vibrations(const float* D, const float* F, float* R, float* T, ui
   if (method == 0) {
     zones1 = zones2 = nullptr;
     count1 = count2 = 0;
-    parabola_bands(d, f, r, n, dN, table, entries, plain_scan);
-  } else {
-    moving_mean(d, r, n, dN);
+    // The floor belongs to the reported curve only: the parabolas of a residual sit slightly
+    // below zero away from the resonances, and that smooth offset is no stall oscillation.
+    std::vector<float> fit(n, 0.0f);
+    parabola_bands(d, f, r, fit, n, dN, table, entries, plain_scan);
+    for (uint32_t i = 0; i < n; ++i) t[i] = fp::to_single(double(d[i]) - double(fit[i]));
+    return;
   }
+  moving_mean(d, r, n, dN);
   for (uint32_t i = 0; i < n; ++i) t[i] = fp::to_single(double(d[i]) - double(r[i]));
 }
 

@@ -110,14 +110,26 @@ TEST(FindZoneVibrations, ConstantSpeedIsOneUpwardBandOfOneSample) {
   EXPECT_EQ(run.T, (Series{1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
 }
 
-TEST(FindZoneVibrations, FittedValuesArePositiveSingles) {
-  for (float level : {0.0f, -5.0f}) {
+// The reported curve is floored; the stall series is what the parabolas leave, so a level
+// below zero is no stall.
+TEST(FindZoneVibrations, FittedValuesArePositiveSinglesAndTheStallIsWhatTheFitLeaves) {
+  for (float level : {0.0f, -5.0f, -0.25f}) {
     ZoneRun run(Series(101, level), speeds(3000, -10, 101));
     run(500);
     for (size_t i = 0; i < run.D.size(); ++i) {
       ASSERT_EQ(run.R[i], kTiny) << level << " at " << i;
-      ASSERT_EQ(run.T[i], float(double(level) - kTiny)) << level << " at " << i;
+      ASSERT_NEAR(run.T[i], 0, 1e-5) << level << " at " << i;
     }
+  }
+  // A curve partly below zero: R floored there, D = fit + T everywhere.
+  const Series f = speeds(3000, -10, 101);
+  Series d;
+  for (float v : f) d.push_back(float(1 - 1e-5 * (v - 2500) * (v - 2500)));
+  ZoneRun run(d, f);
+  run(2000);
+  for (size_t i = 0; i < d.size(); ++i) {
+    ASSERT_EQ(run.R[i], d[i] > 0 ? run.R[i] : kTiny) << i;
+    ASSERT_NEAR(run.T[i], 0, 1e-5) << i;
   }
 }
 
