@@ -184,10 +184,12 @@ TEST(HeadelBounds, ValuesBeyondTheBlockRaiseAndLeaveTheObjectFree) {
   EXPECT_TRUE(h->CanDestroy());
   EXPECT_EQ(h->PokeString(std::string(99, 'x')), 100);
 
-  // A handed-over block is as large as its allocation.
+  // A handed-over block is as large as its allocation, which the allocator may round up.
   h->SetHead(std::calloc(24, 1));
+  ASSERT_GE(h->fCapacity, 24u);
+  ASSERT_LT(h->fCapacity, 24u + 64u);
   double d;
-  for (int i = 0; i < 3; ++i) h->PeekDouble(d);
+  for (uint32_t i = 0; i < h->fCapacity / 8; ++i) h->PeekDouble(d);
   EXPECT_THROW(h->PeekDouble(d), vexal::RangeError);
   EXPECT_TRUE(h->CanDestroy());
 
