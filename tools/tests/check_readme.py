@@ -43,8 +43,10 @@ def main():
     os.symlink(os.path.join(source, "tools/example_host"), os.path.join(work, "tools/example_host"))
     env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "LD_LIBRARY_PATH")}
     # What tools/run.sh leaves behind.
-    subprocess.run(["build/user/bin/vexal", "demo", "--out", "build/demo", "--quiet"], cwd=work,
-                   env=env, check=True, stdout=subprocess.DEVNULL)
+    demo = subprocess.run(["build/user/bin/vexal", "demo", "--out", "build/demo", "--quiet"], cwd=work,
+                          env=env, capture_output=True, text=True)
+    if demo.returncode != 0 or demo.stdout or demo.stderr:
+        sys.exit(f"vexal demo --quiet: status {demo.returncode}, printed {demo.stdout + demo.stderr!r}")
 
     run = subprocess.run(["bash", "-c", script(readme)], cwd=work, env=env, capture_output=True,
                          text=True)
@@ -52,7 +54,7 @@ def main():
     print(run.stderr, file=sys.stderr)
     if run.returncode != 0:
         sys.exit(f"the README's snippets failed with status {run.returncode}")
-    for expected in ("measurement configuration", "DUVA file", "'S1P1B01'", "blade 18 resonates at",
+    for expected in ("measurement configuration", "channel_groups", "'S1P1B01'", "blade 18 resonates at",
                      "1 stage(s), 20 blades, 3 sensors"):
         if expected not in run.stdout:
             sys.exit(f"the README's snippets did not print {expected!r}")

@@ -89,7 +89,8 @@ TEST(Convert, RefusesDamagedInputAndWritesNothing) {
        },
        "a FIFO, not a regular file"},
       {"device", [](const fs::path&) { return fs::path("/dev/zero"); }, "a device or socket"},
-      {"missing file", [](const fs::path& d) { return d / "missing.usm"; }, "cannot open the file"},
+      {"missing file", [](const fs::path& d) { return d / "missing.usm"; },
+       "missing.usm\": No such file or directory"},
   };
   for (const Case& c : cases) {
     Scratch here;
@@ -167,10 +168,10 @@ TEST(Convert, NeverReplacesWhatExists) {
     const char* says;  // empty: the run succeeds and writes `written`
     const char* written;
   } cases[] = {
-      {"precious.usm", "precious.USM", "precious.usm exists already", ""},
-      {"precious.usm", "precious.usm", "precious.usm exists already", ""},
-      {"foo/", "foo.tolm", "foo exists already", ""},
-      {"foo/", "foo/", "foo exists already", ""},
+      {"precious.usm", "precious.USM", "precious.usm\" exists already (--force replaces it)", ""},
+      {"precious.usm", "precious.usm", "precious.usm\" exists already (--force replaces it)", ""},
+      {"foo/", "foo.tolm", "foo\" exists already (--force replaces it)", ""},
+      {"foo/", "foo/", "foo\" exists already (--force replaces it)", ""},
       {"", "run.usm.bak", "would read back as a DUVA file", ""},
       {"", "bar.tolm", "", "bar/bar.tolm"},
       {"", "mixed.Usm", "", "mixed.usm"},

@@ -19,7 +19,7 @@ class Demo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new Scratch;
-    run_ = new vexal::cmd::test::Outcome(run_command("demo --quiet --out '" + dir_->path().string() + "'"));
+    run_ = new vexal::cmd::test::Outcome(run_command("demo --out '" + dir_->path().string() + "'"));
   }
   static void TearDownTestSuite() {
     delete run_;

@@ -115,10 +115,13 @@ TEST(Export, RefusesWhatItCannotDoWithoutWritingOrReplacing) {
   write_file(dir / "notes.txt", "some words\n");
   struct Case {
     std::string args;
-    const char* says;
+    std::string says;
   } cases[] = {
-      {quote(tolm) + " --format csv --out " + quote(dir / "out"), "tip.csv exists already"},
-      {quote(tolm) + " nosuch --format npy --out " + quote(dir / "out"), "no channel \"nosuch\" in the file"},
+      {quote(tolm) + " --format csv --out " + quote(dir / "out"),
+       "tip.csv\" exists already (--force replaces it)"},
+      {quote(tolm) + " nosuch --format npy --out " + quote(dir / "out"),
+       "no channel \"nosuch\" in " + tolm.string() + "; 'vexal inspect " + tolm.string() +
+           "' lists the channels"},
       {quote(dir / "notes.txt") + " --format csv --out " + quote(dir / "out"), "not a recording"},
   };
   for (const Case& c : cases) {

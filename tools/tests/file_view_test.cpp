@@ -53,7 +53,7 @@ TEST(Inspect, BadFilesGiveOneLineAndFailure) {
     auto r = run_command("inspect '" + (dir / c.name).string() + "'");
     EXPECT_NE(r.status, 0) << c.name;
     EXPECT_EQ(count_lines(r.err), 1u) << c.name << ": " << r.err;
-    EXPECT_EQ(r.err.rfind("vexal: " + (dir / c.name).string() + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("vexal: inspect: " + (dir / c.name).string() + ": ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
   }
   auto missing = run_command("inspect '" + (dir / "missing.lfm").string() + "'");

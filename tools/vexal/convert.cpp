@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "convert_target.h"
+#include "file_errors.h"
 #include "recording.h"
 #include "text.h"
 #include "vexal/vexal.h"
@@ -59,8 +60,10 @@ std::vector<std::string> lost_fields(const TDataF& src, const TDataF& back, bool
       {"sampling frequency", [&](const TPassp& p) { return number(float(p.Freq)); }},
       {"start mark", [&](const TPassp& p) { return number(p.Tn); }},
       {"end mark", [&](const TPassp& p) { return number(p.Tk); }},
-      {"third axis", [&](const TPassp& p) {
-         return p.ZAxis.ZSize == 0 ? std::string() : number(p.ZAxis.ZSize) + " " + from_cp1251(p.ZAxis.ZUnits);
+      {"third axis",
+       [&](const TPassp& p) {
+         return p.ZAxis.ZSize == 0 ? std::string()
+                                   : number(p.ZAxis.ZSize) + " " + from_cp1251(p.ZAxis.ZUnits);
        }},
       {"time-code parameters", [](const TPassp& p) { return from_cp1251(p.UTSparam); }},
   };
@@ -81,7 +84,8 @@ std::vector<std::string> lost_fields(const TDataF& src, const TDataF& back, bool
     std::string note = std::string(fd.what) + " not kept in " + std::to_string(count) + " channel(s), " +
                        in_quotes(name) + " had " + in_quotes(fd.text(src.Passp[first])) + ", the copy " +
                        in_quotes(fd.text(back.Passp[first]));
-    if (duva && fd.what == std::string("X units")) note += ": a DUVA passport holds none, its axis reads as \"sample\"";
+    if (duva && fd.what == std::string("X units"))
+      note += ": a DUVA passport holds none, its axis reads as \"sample\"";
     notes.push_back(note);
   }
   return notes;
@@ -89,30 +93,40 @@ std::vector<std::string> lost_fields(const TDataF& src, const TDataF& back, bool
 
 }  // namespace
 
-int run_convert(const std::string& given, const std::string& out, std::ostream& log, std::ostream& err) {
+int run_convert(const ConvertRequest& r, std::ostream& log, std::ostream& notes, std::ostream& err) {
   bool started = false;
   ConvertTarget target;
+  fs::path aside;  // with --force, the old target until the copy is complete
+  const std::string& given = r.in;
   try {
     const fs::path in = resolve_input(given);
     const std::unique_ptr<TDataF> src = open_recording(in);
     if (src->Nchan == 0) throw std::runtime_error(in.string() + ": no channels to convert");
-    target = plan_target(out);
+    target = plan_target(r.out, r.force);
 
     std::vector<std::string> names;
     for (const TPassp& ps : src->Passp) names.push_back(from_cp1251(ps.ParName));
     const NameReview review = review_names(names, utf8(src->ProdName), utf8(src->TestName), target.duva);
-    for (const std::string& n : review.notes) err << "vexal: convert: note: " << n << "\n";
+    for (const std::string& n : review.notes) notes << "vexal: convert: note: " << n << "\n";
     if (target.duva)
       for (const TPassp& ps : src->Passp)
         if (ps.FormatX != 0)
-          err << "vexal: convert: note: channel " << in_quotes(from_cp1251(ps.ParName))
-              << " loses its X values: a DUVA file keeps a sampling step only\n";
+          notes << "vexal: convert: note: channel " << in_quotes(from_cp1251(ps.ParName))
+                << " loses its X values: a DUVA file keeps a sampling step only\n";
     if (!review.errors.empty()) {
       for (size_t i = 0; i + 1 < review.errors.size(); ++i)
         err << "vexal: convert: " << review.errors[i] << "\n";
       throw std::runtime_error(review.errors.back() + "; nothing written");
     }
 
+    make_output_directory(target.written.parent_path());
+    std::error_code ec;
+    if (fs::symlink_status(target.written, ec).type() != fs::file_type::not_found) {
+      aside = target.written;
+      aside += ".vexal-old";
+      check_output_free(aside, false);
+      fs::rename(target.written, aside);
+    }
     started = true;
     {
       std::unique_ptr<TDataF> dst(TDataFCreateNew(u16path(target.library_name), src->ProdName, src->TestName,
@@ -128,16 +142,21 @@ int run_convert(const std::string& given, const std::string& out, std::ostream& 
       if (from_cp1251(back->Passp[i].ParName) != review.stored[i])
         throw std::runtime_error(target.readable.string() + ": channel " + std::to_string(i + 1) +
                                  " read back as \"" + from_cp1251(back->Passp[i].ParName) + "\"");
-    for (const std::string& n : lost_fields(*src, *back, target.duva)) err << "vexal: convert: note: " << n << "\n";
-    log << "converted " << back->Nchan << " channel(s): " << in.string() << " -> " << target.readable.string()
+    for (const std::string& n : lost_fields(*src, *back, target.duva))
+      notes << "vexal: convert: note: " << n << "\n";
+    const int32_t copied = back->Nchan;
+    back.reset();
+    if (!aside.empty()) fs::remove_all(aside);
+    log << "converted " << copied << " channel(s): " << in.string() << " -> " << target.readable.string()
         << "\n";
     return 0;
   } catch (const std::exception& e) {
     err << "vexal: convert: " << single_line(e.what()) << "\n";
+    std::error_code ec;
     if (started) {
-      // The target did not exist before: whatever is there now is this run's half-written file.
-      std::error_code ec;
+      // Whatever is at the target now is this run's half-written file; the old one comes back.
       fs::remove_all(target.written, ec);
+      if (!aside.empty()) fs::rename(aside, target.written, ec);
     }
     return 1;
   }

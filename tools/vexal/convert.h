@@ -8,8 +8,14 @@
 
 namespace vexal::cmd {
 
+struct ConvertRequest {
+  std::string in, out;
+  bool force = false;  // replace a target that exists; it is kept until the copy is complete
+};
+
 // Values travel as scaled 32-bit floats (K0 = 0, K1 = 1); TOLM X arrays as 64-bit floats
 // where the target keeps them. The count printed is the one read back from the new file.
-int run_convert(const std::string& in, const std::string& out, std::ostream& log, std::ostream& err);
+// Notes (texts cut, fields the target does not hold) go to notes, errors to err.
+int run_convert(const ConvertRequest& r, std::ostream& log, std::ostream& notes, std::ostream& err);
 
 }  // namespace vexal::cmd

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "file_errors.h"
 #include "text.h"
 
 namespace vexal::cmd {
@@ -17,22 +18,6 @@ std::string lower_ascii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
-}
-
-// Section names of a descriptor compare without regard to case, Cyrillic letters included.
-std::u16string folded(const std::string& name) {
-  std::u16string s = utf16(name);
-  for (char16_t& c : s)
-    if ((c >= u'A' && c <= u'Z') || (c >= 0x0410 && c <= 0x042F))
-      c = char16_t(c + 0x20);
-    else if (c >= 0x0400 && c <= 0x040F)
-      c = char16_t(c + 0x50);
-  return s;
-}
-
-bool exists_any(const fs::path& p) {
-  std::error_code ec;
-  return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
 }
 
 bool device_name(std::string name) {
@@ -70,7 +55,7 @@ std::string stored_text(const std::string& text, bool duva, size_t width) {
 
 }  // namespace
 
-ConvertTarget plan_target(const std::string& out) {
+ConvertTarget plan_target(const std::string& out, bool force) {
   ConvertTarget t;
   fs::path p = out;
   while (p.has_relative_path() && p.filename().empty()) p = p.parent_path();
@@ -96,8 +81,7 @@ ConvertTarget plan_target(const std::string& out) {
       throw std::runtime_error("a TOLM recording named " + in_quotes(d) +
                                " would read back as a DUVA file (its name holds \".usm\")");
   }
-  for (const fs::path& q : {t.library_name, t.written})
-    if (exists_any(q)) throw std::runtime_error(q.string() + " exists already");
+  for (const fs::path& q : {t.library_name, t.written}) check_output_free(q, force);
   return t;
 }
 
@@ -115,7 +99,7 @@ NameReview review_names(const std::vector<std::string>& channels, const std::str
     }
     if (s != name)
       r.notes.push_back("channel " + in_quotes(name) + " is stored as " + in_quotes(s) + " in " + format);
-    const auto [at, fresh] = seen.emplace(duva ? utf16(s) : folded(s), name);
+    const auto [at, fresh] = seen.emplace(duva ? utf16(s) : fold_case(s), name);
     if (!fresh)
       r.errors.push_back("channels " + in_quotes(at->second) + " and " + in_quotes(name) + " would both be " +
                          in_quotes(s) + " in " + format);

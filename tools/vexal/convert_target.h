@@ -17,8 +17,8 @@ struct ConvertTarget {
 // OUT ending in ".usm" in any case is a DUVA file (the library replaces the extension by
 // ".usm"); anything else is a TOLM recording directory (OUT ending in ".tolm" names its
 // descriptor, the directory being OUT without the extension). Raises std::runtime_error when
-// the target exists already or would not read back as what it is.
-ConvertTarget plan_target(const std::string& out);
+// the target exists already (unless force) or would not read back as what it is.
+ConvertTarget plan_target(const std::string& out, bool force = false);
 
 // What becomes of names in the target: the stored form of each (UTF-8), and the problems
 // found. Collisions and names the target cannot hold are errors; cut or altered texts notes.

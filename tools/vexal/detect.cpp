@@ -1,10 +1,13 @@
+// Which file of the system a file is, recognised by its content.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "file_errors.h"
 #include "file_view.h"
 #include "numeric_text.h"
 
@@ -53,7 +56,7 @@ bool correction_layout(const std::vector<std::vector<double>>& lines) {
 
 FileKind detect_kind(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
-  if (!f) throw std::runtime_error("cannot open the file");
+  if (!f) throw file_error("open", p, errno);
   std::string head(65536, '\0');
   f.read(head.data(), std::streamsize(head.size()));
   head.resize(size_t(f.gcount()));

@@ -1,6 +1,7 @@
 // vexal export: CSV and numpy files of a recording's channels.
 #include "export.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "channel_match.h"
+#include "file_errors.h"
 #include "npy.h"
 #include "recording.h"
 #include "text.h"
@@ -32,7 +35,7 @@ std::string heading(const std::string& name, const std::string& units) {
 }
 
 void put(std::FILE* f, const fs::path& p, const void* d, size_t n) {
-  if (std::fwrite(d, 1, n, f) != n) throw std::runtime_error("cannot write " + p.string());
+  if (std::fwrite(d, 1, n, f) != n) throw file_error("write", p, errno);
 }
 
 // Shortest text that reads back as the same number.
@@ -58,12 +61,12 @@ void write_csv(File f, const fs::path& p, const ChannelValues& c) {
     }
   }
   put(f.get(), p, text.data(), text.size());
-  if (std::fclose(f.release()) != 0) throw std::runtime_error("cannot write " + p.string());
+  if (std::fclose(f.release()) != 0) throw file_error("write", p, errno);
 }
 
 void write_npy_file(File f, const fs::path& p, const ChannelValues& c) {
   write_npy(c.x, c.y, [&](const void* d, size_t n) { put(f.get(), p, d, n); });
-  if (std::fclose(f.release()) != 0) throw std::runtime_error("cannot write " + p.string());
+  if (std::fclose(f.release()) != 0) throw file_error("write", p, errno);
 }
 
 }  // namespace
@@ -83,7 +86,7 @@ int run_export(const ExportRequest& r, std::ostream& log, std::ostream& err) {
   try {
     const fs::path in = resolve_input(r.file);
     const std::unique_ptr<TDataF> f = open_recording(in);
-    const std::vector<int32_t> chosen = find_channels(*f, r.channels);
+    const std::vector<int32_t> chosen = find_channels(*f, r.channels, r.file);
     if (chosen.empty()) throw std::runtime_error(in.string() + ": no channels to export");
     const fs::path dir = r.out_dir;
     const std::string ext = r.csv ? ".csv" : ".npy";
@@ -99,15 +102,12 @@ int run_export(const ExportRequest& r, std::ostream& log, std::ostream& err) {
                                  "\" would both be written to " + at->first + ext);
       targets.push_back(dir / (at->first + ext));
     }
-    std::error_code ec;
     const fs::path archive = dir / (in.stem().string() + ".npz");
-    for (const fs::path& t : r.npz ? std::vector<fs::path>{archive} : targets)
-      if (fs::symlink_status(t, ec).type() != fs::file_type::not_found)
-        throw std::runtime_error(t.string() + " exists already");
-    fs::create_directories(dir);
+    for (const fs::path& t : r.npz ? std::vector<fs::path>{archive} : targets) check_output_free(t, r.force);
+    make_output_directory(dir);
 
     if (r.npz) {
-      NpzWriter z(archive);
+      NpzWriter z(archive, r.force);
       written.push_back(archive);
       for (size_t k = 0; k < chosen.size(); ++k) {
         const ChannelValues c = read_channel(*f, chosen[k]);
@@ -119,7 +119,7 @@ int run_export(const ExportRequest& r, std::ostream& log, std::ostream& err) {
     }
     for (size_t k = 0; k < chosen.size(); ++k) {
       const ChannelValues c = read_channel(*f, chosen[k]);
-      File out(create_new_file(targets[k]), &std::fclose);
+      File out(create_file(targets[k], r.force), &std::fclose);
       written.push_back(targets[k]);
       if (r.csv)
         write_csv(std::move(out), targets[k], c);

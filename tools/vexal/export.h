@@ -11,12 +11,13 @@ struct ExportRequest {
   std::string file;
   std::vector<std::string> channels;  // names; empty: all
   std::string out_dir = ".";
-  bool csv = true;   // else npy
-  bool npz = false;  // npy into one archive named after the recording
+  bool csv = true;     // else npy
+  bool npz = false;    // npy into one archive named after the recording
+  bool force = false;  // replace files that exist
 };
 
-// Nothing is replaced: a file that exists already stops the export before anything is
-// written, and a failure removes what this run wrote.
+// Nothing is replaced unless force: a file that exists already stops the export before
+// anything is written, and a failure removes what this run wrote.
 int run_export(const ExportRequest& r, std::ostream& log, std::ostream& err);
 
 // The file name (without extension) a channel name becomes: characters a file name cannot

@@ -1,15 +1,18 @@
+// vexal inspect: every file kind of the system described as fields, lists and tables.
 #include "file_view.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <ostream>
 
+#include "file_errors.h"
 #include "gate_stream.h"
 #include "numeric_text.h"
 #include "recording.h"
@@ -273,7 +276,7 @@ json correction_table(const std::filesystem::path& p) {
   cfg->CountStage = 1;
   cfg->Stages[0].TypeStage = tsBandag;
   cfg->NmPopravk = to_cp1251(p.string());
-  if (!std::filesystem::is_regular_file(p)) throw std::runtime_error("cannot open the file");
+  require_regular_file(p);
   ReadKfFromFile(*cfg, false);
   json d;
   d["first_axis"] = std::vector<double>(cfg->Xn, cfg->Xn + std::min(cfg->n, 32));
@@ -295,7 +298,7 @@ json recording_header(const std::filesystem::path& p) {
   std::unique_ptr<THeadel> h(THeadelCreate(n));
   {
     const int fd = ::open(p.c_str(), O_RDONLY);
-    if (fd < 0) throw std::runtime_error("cannot open the file");
+    if (fd < 0) throw file_error("open", p, errno);
     uint32_t handle = uint32_t(fd);
     THeadelReadFile(h.get(), handle);
     ::close(fd);

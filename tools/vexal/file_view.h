@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,21 @@ struct Description {
 // anything but a regular file (or a TOLM recording's directory).
 Description describe(const std::filesystem::path& p);
 
+// One screen of p: for a recording its kind, title, date, time span, axes and channel
+// groups; for any other file describe()'s fields with long lists given as their length.
+Description summarise(const std::filesystem::path& p);
+
+// A recording's date text ("02.01.27", or "02.01.2027") as "2027-01-02"; none when the text
+// is no date of either form.
+std::optional<std::string> recording_date(const std::string& text);
+
 // Human-readable and JSON renderings of describe()'s result.
 void print_description(const Description& d, std::ostream& out);
 void print_json(const Description& d, std::ostream& out);
 
 // Inspects every file; a file that fails gets one line on err and makes the result 1.
-int run_inspect(const std::vector<std::string>& files, bool json, std::ostream& out, std::ostream& err);
+// With summary, one screen per file (kind, time span, channel count and groups) for recordings.
+int run_inspect(const std::vector<std::string>& files, bool json, bool summary, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace vexal::cmd

@@ -1,6 +1,8 @@
+// vexal inspect's output: the descriptions as text or JSON, one failing file at a time.
 #include <iostream>
 #include <string>
 
+#include "file_errors.h"
 #include "file_view.h"
 #include "text.h"
 #include "vexal/errors.h"
@@ -143,20 +145,25 @@ void print_json(const Description& d, std::ostream& out) {
   out << (i ? "\n  ]\n}" : "]\n}");
 }
 
-int run_inspect(const std::vector<std::string>& files, bool as_json, std::ostream& out, std::ostream& err) {
+int run_inspect(const std::vector<std::string>& files, bool as_json, bool summary, std::ostream& out,
+                std::ostream& err) {
   int status = 0;
   size_t shown = 0;
   if (as_json) out << "[";
   for (const std::string& f : files) {
     if (as_json) out << (shown++ ? ",\n" : "\n");
     try {
-      const Description d = describe(f);
+      const Description d = summary ? summarise(f) : describe(f);
       if (as_json)
         print_json(d, out);
       else
         print_description(d, out);
+    } catch (const FileError& e) {
+      err << "vexal: inspect: " << flat_message(e.what()) << "\n";
+      if (as_json) out << json({{"file", f}, {"error", flat_message(e.what())}}).dump(2);
+      status = 1;
     } catch (const std::exception& e) {
-      err << "vexal: " << f << ": " << flat_message(e.what()) << "\n";
+      err << "vexal: inspect: " << f << ": " << flat_message(e.what()) << "\n";
       if (as_json) out << json({{"file", f}, {"error", flat_message(e.what())}}).dump(2);
       status = 1;
     }

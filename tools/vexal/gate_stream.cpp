@@ -1,10 +1,13 @@
 // Streaming reader of gate files for vexal inspect.
 #include "gate_stream.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
+
+#include "file_errors.h"
 
 namespace vexal::cmd {
 
@@ -34,7 +37,7 @@ void scan(std::ifstream& f, const GateFileHead& h,
 
 GateFileHead read_gate_head(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
-  if (!f) throw std::runtime_error("cannot open the file");
+  if (!f) throw file_error("open", p, errno);
   char fixed[20];
   if (!f.read(fixed, 18)) throw std::runtime_error("the file ends inside its header");
   uint16_t length = 0;
@@ -66,7 +69,7 @@ GateFileHead read_gate_head(const std::filesystem::path& p) {
 void for_each_gate(const std::filesystem::path& p, const GateFileHead& h,
                    const std::function<void(const TAngleGate&)>& fn) {
   std::ifstream f(p, std::ios::binary);
-  if (!f) throw std::runtime_error("cannot open the file");
+  if (!f) throw file_error("open", p, errno);
   if (h.in_order) return scan(f, h, [&](const TAngleGate& g, uint64_t) { fn(g); });
   // Out of order: one pass per channel that has gates.
   for (int c = 0; c < 24; ++c)

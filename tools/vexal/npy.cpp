@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "file_errors.h"
+
 namespace vexal::cmd {
 
 namespace {
@@ -84,15 +86,16 @@ void write_npy(const std::vector<double>& axis, const std::vector<float>& values
   }
 }
 
-std::FILE* create_new_file(const std::filesystem::path& p) {
-  std::FILE* f = std::fopen(p.c_str(), "wbx");
-  if (!f)
-    throw std::runtime_error(
-        p.string() + (errno == EEXIST ? " exists already" : ": " + std::string(std::strerror(errno))));
+std::FILE* create_file(const std::filesystem::path& p, bool replace) {
+  std::FILE* f = std::fopen(p.c_str(), replace ? "wb" : "wbx");
+  if (!f) {
+    if (errno == EEXIST) check_output_free(p, false);
+    throw file_error("create", p, errno);
+  }
   return f;
 }
 
-NpzWriter::NpzWriter(const std::filesystem::path& p) : path_(p), f_(create_new_file(p)) {}
+NpzWriter::NpzWriter(const std::filesystem::path& p, bool replace) : path_(p), f_(create_file(p, replace)) {}
 
 NpzWriter::~NpzWriter() {
   if (f_) std::fclose(f_);

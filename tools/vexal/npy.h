@@ -16,14 +16,15 @@ using ByteSink = std::function<void(const void* data, size_t size)>;
 // in pieces.
 void write_npy(const std::vector<double>& axis, const std::vector<float>& values, const ByteSink& put);
 
-// Creates p for writing, refusing to replace anything that exists; std::runtime_error.
-std::FILE* create_new_file(const std::filesystem::path& p);
+// The file opened for writing: a new one (FileError when it exists), or with replace the old
+// one emptied.
+std::FILE* create_file(const std::filesystem::path& p, bool replace = false);
 
 // A .npz archive being written; members are added one at a time and streamed to the file.
 class NpzWriter {
  public:
   // Creates the file; std::runtime_error when it exists or cannot be created.
-  explicit NpzWriter(const std::filesystem::path& p);
+  explicit NpzWriter(const std::filesystem::path& p, bool replace = false);
   ~NpzWriter();
   NpzWriter(const NpzWriter&) = delete;
   NpzWriter& operator=(const NpzWriter&) = delete;

@@ -1,12 +1,16 @@
 // vexal plot: channels of a recording as an SVG picture.
 #include "plot.h"
 
+#include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 
+#include "channel_match.h"
+#include "file_errors.h"
 #include "recording.h"
 #include "svg_plot.h"
 #include "text.h"
@@ -24,6 +28,12 @@ std::string caption(const std::string& name, const std::string& units) {
 
 }  // namespace
 
+bool plot_name_is_svg(const std::string& name) {
+  std::string ext = fs::path(name).extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".svg";
+}
+
 int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err) {
   try {
     const fs::path in = resolve_input(r.file);
@@ -34,12 +44,12 @@ int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err) {
     size_t n = 0;
     ChannelValues across;
     if (!r.x_channel.empty()) {
-      across = read_channel(*f, find_channels(*f, {r.x_channel}).front());
+      across = read_channel(*f, find_channels(*f, {r.x_channel}, r.file).front());
       across.x.assign(across.y.begin(), across.y.end());
       across.axis_name = across.name;
       across.axis_units = across.units;
     }
-    for (int32_t i : find_channels(*f, r.channels)) {
+    for (int32_t i : find_channels(*f, r.channels, r.file)) {
       ChannelValues c = read_channel(*f, i);
       if (!r.x_channel.empty()) {
         if (across.x.size() != c.y.size())
@@ -57,8 +67,10 @@ int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err) {
           {std::move(c.x), std::vector<double>(c.y.begin(), c.y.end()), c.name, curve_colour(n++)});
     }
     const double pw = 760, ph = 300, left = 90, top = 40, gap = 80;
+    check_output_free(r.svg, r.force);
+    make_output_directory(fs::path(r.svg).parent_path());
     std::ofstream svg(r.svg);
-    if (!svg) throw std::runtime_error("cannot write " + r.svg);
+    if (!svg) throw file_error("create", r.svg, errno);
     svg_begin(svg, left + pw + 30, top + double(order.size()) * (ph + gap));
     const std::string title =
         in.filename().string() + (f->ProdName.empty() ? "" : " (" + utf8(f->ProdName) + ")");
@@ -67,7 +79,7 @@ int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err) {
                 panels[order[k]]);
     svg_end(svg);
     svg.close();
-    if (!svg) throw std::runtime_error("cannot write " + r.svg);
+    if (!svg) throw file_error("write", r.svg, errno);
     log << "plotted " << n << " channel(s) into " << r.svg << "\n";
     return 0;
   } catch (const std::exception& e) {

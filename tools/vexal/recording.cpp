@@ -3,8 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <stdexcept>
 
+#include "file_errors.h"
 #include "file_view.h"
 #include "text.h"
 #include "vexal/vexal.h"
@@ -18,13 +20,17 @@ fs::path resolve_input(const fs::path& given) {
   std::error_code ec;
   if (!fs::is_directory(p, ec)) return p;
   if (p.filename().empty()) p = p.parent_path();
-  return p / (p.filename().string() + ".tolm");
+  const fs::path descriptor = p / (p.filename().string() + ".tolm");
+  if (!fs::exists(descriptor, ec))
+    throw FileError(in_quotes(given.string()) + " is a directory without a TOLM descriptor (" +
+                    descriptor.filename().string() + ")");
+  return descriptor;
 }
 
 void require_regular_file(const fs::path& p) {
   // lstat would refuse links to regular files; stat follows them, and never opens anything.
   struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) throw std::runtime_error("cannot open the file");
+  if (::stat(p.c_str(), &st) != 0) throw file_error("open", p, errno);
   if (S_ISDIR(st.st_mode)) throw std::runtime_error("a directory, not a file of the system");
   if (!S_ISREG(st.st_mode))
     throw std::runtime_error(S_ISFIFO(st.st_mode) ? "a FIFO, not a regular file"
@@ -40,6 +46,8 @@ std::unique_ptr<TDataF> open_recording(const fs::path& p) {
     if (k != FileKind::DuvaFile && k != FileKind::TolmDescriptor && k != FileKind::Unknown)
       throw std::runtime_error(std::string("not a recording (") + kind_name(k) +
                                "); a TOLM recording or a DUVA file is needed");
+  } catch (const FileError&) {
+    throw;
   } catch (const std::exception& e) {
     throw std::runtime_error(p.string() + ": " + e.what());
   }
@@ -76,22 +84,6 @@ ChannelValues read_channel(TDataF& f, int32_t i) {
     for (int32_t k = 0; k < n; ++k) c.x[size_t(k)] = double(k) / ps.Freq;
   }
   return c;
-}
-
-std::vector<int32_t> find_channels(const TDataF& f, const std::vector<std::string>& names) {
-  std::vector<int32_t> out;
-  if (names.empty()) {
-    for (int32_t i = 0; i < f.Nchan; ++i) out.push_back(i);
-    return out;
-  }
-  for (const std::string& n : names) {
-    int32_t hit = -1;
-    for (int32_t i = 0; i < f.Nchan && hit < 0; ++i)
-      if (from_cp1251(f.Passp[size_t(i)].ParName) == n) hit = i;
-    if (hit < 0) throw std::runtime_error("no channel " + in_quotes(n) + " in the file");
-    out.push_back(hit);
-  }
-  return out;
 }
 
 }  // namespace vexal::cmd

@@ -35,8 +35,4 @@ struct ChannelValues {
 };
 ChannelValues read_channel(TDataF& f, int32_t index);
 
-// Channel indexes for names (UTF-8, exact); all channels when names is empty. Raises
-// std::runtime_error naming a channel the file does not hold.
-std::vector<int32_t> find_channels(const TDataF& f, const std::vector<std::string>& names);
-
 }  // namespace vexal::cmd

@@ -128,6 +128,16 @@ std::string to_cp866(const std::string& text) { return encode(text, cp866_unit);
 
 std::string to_cp1251(const std::string& text) { return encode(text, cp1251_unit); }
 
+std::u16string fold_case(const std::string& name) {
+  std::u16string s = utf16(name);
+  for (char16_t& c : s)
+    if ((c >= u'A' && c <= u'Z') || (c >= 0x0410 && c <= 0x042F))
+      c = char16_t(c + 0x20);
+    else if (c >= 0x0400 && c <= 0x040F)
+      c = char16_t(c + 0x50);
+  return s;
+}
+
 std::string single_line(std::string s) {
   for (char& c : s)
     if (c == '\n' || c == '\r') c = ' ';

@@ -18,6 +18,10 @@ std::string to_cp866(const std::string& utf8_text);
 // "text", for names inside messages.
 inline std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
+// The name as a TOLM descriptor compares section names: without regard to case, Cyrillic
+// letters included.
+std::u16string fold_case(const std::string& name);
+
 // The text with its line breaks made blanks, for messages of one line.
 std::string single_line(std::string s);
 
