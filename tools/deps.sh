@@ -6,13 +6,14 @@ set -euo pipefail
 set_name=${1:-test}
 need=(cmake ninja-build g++ binutils libcli11-dev nlohmann-json3-dev)
 case "$set_name" in
-  # The Python module and the README's walk-through (numpy, pkg-config) are part of the run.
-  run) need+=(python3-dev pybind11-dev python3-numpy pkgconf) ;;
+  # The Python module, the man page (help2man) and the README's walk-through (numpy, pkg-config)
+  # are part of the run.
+  run) need+=(python3-dev pybind11-dev python3-numpy pkgconf help2man) ;;
   test)
     # numpy (Debian's, for /usr/bin/python3) and rsvg-convert read back what the command writes.
     need+=(clang libclang-rt-14-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686
            wine wine32:i386 xvfb xauth python3-clang-14 librsvg2-bin
-           python3-dev pybind11-dev python3-numpy pkgconf python3-pytest python3-pandas python3-distributed python3-matplotlib) ;;
+           python3-dev pybind11-dev python3-numpy pkgconf help2man python3-pytest python3-pandas python3-distributed python3-matplotlib) ;;
   *) echo "usage: tools/deps.sh [run|test]" >&2; exit 2 ;;
 esac
 missing=()

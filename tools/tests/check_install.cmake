@@ -38,3 +38,25 @@ separate_arguments(flags UNIX_COMMAND "${flags}")
 # The flags carry the run path: the host starts as built, with no environment set.
 run(${CXX} ${EXAMPLE}/host.cpp ${flags} -o ${WORK}/host_pc)
 run(${WORK}/host_pc)
+
+# What comes with the command: the man page made from its help, bash completion that
+# completes, the licence and the README.
+set(share ${WORK}/prefix/share)
+foreach(f man/man1/vexal.1 bash-completion/completions/vexal doc/vexal/LICENSE doc/vexal/README.md)
+  if(NOT EXISTS ${share}/${f})
+    message(FATAL_ERROR "share/${f} is not installed")
+  endif()
+endforeach()
+file(READ ${share}/man/man1/vexal.1 man)
+foreach(s "\\.TH VEXAL \"1\"" "\\.SS demo" "\\.SS inspect" "\\.SS convert" "\\.SS export" "\\.SS plot"
+    "--summary" "--force" "EXIT STATUS")
+  if(NOT man MATCHES "${s}")
+    message(FATAL_ERROR "the man page lacks ${s}")
+  endif()
+endforeach()
+file(READ ${share}/doc/vexal/LICENSE licence)
+if(NOT licence MATCHES "^MIT License")
+  message(FATAL_ERROR "the installed LICENSE is not the MIT licence")
+endif()
+# The completion as bash calls it.
+run(bash ${CMAKE_CURRENT_LIST_DIR}/check_completion.sh ${share}/bash-completion/completions/vexal)

@@ -35,7 +35,7 @@ std::ostream& discard() {
 
 int main(int argc, char** argv) {
   vexal::cmd::install_notices();
-  CLI::App app{"vexal: blade tip timing service library, demo and file tools"};
+  CLI::App app{"vexal: blade tip timing service library, demo and file tools", "vexal"};
   app.require_subcommand(1);
   app.set_version_flag("--version",
                        std::string("vexal ") + VEXAL_VERSION + " (library " + vexal::library_version() + ")");
