@@ -48,6 +48,29 @@ py::array_t<T> adopt(T* data, size_t n) {
 template <class T>
 using carray = py::array_t<T, py::array::c_style | py::array::forcecast>;
 
+// An array of real numbers as a contiguous array of T: integers, Booleans and floats of any
+// width and layout are converted; complex numbers, texts and objects raise TypeError naming what.
+template <class T>
+carray<T> real_values(const py::handle& src, const char* what) {
+  py::array a = py::array::ensure(src);
+  const char k = a ? a.dtype().kind() : 'O';
+  if (!a) PyErr_Clear();
+  if (k != 'b' && k != 'i' && k != 'u' && k != 'f')
+    throw py::type_error(std::string(what) + " must be an array of real numbers");
+  return carray<T>::ensure(a);
+}
+
+// A routine's argument of real numbers (see real_values); anything else does not match.
+template <class T>
+struct real_array {
+  carray<T> a;
+  operator const py::array&() const { return a; }
+  const T* data() const { return a.data(); }
+  py::ssize_t size() const { return a.size(); }
+  py::ssize_t ndim() const { return a.ndim(); }
+  py::ssize_t shape(py::ssize_t i) const { return a.shape(i); }
+};
+
 template <class T>
 py::array_t<T> copy_of(const T* data, size_t n) {
   py::array_t<T> out{py::ssize_t(n)};
@@ -74,3 +97,23 @@ void init_routines(py::module_& m);
 void init_stage_analysis(py::module_& m);
 
 }  // namespace vexal::py
+
+namespace pybind11::detail {
+
+template <class T>
+struct type_caster<vexal::py::real_array<T>> {
+  PYBIND11_TYPE_CASTER(vexal::py::real_array<T>, const_name("numpy.ndarray"));
+  bool load(handle src, bool) {
+    try {
+      value = vexal::py::real_array<T>{vexal::py::real_values<T>(src, "an argument")};
+    } catch (const type_error&) {
+      return false;
+    }
+    return true;
+  }
+  static handle cast(const vexal::py::real_array<T>& src, return_value_policy, handle) {
+    return src.a.inc_ref();
+  }
+};
+
+}  // namespace pybind11::detail

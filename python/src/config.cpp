@@ -170,7 +170,8 @@ void init_config(py::module_& m) {
           "Range",
           [](Config& c) {
             auto held = hold(c.lock);
-            return py::make_tuple(c.get().Range._From, c.get().Range._To);
+            const double from = c.get().Range._From, to = c.get().Range._To;  // packed: by value
+            return py::make_tuple(from, to);
           },
           [](Config& c, std::pair<double, double> r) {
             auto held = hold(c.lock);

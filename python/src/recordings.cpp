@@ -125,8 +125,12 @@ class Recording {
     if (!x.is_none()) {
       if (f.FormType == ftUsm) throw py::value_error("a DUVA file has no X values");
       xs = py::array::ensure(x, py::array::c_style);
-      if (!xs || xs.ndim() != 1 || xs.size() != y.size()) throw py::value_error("x must match values");
-      if (xs.dtype().kind() != 'f') xs = py::array_t<double, py::array::c_style | py::array::forcecast>(xs);
+      if (!xs) throw py::type_error("x must be an array of real numbers");
+      const char xk = xs.dtype().kind();
+      if (xk != 'b' && xk != 'i' && xk != 'u' && xk != 'f') throw py::type_error("x must be real numbers");
+      if (xs.ndim() != 1 || xs.size() != y.size()) throw py::value_error("x must match values");
+      if (xk != 'f' || (xs.dtype().itemsize() != 4 && xs.dtype().itemsize() != 8))
+        xs = py::array_t<double, py::array::c_style | py::array::forcecast>(xs);
       fx = format_name(xs);
     }
     if (y.size() > INT32_MAX) throw py::value_error("too many values for one channel");
@@ -152,6 +156,7 @@ class Recording {
   static const char16_t* format_name(py::array& a) {
     py::dtype d = a.dtype();
     const char k = d.kind();
+    if (k != 'b' && k != 'i' && k != 'u' && k != 'f') throw py::type_error("values must be real numbers");
     a = py::array::ensure(a, py::array::c_style);
     if (k == 'f' && d.itemsize() == 4) return u"single";
     if (k == 'f' && d.itemsize() == 8) return u"double";

@@ -13,15 +13,17 @@ namespace vexal::py {
 
 namespace {
 
-using f32 = carray<float>;
-using f64 = carray<double>;
+using f32 = real_array<float>;
+using f64 = real_array<double>;
 
 // A float32 copy the routine may change in place.
 py::array_t<float> working_copy(const f32& a) { return copy_of(a.data(), size_t(a.size())); }
 
+// The routines index their series from 0 to the declared bound 1,000,000.
 uint32_t length(const py::array& a) {
   if (a.ndim() != 1) throw py::value_error("series must be one-dimensional");
-  if (a.size() > 1000000) throw py::value_error("a series holds at most 1,000,000 values");
+  if (a.size() > 1000001)
+    throw py::value_error("a series holds at most 1,000,001 values (indexes 0 to 1,000,000)");
   return uint32_t(a.size());
 }
 

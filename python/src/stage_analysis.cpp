@@ -15,7 +15,8 @@ struct PairInput {
 PairInput take_series(const py::handle& item, size_t blades) {
   py::tuple t = py::reinterpret_borrow<py::object>(item).cast<py::tuple>();
   if (t.size() != 3) throw py::value_error("a pair's series are (speed, time, amplitudes)");
-  carray<float> f(t[0]), tm(t[1]), a(t[2]);
+  carray<float> f = real_values<float>(t[0], "speed"), tm = real_values<float>(t[1], "time"),
+                a = real_values<float>(t[2], "amplitudes");
   const size_t n = size_t(f.size());
   if (f.ndim() != 1 || tm.ndim() != 1 || size_t(tm.size()) != n)
     throw py::value_error("speed and time must be series of one length");
@@ -127,9 +128,9 @@ py::dict analyse_stage(Config& c, int s, const py::sequence& series) {
     d["astat"] = VEXAL_FIRST(p.Astat, nb);
     d["st_stalling"] = VEXAL_FIRST(p.stStallingOscill, nb);
     d["st_stress"] = VEXAL_FIRST(p.stStress, nb);
-    d["mean_pair"] = p.MeanPair;
-    d["rms_pair"] = p.RMSPair;
-    d["count_interval"] = p.CountInterval;
+    d["mean_pair"] = decltype(p.MeanPair)(p.MeanPair);
+    d["rms_pair"] = decltype(p.RMSPair)(p.RMSPair);
+    d["count_interval"] = decltype(p.CountInterval)(p.CountInterval);
     out_pairs.append(d);
   }
   py::dict r;
@@ -140,7 +141,7 @@ py::dict analyse_stage(Config& c, int s, const py::sequence& series) {
                 pairs * sizeof(double));
   r["correlation"] = corr;
   r["d_deviation"] = VEXAL_FIRST(st.dDeviation, blades);
-  r["shrouded"] = st.TypeStage == tsBandag;
+  r["shrouded"] = bool(st.TypeStage == tsBandag);
   detach(st);
   return r;
 }

@@ -314,12 +314,23 @@ del _cls, _
 # --- The blade stream ---------------------------------------------------------------------------
 
 def pulses(chan, ticks, marker=0) -> np.ndarray:
-    """An array of PULSE_DTYPE from channel numbers, counter ticks and marker bits."""
+    """An array of PULSE_DTYPE from channel numbers (0 to 255), counter ticks (0 to 2**32 - 1)
+    and marker bits (0 to 255; one value for all, or one per pulse). A value outside its field
+    raises ValueError instead of wrapping round."""
     chan = np.asarray(chan)
+    if chan.ndim != 1:
+        raise ValueError("chan must be one-dimensional")
     out = np.zeros(len(chan), dtype=PULSE_DTYPE)
-    out["chan"] = chan
-    out["ticks"] = ticks
-    out["marker"] = marker
+    for name, values in (("chan", chan), ("ticks", ticks), ("marker", marker)):
+        a = np.asarray(values)
+        if a.dtype.kind not in "biu":
+            raise TypeError(f"{name} must be integers")
+        if a.ndim and a.shape != chan.shape:
+            raise ValueError(f"{name} holds {len(a)} values for {len(chan)} pulses")
+        top = np.iinfo(out.dtype[name]).max
+        if a.size and (a.min() < 0 or a.max() > top):
+            raise ValueError(f"{name} lies in 0 to {top}")
+        out[name] = a
     return out
 
 
