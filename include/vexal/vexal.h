@@ -35,6 +35,7 @@
 #include "vexal/probes.h"
 #include "vexal/rec_dlg.h"
 #include "vexal/recent.h"
+#include "vexal/resonance.h"
 #include "vexal/ring.h"
 #include "vexal/series.h"
 #include "vexal/shroud.h"

@@ -5,6 +5,7 @@
 
 #include "common.h"
 #include "vexal/probes.h"
+#include "vexal/resonance.h"
 #include "vexal/series.h"
 #include "vexal/stress.h"
 #include "vexal/zones.h"
@@ -123,6 +124,12 @@ py::tuple find_zone_vibrations(const f32& d, const f32& f, double dN, uint16_t m
   return py::make_tuple(r, t, bp);
 }
 
+py::tuple resonance_width(const f32& curve, const f32& rpm) {
+  const uint32_t n = same_length(curve, rpm);
+  const HalfPower h = ResonanceWidth(curve.data(), rpm.data(), n);
+  return py::make_tuple(h.peak_rpm, h.width_rpm, h.damping);
+}
+
 py::tuple stress_by_velocity(const f32& a, const f32& f, const f32& mean, double beta, double diameter,
                              double k) {
   uint32_t n = same_length(a, f);
@@ -208,6 +215,10 @@ void init_routines(py::module_& m) {
         py::arg("method") = 0,
         "Splits a stress series over a speed run into resonance curve and stall oscillation: "
         "(resonance, stall, breakpoint table).");
+  m.def("resonance_width", &resonance_width, py::arg("curve"), py::arg("rpm"),
+        "Half-power figures of a resonance curve over its speeds: (peak speed rpm, width rpm between "
+        "the speeds where the curve falls to peak / sqrt(2), damping ratio width / (2 peak speed)); "
+        "NaN where the curve has no positive peak or does not fall to half power on both sides.");
   m.def("stress_by_velocity", &stress_by_velocity, py::arg("amplitude"), py::arg("speed"), py::arg("mean"),
         py::arg("beta"), py::arg("diameter"), py::arg("k"),
         "Vibration velocity and stress per sample: (velocity, stress).");

@@ -54,6 +54,7 @@ from ._vexal import (  # noqa: F401  (the public names of the extension)
     reject_outliers,
     reject_spikes,
     remove_trend,
+    resonance_width,
     set_available_channels,
     significant_harm,
     steady_stress,

@@ -203,4 +203,44 @@ TEST_F(RotorRun, StallWhereSimulatedAndNowhereElse) {
     }
 }
 
+// The band decides the figures. With dN = 15 rpm, narrower than every resonance, each curve's
+// half-power width is that of the simulated response, less what the mean line takes of the wings
+// (a parabola over the run); with dN = 80 rpm, wider than the resonances, the widths say so
+// (dN above the width) and the resonance speeds leave their 0.1 %.
+TEST_F(RotorRun, TheBandAgainstTheHalfPowerWidth) {
+  vexal::test::TempDir dir;
+  for (double dN : {15.0, 80.0}) {
+    vexal::sim::RigOptions o;
+    o.dN = dN;
+    const Measured m = vexal::sim::measure(*rotor_, recording_->pulses, o, dir.path());
+    size_t narrower = 0, off = 0, blades = 0;
+    for (size_t s = 0; s < 2; ++s) {
+      const auto& tr = truth(s);
+      const std::vector<float> rpm(tr.rpm.begin(), tr.rpm.end());
+      for (size_t j = 0; j < 2; ++j)
+        for (size_t b = 0; b < m[s][j].resonance.size(); ++b, ++blades) {
+          const std::vector<float> v(tr.vibration[j][b].begin(), tr.vibration[j][b].end());
+          const vexal::HalfPower simulated = vexal::ResonanceWidth(v.data(), rpm.data(), uint32_t(v.size()));
+          const PairCurves& pc = m[s][j];
+          const vexal::HalfPower h =
+              vexal::ResonanceWidth(pc.resonance[b].data(), pc.rpm.data(), uint32_t(pc.rpm.size()));
+          ASSERT_GT(simulated.width_rpm, 40) << s << " " << j << " " << b;
+          if (h.width_rpm < dN) ++narrower;
+          if (std::fabs(h.peak_rpm / simulated.peak_rpm - 1) > 1e-3) ++off;
+          if (dN == 15) {
+            EXPECT_NEAR(h.width_rpm / simulated.width_rpm, 0.87, 0.07) << s << " " << j << " " << b;
+            EXPECT_NEAR(h.damping, h.width_rpm / 2 / h.peak_rpm, 1e-12);
+          }
+        }
+    }
+    if (dN == 15) {
+      EXPECT_EQ(narrower, 0u);
+      EXPECT_EQ(off, 0u);
+    } else {
+      EXPECT_GT(narrower, blades / 4);
+      EXPECT_GT(off, 0u);
+    }
+  }
+}
+
 }  // namespace

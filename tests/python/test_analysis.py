@@ -104,3 +104,16 @@ def test_probes():
 def test_routine_refusals(call, error):
     with pytest.raises(error):
         call()
+
+
+def test_resonance_width_of_a_damped_mode():
+    rpm = np.linspace(3500, 4500, 20001).astype(np.float32)
+    for z in (0.005, 0.02):
+        r = rpm.astype(np.float64) / 4000
+        amplitude = (1 / np.sqrt((1 - r * r) ** 2 + (2 * z * r) ** 2)).astype(np.float32)
+        peak_rpm, width, damping = vexal.resonance_width(amplitude, rpm)
+        assert abs(peak_rpm - 4000 * np.sqrt(1 - 2 * z * z)) < 0.1
+        assert abs(width - 2 * z * 4000) < 0.01 * 2 * z * 4000 and abs(damping - z) < 0.01 * z
+    assert all(np.isnan(x) for x in vexal.resonance_width(np.zeros(5), np.arange(5)))
+    with pytest.raises(ValueError):
+        vexal.resonance_width(np.ones(5), np.arange(4))

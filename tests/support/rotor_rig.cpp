@@ -185,7 +185,7 @@ Measured measure(const Rotor& rotor, const std::vector<TIndex>& pulses, const Ri
       }
       p.Size = 0;
       p.Freq = p.Time = nullptr;
-      for (float*& a : p.Ampl) a = nullptr;
+      for (int b = 0; b < 255; ++b) p.Ampl[b] = nullptr;
     }
   ReleaseResults(*cfg);
   return m;
