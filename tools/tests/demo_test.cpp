@@ -1,12 +1,15 @@
+// vexal demo run as a user runs it: its table, files and pictures against the simulated rotor.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <numbers>
 #include <regex>
 #include <sstream>
 
 #include "command.h"
+#include "report.h"
 #include "simulator.h"
 
 using vexal::cmd::test::run_command;
@@ -162,4 +165,16 @@ TEST_F(Demo, PlotsOfTheRunRenderAsPictures) {
                             file(std::string(svg) + ".svg");
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
+}
+
+TEST(DemoPlot, StallIsDrawnAsItsRunningRms) {
+  // A sine of amplitude 2 has the RMS 2 / sqrt(2) over whole periods (here 40 samples in 41).
+  std::vector<double> v(400);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = 2 * std::sin(2 * std::numbers::pi * double(i) / 20);
+  for (size_t i = 100; i < 200; ++i) v[i] = std::nan("");  // no stall figure there
+  const std::vector<double> r = vexal::cmd::running_rms(v, 41);
+  for (size_t i : {30u, 60u, 250u, 350u}) EXPECT_NEAR(r[i], std::sqrt(2.0), 0.05) << i;
+  // Inside the gap and where less than half the window has figures there is no value.
+  for (size_t i : {110u, 150u, 190u}) EXPECT_TRUE(std::isnan(r[i])) << i;
+  EXPECT_FALSE(std::isnan(r[99]));
 }

@@ -171,3 +171,20 @@ TEST(Plot, ChannelsAgainstTimeAndXWithUnitsAndLegend) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("no channel \"nosuch\""), std::string::npos) << missing.err;
 }
+
+TEST(Plot, LegendSaysWhichLineIsDrawnOverAnother) {
+  Scratch dir;
+  std::vector<float> a, b, c;
+  for (int i = 0; i < 600; ++i) {
+    const float peak = 100 * float(std::exp(-std::pow((i - 300) / 30.0, 2)));
+    a.push_back(peak);
+    b.push_back(peak + ((i % 2) ? 0.4f : -0.4f));  // the same line under noise of a fraction of a pixel
+    c.push_back(0.8f * peak);                      // the same shape, 20 % lower: a line of its own
+  }
+  const fs::path tolm =
+      write_tolm(dir / "rig", {{"a", "MPa", a, {}, 50}, {"b", "MPa", b, {}, 50}, {"c", "MPa", c, {}, 50}});
+  ASSERT_EQ(run_command("plot " + quote(tolm) + " a b c -o " + quote(dir / "p.svg")).status, 0);
+  const std::string svg = slurp(dir / "p.svg");
+  EXPECT_NE(svg.find(">b (drawn over a)<"), std::string::npos);
+  EXPECT_NE(svg.find(">c<"), std::string::npos);
+}

@@ -66,12 +66,13 @@ int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err) {
       panels[key].push_back(
           {std::move(c.x), std::vector<double>(c.y.begin(), c.y.end()), c.name, curve_colour(n++)});
     }
-    const double pw = 760, ph = 300, left = 90, top = 40, gap = 80;
+    const double pw = 760, ph = 300, left = 90, top = 40, gap = 80, bottom = 45;
     check_output_free(r.svg, r.force);
     make_output_directory(fs::path(r.svg).parent_path());
     std::ofstream svg(r.svg);
     if (!svg) throw file_error("create", r.svg, errno);
-    svg_begin(svg, left + pw + 30, top + double(order.size()) * (ph + gap));
+    const double rows = double(order.size());
+    svg_begin(svg, left + pw + 30, top + rows * ph + (rows - 1) * gap + bottom);
     const std::string title =
         in.filename().string() + (f->ProdName.empty() ? "" : " (" + utf8(f->ProdName) + ")");
     for (size_t k = 0; k < order.size(); ++k)

@@ -44,10 +44,28 @@ std::vector<double> widened(const std::vector<float>& v) { return std::vector<do
 
 }  // namespace
 
+std::vector<double> running_rms(const std::vector<double>& v, size_t window) {
+  std::vector<double> out(v.size(), std::nan(""));
+  const size_t half = window / 2;
+  for (size_t i = 0; i < v.size(); ++i) {
+    double sq = 0;
+    size_t n = 0;
+    for (size_t k = i >= half ? i - half : 0; k <= i + half && k < v.size(); ++k)
+      if (!std::isnan(v[k])) {
+        sq += v[k] * v[k];
+        ++n;
+      }
+    if (!std::isnan(v[i]) && 2 * n >= window) out[i] = std::sqrt(sq / double(n));
+  }
+  return out;
+}
+
 void write_plot(const Analysis& a, const std::filesystem::path& path) {
-  const double pw = 520, ph = 260, left = 80, top = 40, gap = 90;
+  const double pw = 520, ph = 260, left = 80, top = 40, gap = 90, bottom = 45;
+  constexpr size_t kWindow = 41;
   std::ofstream svg(path);
-  svg_begin(svg, left + 2 * pw + gap + 20, top + double(a.stages.size()) * (ph + gap));
+  const double rows = double(a.stages.size());
+  svg_begin(svg, left + 2 * pw + gap + 20, top + rows * ph + (rows - 1) * gap + bottom);
   for (size_t s = 0; s < a.stages.size(); ++s) {
     const StageResult& st = a.stages[s];
     if (a.pairs[s].empty()) continue;
@@ -62,16 +80,16 @@ void write_plot(const Analysis& a, const std::filesystem::path& path) {
       const int b = blades[i];
       const std::string label = "blade " + std::to_string(b + 1) + (b == st.mistuned ? " (mistuned)" : "");
       res.push_back({rpm, widened(p.resonance[size_t(b)]), label, curve_colour(i)});
-      if (i < 2)
-        stall.push_back(
-            {rpm, stall_where_fitted(p.resonance[size_t(b)], p.stall[size_t(b)]), label, curve_colour(i)});
+      stall.push_back({rpm,
+                       running_rms(stall_where_fitted(p.resonance[size_t(b)], p.stall[size_t(b)]), kWindow),
+                       label, curve_colour(i)});
     }
     const double y = top + double(s) * (ph + gap);
     svg_panel(svg, left, y, pw, ph, "stage " + st.name + ": resonance curves", "shaft speed, rpm",
               "stress, MPa", res);
     svg_panel(svg, left + pw + gap, y, pw, ph,
-              "stage " + st.name + ": stall component (resonance curve above 0)", "shaft speed, rpm",
-              "stress, MPa", stall);
+              "stage " + st.name + ": stall, RMS over " + std::to_string(kWindow) + " revolutions",
+              "shaft speed, rpm", "stall RMS, MPa", stall);
   }
   svg_end(svg);
   if (!svg) throw std::runtime_error("cannot write " + path.string());

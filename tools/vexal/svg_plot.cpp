@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <vector>
 
 namespace vexal::cmd {
 
@@ -99,8 +100,39 @@ void svg_panel(std::ostream& svg, double x0, double y0, double w, double h, cons
       << "\" font-size=\"12\" text-anchor=\"middle\">" << escaped(xname) << "</text>\n";
   svg << "<text x=\"" << x0 - 48 << "\" y=\"" << y0 + h / 2 << "\" font-size=\"12\" text-anchor=\"middle\" "
       << "transform=\"rotate(-90 " << x0 - 48 << " " << y0 + h / 2 << ")\">" << escaped(yname) << "</text>\n";
+  // A curve drawn over an earlier one hides it when, smoothed over nine points (noise of a
+  // pixel or two does not part two lines), it never moves more than three pixels from it:
+  // the legend says so.
+  auto coincides = [&](const Curve& a, const Curve& b) {
+    const size_t n = std::min(a.x.size(), a.y.size());
+    if (n == 0 || b.x.size() != a.x.size() || b.y.size() != a.y.size()) return false;
+    std::vector<double> dy;
+    for (size_t i = 0; i < n; ++i) {
+      if (!std::isfinite(a.x[i]) || !std::isfinite(a.y[i]) || !std::isfinite(b.x[i]) ||
+          !std::isfinite(b.y[i]))
+        continue;
+      if (std::fabs(px(a.x[i]) - px(b.x[i])) > 1) return false;
+      dy.push_back(py(a.y[i]) - py(b.y[i]));
+    }
+    if (dy.empty()) return false;
+    const size_t w = std::min<size_t>(9, dy.size());
+    double sum = 0;
+    for (size_t i = 0; i < dy.size(); ++i) {
+      sum += dy[i];
+      if (i >= w) sum -= dy[i - w];
+      if (i + 1 >= w && std::fabs(sum / double(w)) > 3) return false;
+    }
+    return true;
+  };
   int row = 0;
-  for (const Curve& c : curves) {
+  for (size_t k = 0; k < curves.size(); ++k) {
+    const Curve& c = curves[k];
+    std::string label = c.label;
+    for (size_t j = 0; j < k; ++j)
+      if (coincides(curves[j], c)) {
+        label += " (drawn over " + curves[j].label + ")";
+        break;
+      }
     const size_t n = std::min(c.x.size(), c.y.size());
     const size_t step = std::max<size_t>(1, n / 1500);
     // A run of finite points is one polyline; a gap starts the next.
@@ -120,7 +152,7 @@ void svg_panel(std::ostream& svg, double x0, double y0, double w, double h, cons
     svg << "<line x1=\"" << x0 + 8 << "\" y1=\"" << ly - 4 << "\" x2=\"" << x0 + 26 << "\" y2=\"" << ly - 4
         << "\" stroke-width=\"2\" stroke=\"" << c.colour << "\"/>";
     svg << "<text x=\"" << x0 + 32 << "\" y=\"" << ly << "\" font-size=\"12\" fill=\"" << c.colour << "\">"
-        << escaped(c.label) << "</text>\n";
+        << escaped(label) << "</text>\n";
   }
 }
 
