@@ -730,7 +730,13 @@ void windows_attributes_and_links(const std::vector<Writer>& all, const fs::path
 }  // namespace
 
 int main() {
-  const fs::path base = fs::temp_directory_path() / ("vexal-saving-" + std::to_string(std::rand()) + "-" +
+  // The process id keeps runs that start in the same second (other builds' runs too) apart.
+#if defined(_WIN32)
+  const unsigned long pid = GetCurrentProcessId();
+#else
+  const unsigned long pid = (unsigned long)getpid();
+#endif
+  const fs::path base = fs::temp_directory_path() / ("vexal-saving-" + std::to_string(pid) + "-" +
                                                      std::to_string(uint64_t(time(nullptr))));
   fs::create_directories(base);
   const auto all = writers();
