@@ -38,7 +38,8 @@ struct TurnProc {
 
 // A new stream on cfg with tick length BsTm (in millionths of the duration unit); owner and
 // fpoin are handed to the callback. Range errors for a sensor index above 95, a pair sensor's
-// channel above 31, more than 5 stages or 16 pairs; nothing stays allocated then. The caller
+// channel above 31, more than 5 stages or 16 pairs, vexal::InvalidOp for a tick length that
+// is not a positive number (0, below 0, NaN, infinite); nothing stays allocated then. The caller
 // owns the stream and releases it with delete.
 VEXAL_API(TBLDStream*)
 TBLDStreamCreate(TCfgZov* cfg, double BsTm, TurnProc NewTurnProc, void* owner, void* fpoin);

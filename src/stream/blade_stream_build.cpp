@@ -1,4 +1,5 @@
 // Building the blade stream from its configuration, releasing it, and its lifecycle.
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -129,6 +130,9 @@ void build(TBLDStream& s) {
 
 TBLDStream::TBLDStream(TCfgZov* cfg, double BsTm, TurnProc NewTurnProc, void* owner, void* fpoin)
     : fBaseTime(BsTm), fOwner(owner), fPoint1(fpoin), fdc(cfg) {
+  // Every duration is ticks times this length: zero, below zero or not a number gives none.
+  if (!(BsTm > 0) || !std::isfinite(BsTm))
+    throw vexal::InvalidOp("The tick length " + std::to_string(BsTm) + " is not a positive number");
   fCfgPath = pf::extract_file_dir(cfg->FileName);
   try {
     build(*this);

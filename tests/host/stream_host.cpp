@@ -197,3 +197,20 @@ TEST(StreamRigs, SingleCallsAndBlocksThroughTheLibrary) {
 }
 
 }  // namespace
+
+// A tick length that is not a positive number would give every revolution a duration of zero
+// or below: the stream is refused at creation, on the host's storage as well.
+TEST(TickLength, OnlyAPositiveNumberMakesAStream) {
+  auto cfg = rig({{kTacho, {3}}});
+  Host host;
+  for (double tick : {0.0, -0.0, -1.0, std::nan(""), double(INFINITY)}) {
+    SCOPED_TRACE(tick);
+    EXPECT_THROW(delete TBLDStreamCreate(cfg.get(), tick, host.proc(), nullptr, nullptr), vexal::InvalidOp);
+    alignas(TBLDStream) unsigned char storage[sizeof(TBLDStream)];
+    EXPECT_THROW(TBLDStreamInCreate(reinterpret_cast<TBLDStream*>(storage), cfg.get(), tick, host.proc(),
+                                    nullptr, nullptr),
+                 vexal::InvalidOp);
+  }
+  std::unique_ptr<TBLDStream> s(TBLDStreamCreate(cfg.get(), 1e-3, host.proc(), nullptr, nullptr));
+  EXPECT_NE(s, nullptr);
+}
