@@ -117,6 +117,23 @@ TEST(Inspect, RefusesWhatIsNotARegularFileInsteadOfReadingForEver) {
   }
 }
 
+// A gate file larger than the library reads is refused as the library refuses it, before its
+// gates are walked (a sparse 5 GiB file would take minutes to show).
+TEST(Inspect, AppliesTheLibrarysSizeLimitToGateFiles) {
+  Scratch dir;
+  {
+    std::unique_ptr<TAngleGates> g(TAngleGatesCreate(u""));
+    TAngleGatesAddGt(g.get(), TAngleGate{1, 0, 2, 0, 1, 0, 0.25f, 0.5f});
+    TAngleGatesGates2File(g.get(), vexal::cmd::u16path(dir / "huge"), u"run.bld", u"huge");
+  }
+  std::filesystem::resize_file(dir / "huge.gts", uint64_t(5) << 30);
+  auto r = run_command("inspect '" + (dir / "huge.gts").string() + "'", "ulimit -t 20");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(count_lines(r.err), 1u) << r.err;
+  EXPECT_NE(r.err.find("too large"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
 // Gates come out one at a time: the JSON still parses whole, the text gives a line per gate.
 TEST(Inspect, LongGateFilesStreamInBothForms) {
   Scratch dir;

@@ -137,6 +137,8 @@ json recording_config(const std::filesystem::path& p) {
 
 // Streamed: a gate file may hold millions of gates.
 Description gate_file(const std::filesystem::path& p) {
+  // What the library would not read (a file beyond its size limit) is not shown either.
+  std::unique_ptr<TAngleGates>(TAngleGatesCreate(u16path(p)));
   const GateFileHead h = read_gate_head(p);
   json d;
   d["mode"] = h.admitting ? "pass inside admitting gates" : "pass unless rejected";
