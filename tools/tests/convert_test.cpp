@@ -115,6 +115,8 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
   const fs::path slash = write_duva(dir / "slash.usm", {{"a/b", "mm", v, {}, 10}});
   const fs::path device =
       write_duva(dir / "device.usm", {{"ok", "mm", v, {}, 10}, {"com1.x", "mm", v, {}, 10}});
+  const fs::path reserved =
+      write_duva(dir / "reserved.usm", {{"ok", "mm", v, {}, 10}, {"Audio", "mm", v, {}, 10}});
   struct Case {
     fs::path in;
     const char* out;
@@ -126,6 +128,7 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
       {cased, "merged", "channels \"Tip\" and \"TIP\" would both be \"TIP\" in a TOLM recording"},
       {slash, "merged", "channel \"a/b\": a character a file or section name cannot hold"},
       {device, "merged", "channel \"com1.x\": the name of a device"},
+      {reserved, "merged", "channel \"Audio\": a section name the descriptor keeps for itself"},
   };
   for (const Case& c : cases) {
     const auto r = run_command("convert " + quote(c.in) + " " + quote(dir / c.out));
