@@ -19,6 +19,42 @@ enum TFormType : uint8_t { ftUsm = 0, ftTolm = 1 };
 
 class TDataF;
 
+namespace vexal {
+
+// Adds many channels to one data file with a single save. While a batch is open, the
+// file's AddBuffer writes each channel's values (TOLM: its value files; DUVA: held aside in
+// memory) and the descriptor (DUVA: the title, passports and data region) reaches the disk
+// once, at Commit. A crash before Commit leaves the file as it was, one after it the file
+// with every channel; each saved descriptor names only complete value files. A batch that
+// ends without Commit, or whose Commit failed, discards its channels: the file on disk and
+// the facade's tables are as the last save left them. Within a batch:
+//  - TOLM: a channel already on disk that AddBuffer replaces is replaced as a plain AddBuffer
+//    would do it, which saves the channels added before it.
+//  - DUVA: the channels it adds read only after Commit.
+//  - AddPoint and DeletePar raise vexal::Error.
+// One batch per file at a time (vexal::Error for a second); a DUVA file must be open for
+// writing (vexal::InOutError). The file must outlive its batch.
+class VEXAL_CLASS DataFBatch {
+ public:
+  explicit DataFBatch(TDataF* file);
+  // Discards what Commit did not save.
+  ~DataFBatch();
+  DataFBatch(const DataFBatch&) = delete;
+  DataFBatch& operator=(const DataFBatch&) = delete;
+
+  // Saves every channel added in the batch and closes it; AddBuffer is plain again after.
+  // On failure (vexal::FileOpenError or vexal::InOutError) the file keeps its old content and
+  // the batch stays open.
+  void Commit();
+
+  struct State;  // the library's own
+
+ private:
+  State* state_;
+};
+
+}  // namespace vexal
+
 // Opens FileName: a DUVA file when the name holds ".usm" or ".USM", else a TOLM descriptor.
 // A file that is not what its name picks, or is damaged, is refused before any value is
 // taken from it, with vexal::ReadError "FileName: why": neither a DUVA file (by its mark) nor
@@ -103,13 +139,15 @@ class VEXAL_CLASS TDataF : public TObject {
   std::vector<double> Mxmm, Mnmm;  // maximum and minimum of the last loaded values
   std::vector<double> xfact;       // for the host
   std::vector<TPassp> Passp;
-  TUSMLFile* UsFile = nullptr;  // owned
-  TTOLMFile* MeFile = nullptr;  // owned
+  TUSMLFile* UsFile = nullptr;                // owned
+  TTOLMFile* MeFile = nullptr;                // owned
+  vexal::DataFBatch::State* Batch = nullptr;  // the open batch (vexal::DataFBatch), or none
 
   TDataF() = default;
   TDataF(const TDataF&) = delete;
   TDataF& operator=(const TDataF&) = delete;
-  // Releases the tables and the format object, not the arrays of the data slots.
+  // Releases the tables and the format object, not the arrays of the data slots. An open
+  // batch is discarded.
   ~TDataF() override;
 
   int32_t Get2Snglbuffer(int32_t Channum, vexal::ui::TProgressBar* progressbar) {

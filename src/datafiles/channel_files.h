@@ -68,9 +68,10 @@ RawReader duva_reader(TUSMLFile* f, int32_t channel);
 // The values of a TOLM channel, and its X values when NAME.x exists.
 RawReader tolm_reader(TTOLMFile* f, int32_t channel, std::unique_ptr<RawReader>& x);
 // TOLM AddBuffer with keys of the caller's own (may be empty) written into the channel's
-// section before the descriptor is saved. All or nothing: when it raises, the descriptor in
-// memory and on disk and the channel's files are as before.
+// section before the descriptor is saved; without save the descriptor changes in memory
+// only. All or nothing: when it raises, the descriptor in memory and on disk and the
+// channel's files are as before.
 void tolm_add_buffer(TTOLMFile* f, int32_t N, const void* Pntr, const void* PntrX, const TPassp& p,
-                     const std::function<void(platform::IniDocument&)>& more_keys);
+                     const std::function<void(platform::IniDocument&)>& more_keys, bool save);
 
 }  // namespace vexal::datafiles

@@ -11,6 +11,7 @@
 
 #include "core/checked.h"
 #include "core/fp.h"
+#include "datafiles/batch_state.h"
 #include "datafiles/channel_files.h"
 #include "datafiles/raw_scale.h"
 #include "datafiles/recording_check.h"
@@ -245,35 +246,70 @@ void add_buffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std
   const std::u16string sec = Parnm;
   // What a format cannot store faithfully is refused before anything is written.
   datafiles::check_cp1251_name(sec);
+  DataFBatch::State* batch = self->Batch;
   if (self->FormType == ftUsm) {
-    TUSMLFileAddBuffer(self->UsFile, N, Pntr, &p);
+    if (batch) {
+      TPasspU e = datafiles::duva_passport(self->UsFile, N, p, batch->added.size());
+      const size_t bytes = size_t(uint64_t(p.FormatY) * uint64_t(N));
+      if (bytes > 0 && !Pntr) throw InOutError("No values to write for \"" + platform::to_utf8(sec) + "\"");
+      const uint8_t* v = static_cast<const uint8_t*>(Pntr);
+      if (bytes > 0) batch->data.insert(batch->data.end(), v, v + bytes);
+      batch->data.insert(batch->data.end(), {0xFF, 0xFF});
+      batch->added.push_back(e);
+    } else {
+      TUSMLFileAddBuffer(self->UsFile, N, Pntr, &p);
+    }
   } else {
     // A recording holds one channel per name: a repeated name replaces that channel.
     TTOLMFile& m = *self->MeFile;
     const std::u16string folded = platform::fold_case(sec);
     size_t same = 0;
-    while (same < self->Passp.size() && platform::fold_case(from_cp1251(self->Passp[same].ParName)) != folded)
-      ++same;
+    if (batch) {
+      auto it = batch->by_name.find(folded);
+      same = it == batch->by_name.end() ? self->Passp.size() : it->second;
+    } else {
+      while (same < self->Passp.size() &&
+             platform::fold_case(from_cp1251(self->Passp[same].ParName)) != folded)
+        ++same;
+    }
     const bool replacing = same < self->Passp.size();
+    // A channel the saved descriptor names is replaced as a plain add does: the channels
+    // pending before it are saved with it.
+    const bool plain = !batch || (replacing && same < size_t(batch->saved_nchan));
+    if (batch && plain) batch->save();
     if (replacing) {
       p.ParName = self->Passp[same].ParName;
       p.HardChan = self->Passp[same].HardChan;
     } else if (size_t(nchan - 1) > m.SectNames.size()) {
       throw ListIndexError("List index out of bounds (" + std::to_string(nchan - 1) + ")");
     }
-    datafiles::tolm_add_buffer(&m, N, Pntr, PntrX, p, [&](platform::IniDocument& d) {
-      if (p.FormatX != kWidthUnknown) return;
-      d.write_string(sec, u"XFile", change_ext(frstrX, u".x"));
-      std::string x8 = to_cp1251(frstrX);
-      bool named = std::any_of(self->Passp.begin(), self->Passp.end(),
-                               [&](const TPassp& q) { return q.ParName == x8; });
-      if (named) d.write_string(sec, u"XFormat", d.read_string(frstrX, u"XFormat", u"single"));
-    });
+    datafiles::tolm_add_buffer(
+        &m, N, Pntr, PntrX, p,
+        [&](platform::IniDocument& d) {
+          if (p.FormatX != kWidthUnknown) return;
+          d.write_string(sec, u"XFile", change_ext(frstrX, u".x"));
+          std::string x8 = to_cp1251(frstrX);
+          bool named = std::any_of(self->Passp.begin(), self->Passp.end(),
+                                   [&](const TPassp& q) { return q.ParName == x8; });
+          if (named) d.write_string(sec, u"XFormat", d.read_string(frstrX, u"XFormat", u"single"));
+        },
+        plain);
+    if (batch) {
+      if (plain) {
+        batch->saved();
+      } else {
+        const std::u16string dir = platform::extract_file_path(m.Tolm);
+        const std::u16string name = m.Ini->spelling(sec);
+        batch->written.push_back(datafiles::channel_file(dir, name, u".dat"));
+        batch->written.push_back(datafiles::channel_file(dir, name, u".x"));
+      }
+    }
     if (replacing) {
       self->Passp[same] = p;
       return;
     }
     m.SectNames.insert(m.SectNames.begin() + ptrdiff_t(nchan - 1), sec);
+    if (batch) batch->by_name.emplace(folded, self->Passp.size());
   }
   // The tables grow only once the format object has taken the channel.
   self->Nchan = nchan;
@@ -286,7 +322,24 @@ void add_buffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std
 
 }  // namespace
 
+namespace vexal::datafiles {
+void cut_tables(TDataF* f, size_t n) {
+  for (auto* v : {&f->Targets, &f->ViewSer, &f->ProcessNum}) v->resize(std::min(v->size(), n));
+  for (auto* v : {&f->DblBuffPntrY, &f->DblBuffPntrX}) v->resize(std::min(v->size(), n));
+  for (auto* v : {&f->SnglBuffPntrY, &f->SnglBuffPntrX}) v->resize(std::min(v->size(), n));
+  for (auto* v : {&f->Mxmm, &f->Mnmm, &f->xfact}) v->resize(std::min(v->size(), n));
+  f->Passp.resize(std::min(f->Passp.size(), n));
+}
+}  // namespace vexal::datafiles
+
 TDataF::~TDataF() {
+  if (Batch) {
+    try {
+      Batch->discard();
+    } catch (const Error&) {
+    }
+    Batch->file = nullptr;
+  }
   delete UsFile;
   delete MeFile;
 }
@@ -403,6 +456,7 @@ TDataFAddBuffer1(TDataF* self, int32_t N, const std::u16string& frstrY, const st
 
 VEXAL_API(int32_t)
 TDataFAddPoint(TDataF* self, const std::string& Parnm, const TVarNumber& y, const TVarNumber& x) {
+  if (self->Batch) throw Error("AddPoint is not possible while a batch is open");
   int32_t found = -1;
   for (size_t i = 0; i < self->Passp.size(); ++i)
     if (self->Passp[i].ParName == Parnm) found = int32_t(i);
@@ -412,6 +466,7 @@ TDataFAddPoint(TDataF* self, const std::string& Parnm, const TVarNumber& y, cons
 }
 
 VEXAL_API(void) TDataFDeletePar(TDataF* self, int32_t NPar) {
+  if (self->Batch) throw Error("DeletePar is not possible while a batch is open");
   TPassp& p = slot(self->Passp, NPar);
   if (self->FormType == ftUsm)
     TUSMLFileDeletePar(self->UsFile, NPar);

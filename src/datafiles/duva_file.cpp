@@ -133,6 +133,45 @@ bool rebuild_beside(TUSMLFile* self, const TTitle& title, const std::vector<TPas
   return true;
 }
 
+// The change made in the file itself, where none can be built beside it: the file grows behind
+// the old data first (should the disk be full, it is cut back and the channels already there
+// stay as they were), then the old data moves up by the added passports.
+void append_in_place(TUSMLFile* self, const TTitle& title, const std::vector<TPasspU>& passports,
+                     size_t added, std::initializer_list<std::span<const uint8_t>> data) {
+  const uint64_t p = data_start(self), old = region(self, 0, self->PasspU.size());
+  const uint64_t room = kPasspSize * added;
+  platform::FileStream& f = *self->Stream;
+  const uint64_t old_size = f.size();
+  try {
+    const std::vector<uint8_t> zeros(size_t(room), 0);
+    f.seek(p + old);
+    f.write(zeros.data(), zeros.size());
+    // The new values go right after the old data region.
+    for (std::span<const uint8_t> d : data) f.write(d.data(), d.size());
+  } catch (const Error&) {
+    try {
+      f.set_size(old_size);
+    } catch (const Error&) {
+    }
+    throw;
+  }
+  const uint64_t end = f.position();
+  try {
+    move_bytes(f, p, p + room, old);
+    write_head(f, title, passports);
+    f.set_size(end);
+  } catch (const Error&) {
+    // The old layout is put back; the object keeps describing it.
+    try {
+      move_bytes(f, p + room, p, old);
+      write_head(self);
+      f.set_size(old_size);
+    } catch (const Error&) {
+    }
+    throw;
+  }
+}
+
 }  // namespace
 
 TUSMLFile::~TUSMLFile() { delete Stream; }
@@ -198,11 +237,12 @@ VEXAL_API(void) TUSMLFileGet2buffer(TUSMLFile* self, int32_t Channum, int32_t& N
   Nlock = int32_t(r.size());
 }
 
-VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr, const TPassp* Pssp) {
-  const TPassp& s = *Pssp;
+namespace vexal::datafiles {
+
+TPasspU duva_passport(const TUSMLFile* self, int32_t N, const TPassp& s, size_t pending) {
   // Everything that can fail is settled before the file or the tables change.
   // In the order the passport is made: the count, the interval, the length.
-  uint16_t nchan = chk::add<uint16_t>(self->Title.Nchan, 1);
+  if (uint64_t(self->Title.Nchan) + pending + 1 > 65535) throw IntOverflow();
   if (s.Freq == 0) throw ZeroDivide();
   if (std::isnan(s.Freq)) throw InvalidOp();
   long double inv = 1.0L / (long double)s.Freq;
@@ -214,8 +254,6 @@ VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr,
   if (s.Length != N)
     throw RangeError("Channel \"" + platform::to_utf8(platform::from_cp1251(s.ParName)) + "\" has " +
                      std::to_string(N) + " values but its passport says " + std::to_string(s.Length));
-  check_region(self);
-
   TPasspU e{};
   put_text(e.ParName, platform::ansi_to_oem(s.ParName));
   put_text(e.CharName, platform::ansi_to_oem(s.CharName));
@@ -228,6 +266,33 @@ VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr,
   e.Tn = s.Tn;
   e.Tk = 0;
   e.Reserv = 0;
+  return e;
+}
+
+void duva_check(const TUSMLFile* self) { check_region(self); }
+
+void duva_append(TUSMLFile* self, const std::vector<TPasspU>& added, std::span<const uint8_t> data) {
+  check_region(self);
+  TTitle title = self->Title;
+  if (uint64_t(title.Nchan) + added.size() > 65535) throw IntOverflow();
+  title.Nchan = uint16_t(title.Nchan + added.size());
+  std::vector<TPasspU> passports = self->PasspU;
+  passports.insert(passports.end(), added.begin(), added.end());
+  const uint64_t old = region(self, 0, self->PasspU.size());
+  if (!rebuild_beside(self, title, passports,
+                      {{data_start(self), old, nullptr}, {0, data.size(), data.data()}}))
+    append_in_place(self, title, passports, added.size(), {data});
+  self->Title = title;
+  self->PasspU = std::move(passports);
+}
+
+}  // namespace vexal::datafiles
+
+VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr, const TPassp* Pssp) {
+  const TPassp& s = *Pssp;
+  TPasspU e = datafiles::duva_passport(self, N, s, 0);
+  uint16_t nchan = uint16_t(self->Title.Nchan + 1);
+  check_region(self);
 
   uint64_t p = data_start(self);
   uint64_t old = region(self, 0, self->PasspU.size());
@@ -242,39 +307,9 @@ VEXAL_API(void) TUSMLFileAddBuffer(TUSMLFile* self, int32_t N, const void* Pntr,
     self->PasspU = std::move(passports);
     return;
   }
-  platform::FileStream& f = *self->Stream;
-  // The file grows to its new size behind the old data first: should the disk be full, it is
-  // cut back and the channels already there stay as they were.
-  const uint64_t old_size = f.size();
-  try {
-    const std::vector<uint8_t> room(size_t(kPasspSize), 0);
-    f.seek(p + old);
-    f.write(room.data(), room.size());
-    // The new values go right after the old data region.
-    f.write(Pntr, size_t(uint64_t(s.FormatY) * uint64_t(N)));
-    f.write(term, 2);
-  } catch (const Error&) {
-    try {
-      f.set_size(old_size);
-    } catch (const Error&) {
-    }
-    throw;
-  }
-  const uint64_t end = f.position();
-  try {
-    move_bytes(f, p, p + kPasspSize, old);
-    write_head(f, title, passports);
-    f.set_size(end);
-  } catch (const Error&) {
-    // The old layout is put back; the object keeps describing it.
-    try {
-      move_bytes(f, p + kPasspSize, p, old);
-      write_head(self);
-      f.set_size(old_size);
-    } catch (const Error&) {
-    }
-    throw;
-  }
+  append_in_place(self, title, passports, 1,
+                  {std::span(static_cast<const uint8_t*>(Pntr), size_t(uint64_t(s.FormatY) * uint64_t(N))),
+                   std::span<const uint8_t>(term, 2)});
   self->Title = title;
   self->PasspU = std::move(passports);
 }

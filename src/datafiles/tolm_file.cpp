@@ -281,17 +281,37 @@ bool replace_channel(TTOLMFile* self, const std::u16string& sec, const std::u16s
   return true;
 }
 
+// One section's keys as they were, to be put back should a change of it fail.
+struct KeptSection {
+  platform::IniDocument& d;
+  std::u16string name;
+  bool existed;
+  std::vector<std::pair<std::u16string, std::u16string>> entries;
+
+  KeptSection(platform::IniDocument& doc, std::u16string sec)
+      : d(doc), name(std::move(sec)), existed(doc.section_exists(name)) {
+    for (std::u16string& k : d.keys(name)) {
+      std::u16string v = d.read_string(name, k, u"");
+      entries.emplace_back(std::move(k), std::move(v));
+    }
+  }
+  void restore() const {
+    if (!existed) return d.erase_section(name);
+    for (const std::u16string& k : d.keys(name)) d.delete_key(name, k);
+    for (const auto& [k, v] : entries) d.write_string(name, k, v);
+  }
+};
+
 }  // namespace
 
 namespace vexal::datafiles {
 void tolm_add_buffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* PntrX, const TPassp& p,
-                     const std::function<void(platform::IniDocument&)>& more_keys) {
+                     const std::function<void(platform::IniDocument&)>& more_keys, bool save) {
   std::u16string sec = from_cp1251(p.ParName);
   check_new_channel_name(sec);
   platform::IniDocument& d = *self->Ini;
   // A channel already there keeps its spelling, which also names its files.
-  for (std::u16string& s : d.sections())
-    if (platform::fold_case(s) == platform::fold_case(sec)) sec = std::move(s);
+  sec = d.spelling(sec);
   std::u16string dir = dir_of(self);
   if (N < 0) throw RangeError();
   const bool with_x = p.FormatX >= 1 && p.FormatX <= 127;
@@ -299,13 +319,14 @@ void tolm_add_buffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* P
   if (N > 0 && (!Pntr || (with_x && !PntrX)))
     throw InOutError("No values to write for \"" + platform::to_utf8(sec) + "\"");
   const std::u16string dat_path = channel_file(dir, sec, u".dat"), x_path = channel_file(dir, sec, u".x");
-  if ((d.section_exists(sec) || platform::file_exists(dat_path) || platform::file_exists(x_path)) &&
+  // Unsaved, the descriptor on disk names none of the files a batch writes.
+  if (save && (d.section_exists(sec) || platform::file_exists(dat_path) || platform::file_exists(x_path)) &&
       replace_channel(self, sec, dat_path, x_path, N, Pntr, PntrX, p, more_keys))
     return;
   // The channel's files take the values first and the descriptor names them last, so that
   // it never promises values that are not there; a failure on the way puts back what was.
   const KeptFile dat(channel_file(dir, sec, u".dat")), x(channel_file(dir, sec, u".x"));
-  const platform::IniDocument before = d;
+  const KeptSection before(d, sec);
   try {
     write_values(dat.path, Pntr, uint64_t(p.FormatY) * uint64_t(N));
     if (with_x) write_values(x.path, PntrX, uint64_t(p.FormatX) * uint64_t(N));
@@ -313,9 +334,9 @@ void tolm_add_buffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* P
     for (const std::u16string& k : d.keys(sec)) d.delete_key(sec, k);
     write_channel_keys(d, sec, p);
     if (more_keys) more_keys(d);
-    d.update();
+    if (save) d.update();
   } catch (...) {
-    d = before;
+    before.restore();
     dat.restore();
     x.restore();
     throw;
@@ -327,7 +348,7 @@ void tolm_add_buffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* P
 
 VEXAL_API(void)
 TTOLMFileAddBuffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* PntrX, const TPassp* Pssp) {
-  datafiles::tolm_add_buffer(self, N, Pntr, PntrX, *Pssp, nullptr);
+  datafiles::tolm_add_buffer(self, N, Pntr, PntrX, *Pssp, nullptr, true);
 }
 
 VEXAL_API(void)

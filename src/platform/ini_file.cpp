@@ -161,6 +161,11 @@ std::vector<std::u16string> IniDocument::keys(std::u16string_view section) {
   return out;
 }
 
+std::u16string IniDocument::spelling(std::u16string_view section) {
+  Section* s = find(section);
+  return s ? s->name : std::u16string(section);
+}
+
 bool IniDocument::section_exists(std::u16string_view section) { return find(section) != nullptr; }
 
 bool IniDocument::value_exists(std::u16string_view section, std::u16string_view key) {

@@ -85,6 +85,9 @@ class IniDocument : public IniStore {
   void delete_key(std::u16string_view section, std::u16string_view key) override;
   void update() override;
 
+  // The section's name as the document spells it; the name itself when there is none.
+  std::u16string spelling(std::u16string_view section);
+
   // Replaces the content by the given code page 1251 text; the document as that text.
   void load_text(std::string_view text);
   std::string text() const;

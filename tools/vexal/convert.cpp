@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 void copy_channels(TDataF& src, TDataF& dst, bool duva) {
+  // The new file's descriptor is saved once, with every channel.
+  vexal::DataFBatch batch(&dst);
   for (int32_t i = 0; i < src.Nchan; ++i) {
     const TPassp ps = src.Passp[size_t(i)];
     float* y = nullptr;
@@ -36,6 +38,7 @@ void copy_channels(TDataF& src, TDataF& dst, bool duva) {
                      utf16(from_cp1251(ps.YUnits)), utf16(from_cp1251(ps.XUnits)),
                      utf16(from_cp1251(ps.UTSparam)), freq, ps.CharTp, 0.0f, 1.0f, nullptr);
   }
+  batch.Commit();
 }
 
 // Every passport field the new file does not give back as the source had it, one note per
