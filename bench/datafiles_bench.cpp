@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/fs.h"
@@ -183,5 +185,53 @@ void BM_PlainRead100MBFile(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
 BENCHMARK(BM_PlainRead100MBFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Seconds per channel of n channels of 1,000 16-bit values added to a new file, through one
+// batch or by plain adds.
+double seconds_per_channel(bool duva, int n, bool batched) {
+  Scratch s;
+  std::vector<int16_t> v(1000);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = int16_t(i * 3);
+  const auto t0 = std::chrono::steady_clock::now();
+  {
+    std::unique_ptr<TDataF> d(TDataFCreateNew(name_for(s, duva), u"", u"", duva ? ftUsm : ftTolm, 2, 0, 0));
+    std::optional<vexal::DataFBatch> batch;
+    if (batched) batch.emplace(d.get());
+    for (int c = 0; c < n; ++c) {
+      char name[16];
+      std::snprintf(name, sizeof name, "B%d", c);
+      d->AddBuffer(int32_t(v.size()), u"int", u"uniform", v.data(), nullptr,
+                   std::u16string(name, name + std::strlen(name)), u"", u"", u"", 1000, 0, 0, 1, nullptr);
+    }
+    if (batch) batch->Commit();
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+}
+
+// The cost per channel of a large file against that of a small one, measured in the same
+// run (vs_100): one for a cost that grows linearly with the channels.
+void channels_against_100(benchmark::State& state, bool batched, int many) {
+  const bool duva = state.range(0) != 0;
+  double small = 0, large = 0;
+  for (auto _ : state) {
+    small = seconds_per_channel(duva, 100, batched);
+    large = seconds_per_channel(duva, many, batched);
+  }
+  state.counters["us_per_ch_100"] = small * 1e6;
+  state.counters["us_per_ch"] = large * 1e6;
+  state.counters["vs_100"] = large / small;
+  state.SetLabel(std::string(duva ? "DUVA" : "TOLM") + ", " + std::to_string(many) + " channels");
+}
+
+void BM_BatchAddChannels(benchmark::State& state) { channels_against_100(state, true, 10000); }
+BENCHMARK(BM_BatchAddChannels)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Plain adds save the file at every channel: the baseline the batch is measured against.
+void BM_PlainAddChannels(benchmark::State& state) { channels_against_100(state, false, 2000); }
+BENCHMARK(BM_PlainAddChannels)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -41,7 +41,9 @@ class Batch : public testing::TestWithParam<Kind> {
  protected:
   std::u16string path() const { return (dir.path() / fs::path(GetParam().file)).u16string(); }
   std::u16string opened() const { return (dir.path() / fs::path(GetParam().opened)).u16string(); }
-  std::unique_ptr<TDataF> open() const { return std::unique_ptr<TDataF>(TDataFCreate(opened(), 2)); }
+  // Read and write, others may read and write too (the tests look at the file meanwhile).
+  std::unique_ptr<TDataF> open() const { return std::unique_ptr<TDataF>(TDataFCreate(opened(), 0x42)); }
+  std::unique_ptr<TDataF> reader() const { return std::unique_ptr<TDataF>(TDataFCreate(opened(), 0x40)); }
   std::unique_ptr<TDataF> create() const {
     return std::unique_ptr<TDataF>(TDataFCreateNew(path(), u"P", u"T", GetParam().type, 2, 0, 0));
   }
@@ -108,14 +110,14 @@ TEST_P(Batch, SavesOnceAtCommitWhatPlainAddsWouldSave) {
     vexal::DataFBatch batch(f.get());
     for (int c = 3; c < 40; ++c) add(*f, c);
     EXPECT_EQ(f->Nchan, 40);
-    EXPECT_EQ(open()->Nchan, 3) << "the descriptor reached the disk before the commit";
+    EXPECT_EQ(reader()->Nchan, 3) << "the descriptor reached the disk before the commit";
     batch.Commit();
   }
   EXPECT_EQ(holds(*f, 40), "");
-  EXPECT_EQ(holds(*open(), 40), "");
+  EXPECT_EQ(holds(*reader(), 40), "");
   // After the commit, adds are plain again.
   add(*f, 40);
-  EXPECT_EQ(holds(*open(), 41), "");
+  EXPECT_EQ(holds(*reader(), 41), "");
   EXPECT_NE(snapshot(), before);
 }
 
@@ -136,7 +138,7 @@ TEST_P(Batch, EndingWithoutCommitLeavesFileAndTablesAsSaved) {
   EXPECT_EQ(f->Mxmm.size(), 3u);
   // The facade goes on from the saved state.
   add(*f, 3);
-  EXPECT_EQ(holds(*open(), 4), "");
+  EXPECT_EQ(holds(*reader(), 4), "");
 }
 
 TEST_P(Batch, RefusesWhatItCannotKeepApart) {
@@ -152,7 +154,7 @@ TEST_P(Batch, RefusesWhatItCannotKeepApart) {
       vexal::InOutError);
   add(*f, 1);
   batch.Commit();
-  EXPECT_EQ(holds(*open(), 2), "");
+  EXPECT_EQ(holds(*reader(), 2), "");
   EXPECT_THROW(batch.Commit(), vexal::Error);
 }
 
@@ -229,7 +231,7 @@ TEST_P(KilledWriter, LeavesTheOldOrTheNewRecordingComplete) {
   fresh();
   const auto whole =
       std::chrono::duration_cast<std::chrono::microseconds>(run_child(std::chrono::microseconds(0), false));
-  ASSERT_EQ(holds(*open(), kOld + kAdded), "");
+  ASSERT_EQ(holds(*reader(), kOld + kAdded), "");
 
   std::mt19937 gen(GetParam().type * 7919 + 1);
   int olds = 0, news = 0;
