@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vexal/vexal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -110,15 +111,25 @@ TEST_P(Batch, SavesOnceAtCommitWhatPlainAddsWouldSave) {
     vexal::DataFBatch batch(f.get());
     for (int c = 3; c < 40; ++c) add(*f, c);
     EXPECT_EQ(f->Nchan, 40);
-    EXPECT_EQ(reader()->Nchan, 3) << "the descriptor reached the disk before the commit";
+    if (GetParam().type == ftTolm) {
+      // Only value files are new: the descriptor has not changed.
+      const auto now = snapshot();
+      EXPECT_EQ(now.size(), before.size() + 37);
+      for (const auto& [name, bytes] : before) {
+        if (name.ends_with(".tolm")) {
+          EXPECT_NE(std::find(now.begin(), now.end(), std::pair(name, bytes)), now.end());
+        }
+      }
+    } else {
+      EXPECT_EQ(snapshot(), before) << "the file changed before the commit";
+    }
     batch.Commit();
   }
   EXPECT_EQ(holds(*f, 40), "");
-  EXPECT_EQ(holds(*reader(), 40), "");
   // After the commit, adds are plain again.
   add(*f, 40);
+  f.reset();  // a file open for writing is not opened a second time on every system
   EXPECT_EQ(holds(*reader(), 41), "");
-  EXPECT_NE(snapshot(), before);
 }
 
 TEST_P(Batch, EndingWithoutCommitLeavesFileAndTablesAsSaved) {
@@ -138,24 +149,28 @@ TEST_P(Batch, EndingWithoutCommitLeavesFileAndTablesAsSaved) {
   EXPECT_EQ(f->Mxmm.size(), 3u);
   // The facade goes on from the saved state.
   add(*f, 3);
+  f.reset();
   EXPECT_EQ(holds(*reader(), 4), "");
 }
 
 TEST_P(Batch, RefusesWhatItCannotKeepApart) {
   auto f = create();
   add(*f, 0);
-  vexal::DataFBatch batch(f.get());
-  EXPECT_THROW(vexal::DataFBatch(f.get()), vexal::Error);
-  EXPECT_THROW(f->DeletePar(0), vexal::Error);
-  EXPECT_THROW(f->AddPoint("C0", TVarNumber(int64_t(1)), TVarNumber(int64_t(1))), vexal::Error);
-  // A channel refused inside the batch leaves the others to be committed.
-  EXPECT_THROW(
-      f->AddBuffer(3, u"int", u"uniform", nullptr, nullptr, u"C1", u"", u"", u"", 100, 0, 0, 1, nullptr),
-      vexal::InOutError);
-  add(*f, 1);
-  batch.Commit();
+  {
+    vexal::DataFBatch batch(f.get());
+    EXPECT_THROW(vexal::DataFBatch(f.get()), vexal::Error);
+    EXPECT_THROW(f->DeletePar(0), vexal::Error);
+    EXPECT_THROW(f->AddPoint("C0", TVarNumber(int64_t(1)), TVarNumber(int64_t(1))), vexal::Error);
+    // A channel refused inside the batch leaves the others to be committed.
+    EXPECT_THROW(
+        f->AddBuffer(3, u"int", u"uniform", nullptr, nullptr, u"C1", u"", u"", u"", 100, 0, 0, 1, nullptr),
+        vexal::InOutError);
+    add(*f, 1);
+    batch.Commit();
+    EXPECT_THROW(batch.Commit(), vexal::Error);
+  }
+  f.reset();
   EXPECT_EQ(holds(*reader(), 2), "");
-  EXPECT_THROW(batch.Commit(), vexal::Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Batch, testing::ValuesIn(kKinds),
