@@ -4,7 +4,7 @@
 # what the whole test command needs (cross toolchain, Wine, clang, GoogleTest, ...).
 set -euo pipefail
 set_name=${1:-test}
-need=(cmake ninja-build g++ binutils libcli11-dev nlohmann-json3-dev)
+need=(cmake ninja-build g++ binutils libcli11-dev nlohmann-json3-dev libeigen3-dev)
 case "$set_name" in
   # The Python module, the man page (help2man) and the README's walk-through (numpy, pkg-config)
   # are part of the run.

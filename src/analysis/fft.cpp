@@ -4,81 +4,74 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <unsupported/Eigen/FFT>
 
 namespace vexal::analysis {
 namespace {
 
 using cplx = std::complex<double>;
+using Fft = Eigen::FFT<double>;
 
-// exp(-2 pi i j / m) for j < m / 2, each from its own sine and cosine (no recurrence to drift).
-std::vector<cplx> twiddles(size_t m) {
-  std::vector<cplx> w(m / 2);
-  for (size_t j = 0; j < w.size(); ++j) {
-    const double a = 2 * std::numbers::pi * double(j) / double(m);
-    w[j] = cplx(std::cos(a), -std::sin(a));
-  }
-  return w;
+// Above this prime factor Bluestein's three transforms of about twice the length cost less
+// than the mixed-radix transform's generic butterflies (measured at n near 100,000: a factor
+// of 101 is twice as fast mixed-radix, 211 costs the same both ways).
+constexpr size_t kLargestDirectFactor = 200;
+
+// The largest prime factor of n (1 for n < 2).
+size_t largest_prime_factor(size_t n) {
+  size_t p = 1;
+  for (size_t f = 2; f * f <= n; ++f)
+    while (n % f == 0) p = f, n /= f;
+  return n > 1 ? std::max(p, n) : p;
 }
 
-// In-place radix-2 transform of a power-of-two length; inverse without the 1 / m.
-void radix2(std::vector<cplx>& a, const std::vector<cplx>& w, bool inverse) {
-  const size_t m = a.size();
-  for (size_t i = 1, j = 0; i < m; ++i) {
-    size_t bit = m >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j |= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= m; len <<= 1) {
-    const size_t half = len / 2, step = m / len;
-    for (size_t s = 0; s < m; s += len)
-      for (size_t k = 0; k < half; ++k) {
-        const cplx t = inverse ? std::conj(w[k * step]) : w[k * step];
-        const cplx u = a[s + k], v = a[s + k + half] * t;
-        a[s + k] = u + v;
-        a[s + k + half] = u - v;
-      }
-  }
+// The smallest 2^a 3^b 5^c not below n: the lengths Eigen's butterflies take fastest.
+size_t smooth_at_least(size_t n) {
+  size_t best = SIZE_MAX;
+  for (size_t p2 = 1; p2 < 2 * n; p2 *= 2)
+    for (size_t p3 = p2; p3 < 2 * n; p3 *= 3)
+      for (size_t p5 = p3; p5 < 2 * n; p5 *= 5)
+        if (p5 >= n && p5 < best) best = p5;
+  return best;
 }
 
-size_t power_of_two_above(size_t n) {
-  size_t m = 1;
-  while (m < n) m <<= 1;
-  return m;
-}
-
-}  // namespace
-
-std::vector<cplx> dft(const std::vector<double>& x) {
-  const size_t n = x.size();
-  if (n == 0) return {};
-  if ((n & (n - 1)) == 0) {
-    std::vector<cplx> a(x.begin(), x.end());
-    radix2(a, twiddles(n), false);
-    return a;
-  }
-  // Bluestein: i k = (i^2 + k^2 - (k - i)^2) / 2 turns the transform into a convolution with
-  // the chirp exp(-pi i j^2 / n), done by power-of-two transforms. j^2 is reduced modulo 2n
-  // in integers, so the chirp's angles stay exact however long the series.
-  const size_t m = power_of_two_above(2 * n - 1);
+// Bluestein: i k = (i^2 + k^2 - (k - i)^2) / 2 turns the transform into a convolution with
+// the chirp exp(-pi i j^2 / n), done by transforms of a smooth length m >= 2n - 1. j^2 is
+// reduced modulo 2n in integers, so the chirp's angles stay exact however long the series.
+std::vector<cplx> bluestein(const std::vector<double>& x) {
+  const size_t n = x.size(), m = smooth_at_least(2 * n - 1);
   std::vector<cplx> chirp(n);
   for (size_t j = 0; j < n; ++j) {
     const uint64_t q = uint64_t(j) * j % (2 * uint64_t(n));
     const double a = std::numbers::pi * double(q) / double(n);
     chirp[j] = cplx(std::cos(a), -std::sin(a));
   }
-  std::vector<cplx> a(m), b(m);
+  std::vector<cplx> a(m), b(m), A, B;
   for (size_t j = 0; j < n; ++j) a[j] = x[j] * chirp[j];
   b[0] = std::conj(chirp[0]);
   for (size_t j = 1; j < n; ++j) b[j] = b[m - j] = std::conj(chirp[j]);
-  const std::vector<cplx> w = twiddles(m);
-  radix2(a, w, false);
-  radix2(b, w, false);
-  for (size_t j = 0; j < m; ++j) a[j] *= b[j];
-  radix2(a, w, true);
-  std::vector<cplx> out(n);
-  for (size_t k = 0; k < n; ++k) out[k] = a[k] * chirp[k] / double(m);
+  Fft fft;  // one plan for the three transforms
+  fft.fwd(A, a);
+  fft.fwd(B, b);
+  for (size_t j = 0; j < m; ++j) A[j] *= B[j];
+  fft.inv(a, A);  // scaled by 1 / m
+  std::vector<cplx> out(n / 2 + 1);
+  for (size_t k = 0; k < out.size(); ++k) out[k] = a[k] * chirp[k];
   return out;
+}
+
+}  // namespace
+
+std::vector<cplx> half_spectrum(const std::vector<double>& x) {
+  const size_t n = x.size();
+  if (n == 0) return {};
+  if (largest_prime_factor(n) > kLargestDirectFactor) return bluestein(x);
+  Fft fft;
+  fft.SetFlag(Fft::HalfSpectrum);
+  std::vector<cplx> X;
+  fft.fwd(X, x);
+  X.resize(n / 2 + 1);
+  return X;
 }
 
 }  // namespace vexal::analysis

@@ -18,7 +18,7 @@ VEXAL_API(int32_t) HarmonicProbe(const float* a, const float* b, uint32_t n, dou
   if (h == 0) return 0;
   // The sums of d with cos(i w) and sin(i w), w = 2 pi k / n, are the transform's real part
   // and its negated imaginary part.
-  const std::vector<std::complex<double>> X = vexal::analysis::dft(d);
+  const std::vector<std::complex<double>> X = vexal::analysis::half_spectrum(d);
   const double dn = n;
   int32_t top = 0;
   double best = 0;

@@ -97,7 +97,7 @@ TEST(HarmonicProbe, OddCountAndEmptySeries) {
 TEST(HarmonicProbe, SpectrumOfTheDirectSums) {
   std::mt19937 gen(4);
   std::normal_distribution<float> v(0, 3);
-  for (uint32_t n : {1u, 2u, 3u, 17u, 64u, 100u, 997u, 1024u, 3000u, 4099u}) {
+  for (uint32_t n : {1u, 2u, 3u, 17u, 64u, 100u, 422u, 909u, 997u, 1024u, 3000u, 4099u}) {
     std::vector<float> a(n), b(n);
     for (uint32_t i = 0; i < n; ++i) {
       a[i] = v(gen) + float(std::sin(0.37 * i));
