@@ -40,6 +40,8 @@ function(vexal_write_version_script path)
   foreach(n IN LISTS names)
     string(APPEND body "    ${n};\n")
   endforeach()
+  # The C interface (vexal/vexal_c.h), beside the table.
+  string(APPEND body "    vx_*;\n")
   # Unquoted patterns are globs; "?" stands for the blank in "typeinfo for" and the like.
   string(APPEND body "    extern \"C++\" {\n")
   vexal_public_classes(classes)
