@@ -14,8 +14,9 @@ install(TARGETS vexal EXPORT vexalTargets
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/vexal DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(WIN32)
   # Exceptions reach the host only through the shared GCC runtime, which ships beside the DLL.
-  install(FILES ${VEXAL_RT_libgcc_s_dw2-1.dll} ${VEXAL_RT_libstdc++-6.dll} ${VEXAL_RT_libwinpthread-1.dll}
-    DESTINATION ${CMAKE_INSTALL_BINDIR})
+  foreach(dll IN LISTS VEXAL_MINGW_RUNTIME)
+    install(FILES ${VEXAL_RT_${dll}} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endforeach()
 endif()
 
 set(pkgdir ${CMAKE_INSTALL_LIBDIR}/cmake/vexal)

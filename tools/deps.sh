@@ -12,6 +12,7 @@ case "$set_name" in
   test)
     # numpy (Debian's, for /usr/bin/python3) and rsvg-convert read back what the command writes.
     need+=(clang libclang-rt-14-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 mono-mcs
            wine wine32:i386 xvfb xauth python3-clang-14 librsvg2-bin
            python3-dev pybind11-dev python3-numpy pkgconf help2man python3-pytest python3-pandas python3-distributed python3-matplotlib) ;;
   *) echo "usage: tools/deps.sh [run|test]" >&2; exit 2 ;;

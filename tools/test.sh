@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: natively, under the sanitizers, and the 32-bit
-# Windows build under Wine.
+# Builds everything and runs every test: natively, under the sanitizers, and the 32-bit and
+# 64-bit Windows builds under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "tools/test.sh: debug, asan, win32 (under Wine) and fuzz builds with all their tests;"
@@ -22,11 +22,18 @@ tally() {
   passed=$((passed + total - bad))
   failed=$((failed + bad))
 }
-for preset in debug asan win32; do
+for preset in debug asan win32 win64; do
   echo "=== $preset"
-  cmake --preset "$preset" >/dev/null
+  case "$preset" in
+    # The Windows builds' hosts of the C interface use the native build's vexal command (the
+    # demo and the export they are checked against) and its C++ stream reference.
+    win*) cmake --preset "$preset" -DVEXAL_NATIVE_BIN="$PWD/build/debug/bin" >/dev/null ;;
+    *) cmake --preset "$preset" >/dev/null ;;
+  esac
   cmake --build --preset "$preset" -j "$jobs"
-  if [ "$preset" = win32 ]; then
+  # A prefix of each width: the 64-bit one runs 64-bit programs.
+  if [ "$preset" = win64 ]; then export WINEPREFIX="$PWD/build/wineprefix64"; fi
+  if [ "${preset#win}" != "$preset" ]; then
     # Create the Wine prefix once, before parallel tests race to create it.
     wineboot --init >/dev/null 2>&1 || true
     wineserver -w || true

@@ -158,7 +158,7 @@ static void stream_turns(vx_config* c) {
   static vx_pulse pulses[REVS * (2 * BLADES + 2) + 2];
   size_t n = make_pulses(pulses), at = 0, block = 1;
   FILE* p = fopen("pulses.bin", "wb");
-  FILE* out = fopen("turns_host.txt", "w");
+  FILE* out = fopen("turns_host.txt", "wb"); /* "\n" alone, as the reference writes */
   vx_stream* s = NULL;
   struct turns got;
   CHECK(p && out);

@@ -93,7 +93,9 @@ TEST(TachoDetector, MissingSignatureFileTellsTheOperatorAndNeverMatches) {
   uint32_t tick = 0;
   for (int i = 0; i < 61; ++i) pulse(*d, tick += 100 + (i * 37) % 11, thresh);
   for (int i = 0; i < 60; ++i) EXPECT_FALSE(pulse(*d, tick += 100 + (i * 37) % 11, thresh));
-  EXPECT_NEAR(thresh, 0.4 * std::pow(d->Falfa, 121), 1e-15);
+  // 121 products, each rounded by up to half a unit in the last place (2^-55 between 0.25 and
+  // 0.5); the 64-bit Windows runtime's pow lands elsewhere within that.
+  EXPECT_NEAR(thresh, 0.4 * std::pow(d->Falfa, 121), 121 * 0x1p-55);
   EXPECT_NEAR(std::pow(d->Falfa, 60), 0.85, 1e-12);
 }
 

@@ -95,7 +95,7 @@ def declarations(args):
         return f is not None and any(os.path.abspath(f.name).startswith(p) for p in scan)
 
     found = {}
-    prefix = "_" if any(a.startswith("--target=i686") for a in args.clang_args) else ""
+    prefix = symbol_prefix(args)
 
     def walk(node):
         for c in node.get_children():
@@ -153,10 +153,15 @@ def exported(args):
     return set(re.findall(r"^\s*\[\s*\d+\]\s+(\S+)", table, re.M))
 
 
-def pe_export_name(symbol):
+def symbol_prefix(args):
+    """What the target puts before every symbol: an underscore on i686, nothing on x86-64."""
+    return "_" if any(a.startswith("--target=i686") for a in args.clang_args) else ""
+
+
+def pe_export_name(symbol, prefix):
     """The name in the DLL's table: no leading underscore of i686, no @N of __stdcall (--kill-at)."""
-    if symbol.startswith("_"):
-        symbol = symbol[1:]
+    if prefix and symbol.startswith(prefix):
+        symbol = symbol[len(prefix):]
     return re.sub(r"@\d+$", "", symbol) if not symbol.startswith("_Z") else symbol
 
 
@@ -185,7 +190,7 @@ def main():
     missing = {}
     for sym, (where, name) in sorted(decls.items(), key=lambda kv: kv[1]):
         why = []
-        if (pe_export_name(sym) if args.kind == "pe" else sym) not in table:
+        if (pe_export_name(sym, symbol_prefix(args)) if args.kind == "pe" else sym) not in table:
             why.append("not exported")
         if imports is not None and "__imp_" + sym not in imports:
             why.append("not in the import library")
