@@ -3,7 +3,7 @@
 # 64-bit Windows builds under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "tools/test.sh: debug, asan, win32 (under Wine) and fuzz builds with all their tests;"
+echo "tools/test.sh: debug, asan, win32 and win64 (under Wine) and fuzz builds with all their tests;"
 echo "about 5 minutes on 15 cores (longer the first time, or on fewer cores)."
 tools/deps.sh test
 export WINEDEBUG=-all
@@ -71,7 +71,7 @@ for target in build/fuzz/bin/fuzz_*; do
     failed=$((failed + 1))
   fi
 done
-echo "logs:     build/{debug,asan,win32}/ctest.log, build/fuzz/<target>.log"
+echo "logs:     build/{debug,asan,win32,win64}/ctest.log, build/fuzz/<target>.log"
 echo "pictures: build/debug/pictures/ (plots), build/win32/pictures/ (dialog forms), PNG"
 echo "tests: $passed passed, $failed failed, in $((SECONDS / 60)) min $((SECONDS % 60)) s"
 exit $status

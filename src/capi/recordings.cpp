@@ -69,8 +69,6 @@ VX_EXPORT int VX_API vx_open(const char* path, int append, vx_recording** out) {
     need(out, "out");
     need(path, "path");
     const std::u16string p = resolve(path);
-    // The facade would take a missing descriptor for an empty recording.
-    if (!vexal::platform::file_exists(p)) refuse(VX_E_OPEN, "cannot open the file");
     // The facade refuses foreign and damaged files, with the file's name in its message.
     auto r = std::make_unique<vx_recording>();
     r->file.reset(TDataFCreate(p, append ? kReadWrite : kRead));
