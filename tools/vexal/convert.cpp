@@ -1,7 +1,10 @@
 // vexal convert: every channel of a recording copied into a new file of either format.
 #include "convert.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -123,6 +126,10 @@ int run_convert(const ConvertRequest& r, std::ostream& log, std::ostream& notes,
     }
 
     make_output_directory(target.written.parent_path());
+    // The library's own refusal names no reason; the system's is known before the write.
+    const fs::path parent =
+        target.written.parent_path().empty() ? fs::path(".") : target.written.parent_path();
+    if (::access(parent.c_str(), W_OK | X_OK) != 0) throw file_error("create", target.written, errno);
     std::error_code ec;
     if (fs::symlink_status(target.written, ec).type() != fs::file_type::not_found) {
       aside = target.written;

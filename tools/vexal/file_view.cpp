@@ -194,6 +194,7 @@ json facade_file(const std::filesystem::path& p) {
   d["product"] = utf8(f->ProdName);
   d["test"] = utf8(f->TestName);
   d["date"] = utf8(f->Date);
+  if (const auto iso = recording_date(utf8(f->Date))) d["recorded"] = *iso;
   d["channel_count"] = f->Nchan;
   json channels = json::array();
   for (int i = 0; i < f->Nchan; ++i) {
