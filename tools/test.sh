@@ -47,6 +47,13 @@ for preset in debug asan win32 win64; do
     wine build/win32/bin/vexal_rigs_host.exe || status=1
   fi
 done
+# The Python wheel as pip builds it, installed into a fresh environment and tested there.
+echo "=== wheel"
+if tools/check_wheel.sh >build/wheel.log 2>&1; then
+  echo "wheel: built, installed into a fresh venv, its tests passed there"; passed=$((passed + 1))
+else
+  echo "wheel: FAILED"; tail -30 build/wheel.log; status=1; failed=$((failed + 1))
+fi
 # Every fuzz target for a few seconds on its seed corpus (new inputs go to the build tree).
 echo "=== fuzz"
 cmake --preset fuzz >/dev/null
@@ -71,7 +78,7 @@ for target in build/fuzz/bin/fuzz_*; do
     failed=$((failed + 1))
   fi
 done
-echo "logs:     build/{debug,asan,win32,win64}/ctest.log, build/fuzz/<target>.log"
+echo "logs:     build/{debug,asan,win32,win64}/ctest.log, build/wheel.log, build/fuzz/<target>.log"
 echo "pictures: build/debug/pictures/ (plots), build/win32/pictures/ (dialog forms), PNG"
 echo "tests: $passed passed, $failed failed, in $((SECONDS / 60)) min $((SECONDS % 60)) s"
 exit $status

@@ -1,6 +1,7 @@
 // The extension module vexal._vexal: every binding file registers its part here.
 #include "common.h"
 #include "vexal/cfg_stream.h"
+#include "vexal/version.h"
 
 namespace vexal::py {
 
@@ -50,6 +51,9 @@ py::dtype packed_dtype(const std::vector<Field>& fields, size_t itemsize) {
 
 PYBIND11_MODULE(_vexal, m) {
   m.doc() = "Bindings of the blade tip timing library libvexal.";
+  m.def(
+      "library_version", [] { return std::string(vexal::library_version()); },
+      "The version of the libvexal that is loaded, \"MAJOR.MINOR\".");
   vexal::py::init_errors(m);
   vexal::py::init_notices(m);
   vexal::py::init_recordings(m);

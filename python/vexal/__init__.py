@@ -2,7 +2,7 @@
 as objects, the blade stream and the vibration analyses at the library's own speed.
 
     import vexal
-    with vexal.open("vexal-demo/demo_tolm") as rec:
+    with vexal.open("build/demo/demo_tolm") as rec:
         rpm = rec["S1P1rpm"].values()
         stress = rec["S1P1B01s"].values()
 """
@@ -63,11 +63,31 @@ from ._vexal import (  # noqa: F401  (the public names of the extension)
 
 PathLike = Union[str, "os.PathLike[str]"]
 
+__version__: str = _vexal.library_version()
+
 __all__ = [
-    "open", "create", "Recording", "Channel", "Config", "RecordingConfig", "Gates", "BladeStream",
-    "Turns", "pulses", "analyse_stage", "StageResult", "PairResult", "set_notice_handler",
-    "NoticeWarning", "Error", "GATE_DTYPE", "PULSE_DTYPE",
+    # recordings
+    "open", "create", "Recording", "Channel",
+    # configurations
+    "Config", "Stage", "Pair", "Sensor", "TachoComb", "RecordingConfig", "ControlPair", "Gates",
+    "available_channels", "set_available_channels", "GATE_DTYPE",
+    # the blade stream
+    "BladeStream", "Turns", "pulses", "PULSE_DTYPE",
+    # the analyses
+    "analyse_stage", "StageResult", "PairResult", "add_trend", "remove_trend", "check_order",
+    "correlation_probe", "harmonic_probe", "significant_harm", "find_zone_vibrations", "lin_interp",
+    "matr_interp", "min_max_mean", "reject_outliers", "reject_spikes", "steady_stress",
+    "stress_by_velocity", "batch",
+    # notices and errors
+    "set_notice_handler", "NoticeWarning", "Error", "AbstractError", "ConvertError", "DivByZero",
+    "FileOpenError", "InOutError", "IntOverflow", "InvalidOp", "ListIndexError", "Overflow",
+    "RangeError", "ReadError", "ZeroDivide",
 ]
+
+
+def __dir__() -> list:
+    # What a notebook's completion offers: the package's names, not the helpers it imports.
+    return sorted(__all__ + ["__version__"])
 
 
 # --- Recordings -------------------------------------------------------------------------------
@@ -156,8 +176,24 @@ class Channel:
         """The largest value (the channel is read when it was not yet)."""
         return self._extremes()[1]
 
+    def axis_name(self) -> str:
+        """The name of the channel's axis: "x" for X values, else "time" (seconds) or the X units."""
+        if self.x_format:
+            return "x"
+        return "time" if self.x_units in ("", "s") else self.x_units
+
+    def to_pandas(self, dtype=np.float32) -> "pandas.Series":  # noqa: F821
+        """The values as a pandas Series named after the channel, indexed by its axis (x_axis)."""
+        import pandas as pd
+
+        y, xs = self.read(dtype, x=True)
+        x = xs if xs is not None else np.arange(len(y), dtype=np.float64) / np.float64(self.freq)
+        return pd.Series(y, index=pd.Index(x, name=self.axis_name()), name=self.name)
+
     def __repr__(self) -> str:
-        return f"<vexal.Channel {self.name!r} [{self.units}] {self.length} values at {self.freq:g}>"
+        units = f" {self.units}" if self.units else ""
+        rate = f"{self.freq:.3g} Hz" if self.x_units in ("", "s") else f"{self.freq:.3g} per {self.x_units}"
+        return f"<vexal.Channel {self.name}{units}, {self.length} values at {rate}>"
 
 
 class Recording:
@@ -194,8 +230,38 @@ class Recording:
     def __len__(self) -> int:
         return len(self._channels)
 
-    def __iter__(self) -> Iterator[Channel]:
-        return iter(list(self._channels))
+    # A mapping of channel names to channels, as a notebook expects of it.
+    def keys(self) -> list:
+        """The channel names, in file order."""
+        return self.names
+
+    def values(self) -> list:
+        """The channels, in file order."""
+        return self.channels
+
+    def items(self) -> list:
+        """(name, channel) pairs, in file order."""
+        return [(c.name, c) for c in self._channels]
+
+    def get(self, name: str, default=None):
+        return self[name] if name in self else default
+
+    def __iter__(self) -> Iterator[str]:
+        return iter(self.names)
+
+    def to_pandas(self, names: Optional[Sequence[str]] = None) -> "pandas.DataFrame":  # noqa: F821
+        """The channels named (all when None) as the columns of one DataFrame indexed by their
+        common axis; channels whose axes differ raise ValueError (read them one by one)."""
+        import pandas as pd
+
+        series = [self[n].to_pandas() for n in (self.names if names is None else names)]
+        if not series:
+            return pd.DataFrame()
+        first = series[0].index
+        for c in series[1:]:
+            if not c.index.equals(first):
+                raise ValueError(f"channel {c.name!r} does not share the axis of {series[0].name!r}")
+        return pd.DataFrame({c.name: c.values for c in series}, index=first)
 
     def __contains__(self, name: str) -> bool:
         return any(c.name == name for c in self._channels)
@@ -238,7 +304,7 @@ class Recording:
     def __repr__(self) -> str:
         if self._handle is None:
             return "<vexal.Recording closed>"
-        return f"<vexal.Recording {self.kind} {self.path!r}, {len(self)} channels>"
+        return f"<vexal.Recording {self.kind} {self.path}, {len(self)} channels>"
 
 
 def open(path: PathLike, mode: str = "r") -> Recording:  # noqa: A001  (the module's entry point)
@@ -312,6 +378,24 @@ for _cls, _ in _COPYABLE.values():
 del _cls, _
 
 
+# --- How the objects show themselves ----------------------------------------------------------
+
+def _named(text: str) -> str:
+    return f" {text}" if text else ""
+
+
+Config.__repr__ = lambda c: (f"<vexal.Config{_named(c.FileName)} {c.CountStage} stages, {c.CountSensors} sensors, "
+                             f"Mode {c.Mode}>")
+Stage.__repr__ = lambda s: (f"<vexal.Stage{_named(s.NameStage)} {'shrouded' if s.TypeStage == 1 else 'free-standing'}, "
+                            f"{s.CountBlade} blades, {s.CountPairs} pairs>")
+Pair.__repr__ = lambda p: f"<vexal.Pair{_named(p.NamePair)} root sensor {p.Root}, tip sensor {p.Peak}>"
+Sensor.__repr__ = lambda s: f"<vexal.Sensor{_named(s.NameSensor)} channel {s.Chan}>"
+TachoComb.__repr__ = lambda t: f"<vexal.TachoComb divisor {t.divisor}, sensor {t.sensNumber}>"
+ControlPair.__repr__ = lambda p: f"<vexal.ControlPair root {p.Root}, peak {p.Peak}>"
+RecordingConfig.__repr__ = lambda r: f"<vexal.RecordingConfig gate file {r.GateFileName or '(none)'}, {len(r.gates)} gates>"
+Gates.__repr__ = lambda g: f"<vexal.Gates{_named(g.file_name)} {len(g)} gates>"
+
+
 # --- The blade stream ---------------------------------------------------------------------------
 
 def pulses(chan, ticks, marker=0) -> np.ndarray:
@@ -347,6 +431,10 @@ class Turns(SimpleNamespace):
     marks: np.ndarray
     channels: np.ndarray
 
+    def __repr__(self) -> str:
+        t, s, b = self.marks.shape
+        return f"<vexal.Turns {t} turns x {s} sensors x {b} blades>"
+
 
 class BladeStream(_vexal.BladeStream):
     __doc__ = _vexal.BladeStream.__doc__
@@ -360,6 +448,10 @@ class BladeStream(_vexal.BladeStream):
         """The turns of a stage gathered so far; clear=True empties the store."""
         return Turns(**super().turns(stage, clear))
 
+    def __repr__(self) -> str:
+        counts = ", ".join(str(self.turn_count(s)) for s in range(self.stage_count))
+        return f"<vexal.BladeStream {self.stage_count} stages, turns {counts}>"
+
 
 # --- The stage analyses -------------------------------------------------------------------------
 
@@ -368,9 +460,16 @@ class PairResult(SimpleNamespace):
     middle_line, velocity, stress, resonance, stall; None for a pair that is not checked) and
     per-blade statistics (mean, rms, deviation, st_stress, ...)."""
 
+    def __repr__(self) -> str:
+        b, n = self.residual.shape
+        return f"<vexal.PairResult {b} blades x {n} samples, {'checked' if self.checked else 'not checked'}>"
+
 
 class StageResult(SimpleNamespace):
     """The stage analysis of one stage: pairs (PairResult each), correlation, d_deviation."""
+
+    def __repr__(self) -> str:
+        return f"<vexal.StageResult {len(self.pairs)} pairs, {'shrouded' if self.shrouded else 'free-standing'}>"
 
 
 def analyse_stage(config: Config, stage: int, series: Sequence) -> StageResult:

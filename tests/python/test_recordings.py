@@ -100,7 +100,7 @@ def test_damaged_files_raise_library_errors(tmp_path, demo):
     bad.write_bytes(good[:32 + 58 * 3 + 10])  # passports that promise values the file lacks
     with pytest.raises(vexal.Error):  # on opening or on reading, never an abort
         with vexal.open(bad) as rec:
-            for ch in rec:
+            for ch in rec.channels:
                 ch.values()
     odd = tmp_path / "odd"
     with vexal.create(odd) as rec:
