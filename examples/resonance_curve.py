@@ -23,8 +23,10 @@ def main() -> None:
     ap.add_argument("--out", default="resonance.png", help="PNG file to write")
     ap.add_argument("--pair", default="S2P1", help="stage and pair of the channels (S2P1: the free stage)")
     ap.add_argument("--blades", default="1,18", help="blade numbers to plot, counted from 1")
-    ap.add_argument("--band", type=float, default=100.0, help="speed band of the resonance fit, rpm")
+    ap.add_argument("--band", type=float, default=None,
+                    help="speed band of the resonance fit, rpm (default: the demo configuration's dN)")
     args = ap.parse_args()
+    band = args.band if args.band is not None else vexal.Config(os.path.join(args.demo_dir, "demo.lfm")).dN
 
     with vexal.open(os.path.join(args.demo_dir, "demo_tolm")) as rec:
         rpm = rec[args.pair + "rpm"].values()
@@ -32,9 +34,11 @@ def main() -> None:
         for b in (int(x) for x in args.blades.split(",")):
             ch = rec[f"{args.pair}B{b:02d}s"]
             stress = ch.values()
-            curve, stall, _ = vexal.find_zone_vibrations(stress, rpm, args.band)
+            curve, stall, _ = vexal.find_zone_vibrations(stress, rpm, band)
             top = int(np.argmax(curve))
-            print(f"blade {b}: resonance {curve[top]:.1f} {ch.units} at {rpm[top]:.0f} rpm")
+            _, width, damping = vexal.resonance_width(curve, rpm)
+            print(f"blade {b}: resonance {curve[top]:.1f} {ch.units} at {rpm[top]:.0f} rpm, half-power width "
+                  f"{width:.1f} rpm, damping {damping:.4f}, stall RMS {np.sqrt(np.mean(np.square(stall, dtype=np.float64))):.2f} {ch.units}")
             line, = ax.plot(rpm, stress, lw=0.4, alpha=0.45)
             ax.plot(rpm, curve, lw=2.2, color=line.get_color(),
                     label=f"blade {b}: {curve[top]:.0f} {ch.units} at {rpm[top]:.0f} rpm")

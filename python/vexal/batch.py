@@ -13,7 +13,8 @@ import numpy as np
 
 import vexal
 
-COLUMNS = ["recording", "stage", "pair", "blade", "peak_stress", "resonance_rpm", "stall_rms", "samples"]
+COLUMNS = ["recording", "stage", "pair", "blade", "peak_stress", "resonance_rpm", "width_rpm", "damping",
+           "band_too_wide", "stall_rms", "samples"]
 
 
 def pair_prefix(stage: int, pair: int) -> str:
@@ -33,11 +34,19 @@ def pair_series(rec: "vexal.Recording", stage: int, pair: int, blades: int) -> O
     return speed, time, ampl
 
 
+def stall_rms(stall: np.ndarray) -> float:
+    """The stall RMS of a blade: the RMS of its stall series over all revolutions."""
+    return float(np.sqrt(np.mean(np.square(stall, dtype=np.float64)))) if len(stall) else 0.0
+
+
 def blade_table(recording: str, config: str) -> "pandas.DataFrame":  # noqa: F821
     """The per-recording analysis: every stage of the measurement configuration whose pair series
-    are in the recording goes through the stage analysis; one row per stage, pair and blade with
-    the top of the resonance curve (peak_stress), the speed there (resonance_rpm) and the RMS of
-    the stall oscillation (stall_rms)."""
+    are in the recording goes through the stage analysis, with the configuration's band dN; one row
+    per stage, pair and blade with the top of the resonance curve (peak_stress), the speed there
+    (resonance_rpm), the curve's half-power width (width_rpm, between the speeds where it stays
+    above peak / sqrt(2)) and the damping ratio it gives (vexal.resonance_width), whether dN is
+    wider than that width (band_too_wide: the band then flattens and moves the peak), and the stall
+    RMS, the RMS of the stall series over all revolutions (stall_rms)."""
     import pandas as pd
 
     cfg = vexal.Config(config)
@@ -55,9 +64,10 @@ def blade_table(recording: str, config: str) -> "pandas.DataFrame":  # noqa: F82
                     continue
                 top = np.argmax(pr.resonance, axis=1)
                 for b in range(blades):
+                    _, width, damping = vexal.resonance_width(pr.resonance[b], speed)
                     rows.append((os.fspath(recording), s, j, b, float(pr.resonance[b, top[b]]),
-                                 float(speed[top[b]]), float(np.sqrt(np.mean(np.square(pr.stall[b], dtype=np.float64)))),
-                                 len(speed)))
+                                 float(speed[top[b]]), width, damping, bool(cfg.dN > width),
+                                 stall_rms(pr.stall[b]), len(speed)))
     return pd.DataFrame(rows, columns=COLUMNS)
 
 

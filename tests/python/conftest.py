@@ -19,8 +19,10 @@ def vexal_command():
 
 @pytest.fixture(scope="session")
 def demo(tmp_path_factory):
-    """The directory the demo wrote: demo.lfm, demo.gts, demo.rbd, demo.bld, demo_tolm, demo.usm."""
+    """The directory the demo wrote: demo.lfm, demo.gts, demo.rbd, demo.bld, demo_tolm, demo.usm,
+    and beside them what it printed, table.txt."""
     out = tmp_path_factory.mktemp("demo")
-    subprocess.run([vexal_command(), "demo", "--out", str(out), "--quiet"], check=True,
-                   stdout=subprocess.DEVNULL)
+    with open(out / "table.txt", "w") as printed:
+        subprocess.run([vexal_command(), "demo", "--out", str(out)], check=True, stdout=printed,
+                       stderr=subprocess.DEVNULL)
     return out

@@ -1,6 +1,8 @@
 # vexal.batch: the per-recording analysis serially and on a local dask cluster of two workers.
+import re
 import shutil
 
+import numpy as np
 import pandas as pd
 import pytest
 
@@ -49,3 +51,44 @@ def test_cluster_gives_the_serial_table(demo, archive):
     pd.testing.assert_frame_equal(table, serial)
     assert list(table.attrs["failures"]) == [str(broken)]
     assert len(table) == 3 * len(table[table.recording == str(good[0])])
+
+
+def demo_table(demo):
+    """The demo's printed rows: {(stage, blade): (peak, rpm, width, damping, stall)}."""
+    rows, stage = {}, -1
+    for line in (demo / "table.txt").read_text().splitlines():
+        m = re.match(r"^stage St\S+?(\d) ", line)
+        if m:
+            stage = int(m.group(1)) - 1
+            continue
+        m = re.match(r"^ +(\d+) +([\d.]+) +(\d+) +([\d.]+) +([\d.]+) +([\d.]+)", line)
+        if m and stage >= 0:
+            rows[(stage, int(m.group(1)) - 1)] = tuple(float(x) for x in m.groups()[1:])
+    return rows
+
+
+def test_the_batch_gives_the_demo_table(demo):
+    """One definition of every figure: the batch over the demo's recording, taken per blade as the
+    demo's table takes it (peak and stall the highest over the pairs, the speed their mean, width and
+    damping of the pair with the highest peak), gives the printed numbers."""
+    one = batch.blade_table(str(demo / "demo_tolm"), str(demo / "demo.lfm"))
+    printed = demo_table(demo)
+    assert len(printed) == len(one) // 2
+    assert not one.band_too_wide.any()
+    for (stage, blade), (peak, rpm, width, damping, stall) in printed.items():
+        rows = one[(one.stage == stage) & (one.blade == blade)]
+        top = rows.loc[rows.peak_stress.idxmax()]
+        assert abs(rows.peak_stress.max() - peak) <= 0.05 + 1e-9
+        assert abs(rows.resonance_rpm.mean() - rpm) <= 0.5 + 1e-9
+        assert abs(top.width_rpm - width) <= 0.05 + 1e-9 and abs(top.damping - damping) <= 5e-5 + 1e-12
+        assert abs(rows.stall_rms.max() - stall) <= 0.005 + 1e-9
+
+
+def test_a_band_wider_than_the_resonances_is_flagged(demo, tmp_path):
+    cfg = vexal.Config(demo / "demo.lfm")
+    cfg.dN = 150.0
+    cfg.save(tmp_path / "wide.lfm")
+    wide = batch.blade_table(str(demo / "demo_tolm"), str(tmp_path / "wide.lfm"))
+    narrow = batch.blade_table(str(demo / "demo_tolm"), str(demo / "demo.lfm"))
+    assert wide.band_too_wide.all() and not narrow.band_too_wide.any()
+    assert (wide.width_rpm < 150).all() and np.isfinite(narrow.width_rpm).all()

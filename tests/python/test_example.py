@@ -4,6 +4,8 @@ import re
 import subprocess
 import sys
 
+from vexal import batch
+
 EXAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "resonance_curve.py")
 
 
@@ -14,6 +16,12 @@ def test_example_plots_the_resonance_curves(demo, tmp_path):
     assert run.returncode == 0, run.stderr
     data = out.read_bytes()
     assert data[:8] == b"\x89PNG\r\n\x1a\n" and len(data) > 20000
-    # The demo's mistuned blade 18 of the free stage resonates below blade 1.
-    rpm = {int(b): float(r) for b, r in re.findall(r"blade (\d+): resonance [\d.]+ MPa at (\d+) rpm", run.stdout)}
-    assert set(rpm) == {1, 18} and rpm[18] < 0.97 * rpm[1]
+    # The demo's mistuned blade 18 of the free stage resonates below blade 1, with the figures the
+    # batch gives for that pair (the configuration's band).
+    found = {int(b): (float(p), float(r))
+             for b, p, r in re.findall(r"blade (\d+): resonance ([\d.]+) MPa at (\d+) rpm", run.stdout)}
+    assert set(found) == {1, 18} and found[18][1] < 0.97 * found[1][1]
+    table = batch.blade_table(str(demo / "demo_tolm"), str(demo / "demo.lfm"))
+    for b, (peak, rpm) in found.items():
+        row = table[(table.stage == 1) & (table.pair == 0) & (table.blade == b - 1)].iloc[0]
+        assert abs(row.peak_stress - peak) <= 0.05 + 1e-9 and abs(row.resonance_rpm - rpm) <= 0.5 + 1e-9

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "command.h"
+#include "demo_setup.h"
 #include "report.h"
 #include "simulator.h"
 
@@ -60,29 +61,76 @@ TEST_F(Demo, ReportsTheMistunedBladeAndResonanceItSimulated) {
   EXPECT_NEAR(std::stod(hit[3]), others, 0.005 * others);
 }
 
-// The shrouded stage has no stall in the simulation: its stall figure is the measurement
-// scatter, well below the resonance; the free-standing stage stalls near the top speed.
-TEST_F(Demo, StallFigureHoldsNoResonance) {
-  ASSERT_EQ(run_->status, 0) << run_->err;
-  std::map<std::string, std::pair<double, double>> worst;  // stage -> highest and lowest stall / peak
-  std::string current;
-  std::istringstream lines(run_->out);
+// The table's rows per stage: peak stress, resonance speed, half-power width, damping, stall RMS
+// and what follows them.
+struct Row {
+  double peak, rpm, width, damping, stall;
+  std::string rest;
+};
+std::map<int, std::vector<Row>> table_of(const std::string& out) {
+  std::map<int, std::vector<Row>> rows;
+  int stage = -1;
+  std::istringstream lines(out);
   std::string line;
   std::smatch m;
-  while (std::getline(lines, line)) {
-    if (std::regex_search(line, m, std::regex("^stage (St№[12]) "))) {
-      current = m[1];
-      worst[current] = {0, 1e9};
-    } else if (!current.empty() &&
-               std::regex_search(line, m, std::regex("^ +[0-9]+ +([0-9.]+) +[0-9]+ +([0-9.]+)"))) {
-      const double ratio = std::stod(m[2]) / std::stod(m[1]);
-      worst[current].first = std::max(worst[current].first, ratio);
-      worst[current].second = std::min(worst[current].second, ratio);
+  const std::regex row("^ +[0-9]+ +([0-9.]+) +([0-9]+) +([0-9.]+) +([0-9.]+) +([0-9.]+)(.*)$");
+  while (std::getline(lines, line))
+    if (std::regex_search(line, m, std::regex("^stage St№([12]) ")))
+      stage = std::stoi(m[1]) - 1;
+    else if (stage >= 0 && std::regex_match(line, m, row))
+      rows[stage].push_back(
+          {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5]), m[6]});
+  return rows;
+}
+
+// Every blade's resonance within 0.1 % of the simulated speed, the peaks of the blades that
+// resonate together in the simulated proportions within 2 %, with a band the demo chose from its
+// resonances and that no curve is narrower than.
+TEST_F(Demo, TableGivesTheSimulatedResonances) {
+  ASSERT_EQ(run_->status, 0) << run_->err;
+  const vexal::cmd::RotorModel model = vexal::cmd::default_rotor();
+  const auto rows = table_of(run_->out);
+  ASSERT_EQ(rows.size(), 2u) << run_->out;
+  std::smatch hit;
+  ASSERT_TRUE(std::regex_search(run_->out, hit, std::regex("dN = ([0-9.]+) rpm"))) << run_->out;
+  const double dN = std::stod(hit[1]);
+  EXPECT_EQ(dN, vexal::cmd::band_of(model));
+  EXPECT_EQ(run_->out.find("<- dN wider"), std::string::npos);
+  for (const auto& [s, blades] : rows) {
+    const vexal::cmd::StageModel& sm = model.stages[size_t(s)];
+    ASSERT_EQ(blades.size(), sm.blades.size());
+    const int mistuned = vexal::cmd::mistuned_blade(model, s);
+    std::vector<double> scale;
+    for (size_t b = 0; b < blades.size(); ++b) {
+      const double rpm = vexal::cmd::resonance_rpm(model, s, int(b));
+      EXPECT_NEAR(blades[b].rpm, rpm, 1e-3 * rpm) << s << " " << b;
+      EXPECT_GT(blades[b].width, dN) << s << " " << b;
+      EXPECT_NEAR(blades[b].damping, blades[b].width / 2 / blades[b].rpm, 1e-4) << s << " " << b;
+      if (int(b) != mistuned) scale.push_back(blades[b].peak / sm.blades[b].amplitude_mm);
+    }
+    const double lo = *std::min_element(scale.begin(), scale.end()),
+                 hi = *std::max_element(scale.begin(), scale.end());
+    EXPECT_LT(hi / lo, 1.02) << s;
+  }
+}
+
+// The stall RMS is taken over all revolutions. The shrouded stage has no stall in the
+// simulation: its figure is the measurement scatter, below 1 % of the stage's peak; the
+// free-standing stage stalls near the top speed.
+TEST_F(Demo, StallFigureHoldsNoResonance) {
+  ASSERT_EQ(run_->status, 0) << run_->err;
+  const auto rows = table_of(run_->out);
+  ASSERT_EQ(rows.size(), 2u) << run_->out;
+  for (const auto& [s, blades] : rows) {
+    double peak = 0, lo = 1e9, hi = 0;
+    for (const Row& r : blades) peak = std::max(peak, r.peak);
+    for (const Row& r : blades) lo = std::min(lo, r.stall / peak), hi = std::max(hi, r.stall / peak);
+    if (s == 0) {
+      EXPECT_LT(hi, 0.01);
+    } else {
+      EXPECT_GT(lo, 0.05);
     }
   }
-  ASSERT_EQ(worst.size(), 2u) << run_->out;
-  EXPECT_LT(worst["St№1"].first, 0.025);
-  EXPECT_GT(worst["St№2"].second, 0.08);
 }
 
 TEST_F(Demo, InspectReadsEveryFileItWrites) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "text.h"
 #include "vexal/vexal.h"
@@ -26,17 +25,6 @@ std::vector<float> copy_of(const float* p, int n) {
   return p ? std::vector<float>(p, p + n) : std::vector<float>(size_t(n));
 }
 
-double stall_rms(const std::vector<float>& resonance, const std::vector<float>& stall) {
-  double sq = 0;
-  size_t n = 0;
-  for (double v : stall_where_fitted(resonance, stall))
-    if (!std::isnan(v)) {
-      sq += v * v;
-      ++n;
-    }
-  return n ? std::sqrt(sq / double(n)) : 0.0;
-}
-
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
@@ -45,16 +33,16 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-std::vector<double> stall_where_fitted(const std::vector<float>& resonance, const std::vector<float>& stall) {
-  std::vector<double> out(stall.begin(), stall.end());
-  for (size_t i = 0; i < out.size(); ++i)
-    if (!(i < resonance.size() && resonance[i] > std::numeric_limits<float>::min())) out[i] = std::nan("");
-  return out;
+double stall_rms(const std::vector<float>& stall) {
+  double sq = 0;
+  for (double v : stall) sq += v * v;
+  return stall.empty() ? 0.0 : std::sqrt(sq / double(stall.size()));
 }
 
 Analysis analyse(TCfgZov& cfg, const std::vector<StageSeries>& series,
                  const std::function<void(uint64_t, uint64_t)>& progress) {
   Analysis a;
+  a.dN = cfg.dN;
   a.pairs.resize(series.size());
   ProgressState state{&progress, 0, 0};
   for (size_t s = 0; s < series.size(); ++s) {
@@ -104,9 +92,15 @@ Analysis analyse(TCfgZov& cfg, const std::vector<StageSeries>& series,
         if (res.empty()) continue;
         const size_t top = size_t(std::max_element(res.begin(), res.end()) - res.begin());
         BladeResult& br = r.blades[size_t(b)];
+        if (j == 0 || double(res[top]) > br.peak_stress) {
+          const HalfPower h = ResonanceWidth(res.data(), w.rpm.data(), uint32_t(res.size()));
+          br.width_rpm = h.width_rpm;
+          br.damping = h.damping;
+          br.band_wider = cfg.dN > h.width_rpm;
+        }
         br.peak_stress = std::max(br.peak_stress, double(res[top]));
         br.resonance_rpm += double(w.rpm[top]) / double(a.pairs[s].size());
-        br.stall_rms = std::max(br.stall_rms, stall_rms(res, w.stall.back()));
+        br.stall_rms = std::max(br.stall_rms, stall_rms(w.stall.back()));
       }
     }
     std::vector<double> rpm;

@@ -14,7 +14,11 @@ namespace vexal::cmd {
 struct BladeResult {
   double peak_stress = 0;    // top of the resonance curve, MPa (highest over the pairs)
   double resonance_rpm = 0;  // shaft speed at that top (mean over the pairs)
-  double stall_rms = 0;      // RMS of the stall component where it is one, MPa (highest over the pairs)
+  // Half-power width of the curve with the highest top, rpm, and the damping ratio it gives
+  // (vexal::ResonanceWidth); NaN where the curve does not fall to half power on both sides.
+  double width_rpm = 0, damping = 0;
+  bool band_wider = false;  // the configuration's dN is wider than that width
+  double stall_rms = 0;     // RMS of the stall series over all revolutions, MPa (highest over the pairs)
 };
 
 struct StageResult {
@@ -33,14 +37,13 @@ struct AnalysedPair {
 };
 
 struct Analysis {
+  double dN = 0;  // the configuration's band of the resonance curves, rpm
   std::vector<StageResult> stages;
   std::vector<std::vector<AnalysedPair>> pairs;  // [stage][pair]
 };
 
-// The analysis floors its fitted resonance curve at the smallest positive float, so where a
-// stress is negative (a stage's stress swings about zero) the stall series holds the stress
-// itself, resonance included. The stall series where the curve is above zero, NaN elsewhere.
-std::vector<double> stall_where_fitted(const std::vector<float>& resonance, const std::vector<float>& stall);
+// The stall RMS of one pair's blade: the RMS of its stall series over all revolutions.
+double stall_rms(const std::vector<float>& stall);
 
 // Fills every pair's Size, Freq, Time and Ampl, runs StageBlades with the progress procedure
 // reporting (blades done, blades in all), reads the results and releases the arrays the

@@ -43,6 +43,24 @@ int sensor_of_channel(const TCfgZov& cfg, uint16_t chan) {
 
 }  // namespace
 
+double band_of(const RotorModel& m) {
+  double narrowest = INFINITY;
+  for (const StageModel& s : m.stages)
+    for (int b = 0; b < int(s.blades.size()); ++b) {
+      const double centre = resonance_rpm(m, int(&s - m.stages.data()), b);
+      std::vector<float> rpm, curve;
+      for (double x = 0.8 * centre; x <= 1.2 * centre; x += 0.05) {
+        rpm.push_back(float(x));
+        curve.push_back(float(vibration_mm(s, b, x)));
+      }
+      const HalfPower h = ResonanceWidth(curve.data(), rpm.data(), uint32_t(rpm.size()));
+      if (h.width_rpm < narrowest) narrowest = h.width_rpm;
+    }
+  // Bands of a third of the narrowest width follow every resonance closely; wider ones flatten
+  // the peaks and move them.
+  return std::isfinite(narrowest) ? std::max(1.0, std::floor(narrowest / 3)) : 40.0;
+}
+
 TCfgZov* make_configuration(const RotorModel& m, const DemoPaths& paths) {
   std::unique_ptr<TCfgZov> cfg(TCfgZOVCreate("@ZOV"));
   TCfgZOVInitDefault(cfg.get());
@@ -98,7 +116,7 @@ TCfgZov* make_configuration(const RotorModel& m, const DemoPaths& paths) {
   }
   cfg->Mode = mdDynamic;
   cfg->Method = 0;
-  cfg->dN = 40.0;  // rpm per band of the resonance curve
+  cfg->dN = band_of(m);  // rpm per band of the resonance curve
   cfg->thNumPoint = 0;
   cfg->mgNumPoint = 0;
   cfg->NmGates = u16path(paths.gts);

@@ -18,6 +18,10 @@ struct DemoPaths {
 };
 DemoPaths demo_paths(const std::filesystem::path& dir);
 
+// The band of the resonance curves for the rotor: a third of the narrowest half-power width
+// of its blades' resonances, whole rpm.
+double band_of(const RotorModel& m);
+
 // The measurement configuration of the rotor: InitDefault's sensors "K", "P", "O" for the
 // first pair and the tacho, more sensors for the other pairs, one stage per simulated stage.
 // Also reads the correction table the configuration names. The caller owns the result.

@@ -12,14 +12,18 @@
 namespace vexal::cmd {
 
 void print_table(const Analysis& a, std::ostream& out) {
-  char line[160];
+  char line[200];
+  bool flagged = false;
   for (const StageResult& st : a.stages) {
     out << "\nstage " << st.name << " (" << (st.shrouded ? "shrouded" : "free-standing") << ")\n";
-    out << " blade  peak stress, MPa  resonance, rpm  stall RMS, MPa\n";
+    out << " blade  peak stress, MPa  resonance, rpm  half-power width, rpm  damping  stall RMS, MPa\n";
     for (size_t b = 0; b < st.blades.size(); ++b) {
       const BladeResult& r = st.blades[b];
-      std::snprintf(line, sizeof line, " %5zu  %16.1f  %14.0f  %14.2f%s\n", b + 1, r.peak_stress,
-                    r.resonance_rpm, r.stall_rms, int(b) == st.mistuned ? "  <- mistuned" : "");
+      flagged |= r.band_wider;
+      std::snprintf(line, sizeof line, " %5zu  %16.1f  %14.0f  %21.1f  %7.4f  %14.2f%s%s\n", b + 1,
+                    r.peak_stress, r.resonance_rpm, r.width_rpm, r.damping, r.stall_rms,
+                    int(b) == st.mistuned ? "  <- mistuned" : "",
+                    r.band_wider ? "  <- dN wider than the width" : "");
       out << line;
     }
     if (st.mistuned >= 0) {
@@ -33,9 +37,17 @@ void print_table(const Analysis& a, std::ostream& out) {
     }
     out << line;
   }
-  out << "\nstall RMS: over the revolutions whose fitted resonance curve is above zero; the analysis\n"
-         "floors that curve at zero, so where a stress swings below zero its stall series holds the\n"
-         "stress itself, resonance included.\n";
+  std::snprintf(line, sizeof line, "\nband of the resonance curves: dN = %g rpm\n", a.dN);
+  out << line;
+  out << "half-power width: the speeds between which the resonance curve stays above its peak / sqrt(2);\n"
+         "damping: that width over twice the resonance speed. stall RMS: the RMS of the stall series (the\n"
+         "stress less the fitted curve) over all revolutions. Peak and stall are the highest over the "
+         "pairs,\n"
+         "the resonance speed their mean, the width and damping those of the pair with the highest peak.\n";
+  if (flagged)
+    out << "a curve marked \"dN wider than the width\" is flattened by its band: its peak and resonance "
+           "speed\n"
+           "are not to be trusted; a dN of a third of the narrowest width or less resolves it.\n";
 }
 
 namespace {
@@ -80,9 +92,7 @@ void write_plot(const Analysis& a, const std::filesystem::path& path) {
       const int b = blades[i];
       const std::string label = "blade " + std::to_string(b + 1) + (b == st.mistuned ? " (mistuned)" : "");
       res.push_back({rpm, widened(p.resonance[size_t(b)]), label, curve_colour(i)});
-      stall.push_back({rpm,
-                       running_rms(stall_where_fitted(p.resonance[size_t(b)], p.stall[size_t(b)]), kWindow),
-                       label, curve_colour(i)});
+      stall.push_back({rpm, running_rms(widened(p.stall[size_t(b)]), kWindow), label, curve_colour(i)});
     }
     const double y = top + double(s) * (ph + gap);
     svg_panel(svg, left, y, pw, ph, "stage " + st.name + ": resonance curves", "shaft speed, rpm",

@@ -87,14 +87,18 @@ double root_phase(const StageModel& s, const PairModel& p, int blade) {
   return (pos + 0.2) / n + s.blades[size_t(blade)].spacing;
 }
 
-double deflection_mm(const StageModel& s, int blade, double rpm) {
+double vibration_mm(const StageModel& s, int blade, double rpm) {
   const BladeModel& b = s.blades[size_t(blade)];
   const double res = b.natural_hz * 60 / s.engine_order;
   const double r = rpm / res, z = s.damping;
   // The quadrature part of a single-mode response, scaled to 1 at resonance: the tip sensors
   // see the blade at the same phase of its synchronous vibration every revolution.
   const double g = 4 * z * z * r / ((1 - r * r) * (1 - r * r) + 4 * z * z * r * r);
-  return b.amplitude_mm * g + s.untwist_mm * (rpm / 6000) * (rpm / 6000);
+  return b.amplitude_mm * g;
+}
+
+double deflection_mm(const StageModel& s, int blade, double rpm) {
+  return vibration_mm(s, blade, rpm) + s.untwist_mm * (rpm / 6000) * (rpm / 6000);
 }
 
 uint64_t simulate(const RotorModel& m, const std::function<void(const TIndex&)>& sink,

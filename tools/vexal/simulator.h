@@ -67,8 +67,10 @@ int mistuned_blade(const RotorModel& m, int stage);
 // Phase (fraction of a revolution after the tacho mark) at which the blade passes a pair's
 // root sensor, without vibration.
 double root_phase(const StageModel& s, const PairModel& p, int blade);
-// Tip shift (mm, against the rotation) of blade b at shaft speed rpm, without noise and stall.
+// Tip shift (mm, against the rotation) of blade b at shaft speed rpm, without noise and stall;
+// vibration_mm is its resonant part alone, without the slow untwist.
 double deflection_mm(const StageModel& s, int blade, double rpm);
+double vibration_mm(const StageModel& s, int blade, double rpm);
 
 // Produces the pulses of the whole run in time order. progress gets (revolutions done,
 // revolutions in all) once per revolution. Returns the number of pulses; strays, when given,
