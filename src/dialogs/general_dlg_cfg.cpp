@@ -1,5 +1,6 @@
 // Moving a measurement configuration into the general dialog's lists and edits and back.
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "core/fp.h"
@@ -248,20 +249,21 @@ void write_form(TCfgGeneralDlg& d, TCfgZov& c, bool tell) {
       p.fi = single_of(pr.SubItems[6], fs);
       p.Checked = pr.Checked;
       const TStrings& numbering = *at(d.OrdBladeList, k);
+      // Sizes from the types: the packed record's arrays cannot be bound to a reference.
+      constexpr int32_t kMarks = int32_t(std::extent_v<decltype(p.NumberBlade)>);
+      constexpr int32_t kBlades = int32_t(std::extent_v<decltype(p.Impuls)>);
       for (int32_t s = 0; s < numbering.Count(); ++s) {
         auto show_row = [&d, k, s] {
           d.CbxPairs->Choose(k);
           d.LVOrdBlade->ClickItem(s);
         };
-        if (s >= int32_t(std::size(p.NumberBlade)))
-          throw FieldOutOfRange(
-              out_of_range_text(pair_where + u": номер отметки", 1, int64_t(std::size(p.NumberBlade))),
-              d.EdOrdBlade, show_row);
+        if (s >= kMarks)
+          throw FieldOutOfRange(out_of_range_text(pair_where + u": номер отметки", 1, kMarks), d.EdOrdBlade,
+                                show_row);
         const int32_t blade = std::max(StrToIntDef(numbering[s], 55), 1);
-        if (blade > int32_t(std::size(p.Impuls)))
-          throw FieldOutOfRange(
-              out_of_range_text(pair_where + u": номер лопатки", 1, int64_t(std::size(p.Impuls))),
-              d.EdOrdBlade, show_row);
+        if (blade > kBlades)
+          throw FieldOutOfRange(out_of_range_text(pair_where + u": номер лопатки", 1, kBlades), d.EdOrdBlade,
+                                show_row);
         p.NumberBlade[s] = uint16_t(blade - 1);
       }
       for (int32_t s = 0; s < numbering.Count(); ++s) p.Impuls[p.NumberBlade[s]] = uint16_t(s);

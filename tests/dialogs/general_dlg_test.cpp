@@ -365,7 +365,7 @@ TEST_F(GeneralDlgTest, PairNumbersWithACommaShowWithThePoint) {
   dlg->LVPairs->ClickItem(0);
   dlg->BtnChangePair->Click();
   dlg->CfgWrite(host_ptr);
-  EXPECT_EQ(host->Stages[0].Pairs[0].Base, 1.5f);
+  EXPECT_EQ(float(host->Stages[0].Pairs[0].Base), 1.5f);
 }
 
 // What the host's configuration stores, as bytes of its file.
