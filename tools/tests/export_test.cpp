@@ -188,3 +188,33 @@ TEST(Plot, LegendSaysWhichLineIsDrawnOverAnother) {
   EXPECT_NE(svg.find(">b (drawn over a)<"), std::string::npos);
   EXPECT_NE(svg.find(">c<"), std::string::npos);
 }
+
+// Where the new file does not fit (a file size limit stands in for a full disk), the file it
+// would replace stays byte for byte and nothing else is left beside it.
+TEST(Outputs, AFailedWriteKeepsTheFileItWouldReplace) {
+  Scratch dir;
+  std::vector<float> many(4000);
+  for (size_t i = 0; i < many.size(); ++i) many[i] = float(i) * 0.25f;
+  const fs::path tolm = write_tolm(dir / "rig", {{"tip", "mm", many, {}, 100}});
+  const std::string old(200, 'o');
+  struct Case {
+    std::string args, file;
+  } cases[] = {
+      {"plot " + quote(tolm) + " tip --force -o " + quote(dir / "out/tip.svg"), "tip.svg"},
+      {"export " + quote(tolm) + " --format csv --force --out " + quote(dir / "out"), "tip.csv"},
+      {"export " + quote(tolm) + " --format npy --force --out " + quote(dir / "out"), "tip.npy"},
+      {"export " + quote(tolm) + " --format npy --npz --force --out " + quote(dir / "out"), "rig.npz"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    write_file(dir / "out" / c.file, old);
+    const auto r = run_command(c.args, "trap '' XFSZ; ulimit -f 8");
+    EXPECT_EQ(r.status, 1) << c.args << ": " << r.err;
+    EXPECT_EQ(count_lines(r.err), 1u) << r.err;
+    EXPECT_EQ(slurp(dir / "out" / c.file), old) << c.args;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir / "out")) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{c.file}) << c.args;
+  }
+}

@@ -15,6 +15,7 @@
 #include "convert_target.h"
 #include "file_errors.h"
 #include "recording.h"
+#include "staged_output.h"
 #include "text.h"
 #include "vexal/vexal.h"
 
@@ -100,9 +101,7 @@ std::vector<std::string> lost_fields(const TDataF& src, const TDataF& back, bool
 }  // namespace
 
 int run_convert(const ConvertRequest& r, std::ostream& log, std::ostream& notes, std::ostream& err) {
-  bool started = false;
   ConvertTarget target;
-  fs::path aside;  // with --force, the old target until the copy is complete
   const std::string& given = r.in;
   try {
     const fs::path in = resolve_input(given);
@@ -130,21 +129,19 @@ int run_convert(const ConvertRequest& r, std::ostream& log, std::ostream& notes,
     const fs::path parent =
         target.written.parent_path().empty() ? fs::path(".") : target.written.parent_path();
     if (::access(parent.c_str(), W_OK | X_OK) != 0) throw file_error("create", target.written, errno);
-    std::error_code ec;
-    if (fs::symlink_status(target.written, ec).type() != fs::file_type::not_found) {
-      aside = target.written;
-      aside += ".vexal-old";
-      check_output_free(aside, false);
-      fs::rename(target.written, aside);
-    }
-    started = true;
+    // Built under a name of its own beside the target, and given the target's name once read
+    // back whole: a failed or killed run leaves nothing half-made under it.
+    StagedOutput staged(target.written);
+    const fs::path built = staged.path();
     {
-      std::unique_ptr<TDataF> dst(TDataFCreateNew(u16path(target.library_name), src->ProdName, src->TestName,
+      const fs::path name = target.duva ? built.parent_path() / target.library_name.filename() : built;
+      std::unique_ptr<TDataF> dst(TDataFCreateNew(u16path(name), src->ProdName, src->TestName,
                                                   target.duva ? ftUsm : ftTolm, 0, 0, 0.0f));
       copy_channels(*src, *dst, target.duva);
     }
     // The count reported is the one the written file holds.
-    std::unique_ptr<TDataF> back = open_recording(target.readable);
+    const fs::path readable = target.duva ? built : built / target.readable.filename();
+    std::unique_ptr<TDataF> back = open_recording(readable);
     if (back->Nchan != src->Nchan)
       throw std::runtime_error(target.readable.string() + " holds " + std::to_string(back->Nchan) + " of " +
                                std::to_string(src->Nchan) + " channels");
@@ -156,18 +153,12 @@ int run_convert(const ConvertRequest& r, std::ostream& log, std::ostream& notes,
       notes << "vexal: convert: note: " << n << "\n";
     const int32_t copied = back->Nchan;
     back.reset();
-    if (!aside.empty()) fs::remove_all(aside);
+    staged.commit(r.force);
     log << "converted " << copied << " channel(s): " << in.string() << " -> " << target.readable.string()
         << "\n";
     return 0;
   } catch (const std::exception& e) {
     err << "vexal: convert: " << single_line(e.what()) << "\n";
-    std::error_code ec;
-    if (started) {
-      // Whatever is at the target now is this run's half-written file; the old one comes back.
-      fs::remove_all(target.written, ec);
-      if (!aside.empty()) fs::rename(aside, target.written, ec);
-    }
     return 1;
   }
 }

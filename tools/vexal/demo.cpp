@@ -12,6 +12,7 @@
 #include "report.h"
 #include "series.h"
 #include "simulator.h"
+#include "staged_output.h"
 #include "text.h"
 #include "vexal/vexal.h"
 
@@ -53,7 +54,6 @@ int run_demo(const std::string& out_dir, bool progress, std::ostream& out, std::
   try {
     const DemoPaths paths = demo_paths(fs::absolute(out_dir));
     fs::create_directories(paths.dir);
-    for (const fs::path& p : {paths.tolm, paths.usm}) fs::remove_all(p);
     const RotorModel model = default_rotor();
 
     write_gates(model, paths);
@@ -93,14 +93,19 @@ int run_demo(const std::string& out_dir, bool progress, std::ostream& out, std::
     }
     const auto channels = series_channels(host.stages(), analysis);
     {
+      // The recordings of an earlier run give way only to whole new ones.
       ProgressBar bar(err, "TOLM file", progress);
-      write_data_file(paths.tolm, false, channels, "demo rotor", "run-up",
+      StagedOutput staged(paths.tolm);
+      write_data_file(staged.path(), false, channels, "demo rotor", "run-up",
                       [&](uint64_t d, uint64_t a) { bar.update(d, a); });
+      staged.commit(true);
     }
     {
       ProgressBar bar(err, "DUVA file", progress);
-      write_data_file(paths.usm, true, channels, "demo", "run-up",
+      StagedOutput staged(paths.usm);
+      write_data_file(staged.path(), true, channels, "demo", "run-up",
                       [&](uint64_t d, uint64_t a) { bar.update(d, a); });
+      staged.commit(true);
     }
     write_plot(analysis, paths.svg);
     print_table(analysis, out);

@@ -1,13 +1,11 @@
 #include "demo_setup.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <stdexcept>
+#include <string>
 
+#include "file_errors.h"
 #include "text.h"
 #include "vexal/vexal.h"
 
@@ -175,13 +173,12 @@ void write_recording_configuration(const TCfgZov& cfg, const DemoPaths& paths) {
 }
 
 void write_correction_table(const DemoPaths& paths) {
-  std::ofstream f(paths.popravk);
-  f << "0.5 1.0 1.5 2.0\n"
-       "3000 1.00 1.02 1.05 1.09\n"
-       "3000 0.10 0.12 0.15 0.19\n"
-       "5000 0.98 1.00 1.03 1.06\n"
-       "5000 0.08 0.10 0.13 0.16\n";
-  if (!f) throw std::runtime_error("cannot write " + paths.popravk.string());
+  save_output(paths.popravk,
+              "0.5 1.0 1.5 2.0\n"
+              "3000 1.00 1.02 1.05 1.09\n"
+              "3000 0.10 0.12 0.15 0.19\n"
+              "5000 0.98 1.00 1.03 1.06\n"
+              "5000 0.08 0.10 0.13 0.16\n");
 }
 
 void write_pulse_recording(const TCfgZov& cfg, const std::vector<TIndex>& pulses, const DemoPaths& paths) {
@@ -202,20 +199,9 @@ void write_pulse_recording(const TCfgZov& cfg, const std::vector<TIndex>& pulses
   THeadelPokeDouble(h.get(), 100.0);
   THeadelPokeWord(h.get(), 0);
 
-  const int fd = ::open(paths.bld.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + paths.bld.string());
-  uint32_t handle = uint32_t(fd);
-  THeadelHWriteFile(h.get(), handle);
-  const char* p = reinterpret_cast<const char*>(pulses.data());
-  size_t left = pulses.size() * sizeof(TIndex);
-  while (left > 0) {
-    const ssize_t w = ::write(fd, p, left);
-    if (w <= 0) break;
-    p += w;
-    left -= size_t(w);
-  }
-  ::close(fd);
-  if (left) throw std::runtime_error("cannot write " + paths.bld.string());
+  std::string bytes(reinterpret_cast<const char*>(h->fHead), h->fSize);
+  bytes.append(reinterpret_cast<const char*>(pulses.data()), pulses.size() * sizeof(TIndex));
+  save_output(paths.bld, bytes);
 }
 
 }  // namespace vexal::cmd

@@ -34,10 +34,6 @@ std::string heading(const std::string& name, const std::string& units) {
   return csv_field(units.empty() ? name : name + " (" + units + ")");
 }
 
-void put(std::FILE* f, const fs::path& p, const void* d, size_t n) {
-  if (std::fwrite(d, 1, n, f) != n) throw file_error("write", p, errno);
-}
-
 // Shortest text that reads back as the same number.
 template <class T>
 void append_number(std::string& line, T v) {
@@ -46,27 +42,21 @@ void append_number(std::string& line, T v) {
   line.append(buf, r.ptr);
 }
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-void write_csv(File f, const fs::path& p, const ChannelValues& c) {
+std::string csv_text(const ChannelValues& c) {
   std::string text = heading(c.axis_name, c.axis_units) + "," + heading(c.name, c.units) + "\n";
   for (size_t i = 0; i < c.y.size(); ++i) {
     append_number(text, c.x[i]);
     text += ',';
     append_number(text, c.y[i]);
     text += '\n';
-    if (text.size() > (1 << 16)) {
-      put(f.get(), p, text.data(), text.size());
-      text.clear();
-    }
   }
-  put(f.get(), p, text.data(), text.size());
-  if (std::fclose(f.release()) != 0) throw file_error("write", p, errno);
+  return text;
 }
 
-void write_npy_file(File f, const fs::path& p, const ChannelValues& c) {
-  write_npy(c.x, c.y, [&](const void* d, size_t n) { put(f.get(), p, d, n); });
-  if (std::fclose(f.release()) != 0) throw file_error("write", p, errno);
+std::string npy_bytes(const ChannelValues& c) {
+  std::string bytes;
+  write_npy(c.x, c.y, [&](const void* d, size_t n) { bytes.append(static_cast<const char*>(d), n); });
+  return bytes;
 }
 
 }  // namespace
@@ -108,23 +98,22 @@ int run_export(const ExportRequest& r, std::ostream& log, std::ostream& err) {
 
     if (r.npz) {
       NpzWriter z(archive, r.force);
-      written.push_back(archive);
       for (size_t k = 0; k < chosen.size(); ++k) {
         const ChannelValues c = read_channel(*f, chosen[k]);
         z.add(targets[k].stem().string(), c.x, c.y);
       }
       z.finish();
+      written.push_back(archive);
       log << "exported " << chosen.size() << " channel(s) to " << archive.string() << "\n";
       return 0;
     }
+    // Each file is saved whole by the library or not at all; one that appeared meanwhile is
+    // still not replaced without --force.
     for (size_t k = 0; k < chosen.size(); ++k) {
       const ChannelValues c = read_channel(*f, chosen[k]);
-      File out(create_file(targets[k], r.force), &std::fclose);
+      check_output_free(targets[k], r.force);
+      save_output(targets[k], r.csv ? csv_text(c) : npy_bytes(c));
       written.push_back(targets[k]);
-      if (r.csv)
-        write_csv(std::move(out), targets[k], c);
-      else
-        write_npy_file(std::move(out), targets[k], c);
     }
     log << "exported " << chosen.size() << " channel(s) to " << dir.string() << " as " << ext << " files\n";
     return 0;

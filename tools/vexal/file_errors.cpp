@@ -2,9 +2,11 @@
 #include "file_errors.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "text.h"
+#include "vexal/vexal.h"
 
 namespace vexal::cmd {
 
@@ -32,6 +34,13 @@ void check_output_free(const fs::path& p, bool force) {
   const fs::file_status st = fs::symlink_status(p, ec);
   if (st.type() == fs::file_type::not_found) return;
   if (!force) throw FileError(in_quotes(p.string()) + " exists already (--force replaces it)");
+}
+
+void save_output(const fs::path& p, std::string_view bytes) {
+  if (bytes.size() > size_t(INT32_MAX)) throw file_error("write", p, EFBIG);
+  errno = 0;
+  if (!WriteBinFile(u16path(p), int32_t(bytes.size()), const_cast<char*>(bytes.data())))
+    throw file_error("write", p, errno ? errno : EIO);
 }
 
 }  // namespace vexal::cmd

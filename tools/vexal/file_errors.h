@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace vexal::cmd {
@@ -23,5 +24,10 @@ void make_output_directory(const std::filesystem::path& dir);
 
 // FileError when something exists at p, unless force (the caller then replaces it).
 void check_output_free(const std::filesystem::path& p, bool force);
+
+// Stores a whole file through the library's save: a failure, or a run killed on the way,
+// leaves the old file (or none) under the name, never a part of the new one. FileError naming
+// the file otherwise.
+void save_output(const std::filesystem::path& p, std::string_view bytes);
 
 }  // namespace vexal::cmd

@@ -86,23 +86,12 @@ void write_npy(const std::vector<double>& axis, const std::vector<float>& values
   }
 }
 
-std::FILE* create_file(const std::filesystem::path& p, bool replace) {
-  std::FILE* f = std::fopen(p.c_str(), replace ? "wb" : "wbx");
-  if (!f) {
-    if (errno == EEXIST) check_output_free(p, false);
-    throw file_error("create", p, errno);
-  }
-  return f;
-}
-
-NpzWriter::NpzWriter(const std::filesystem::path& p, bool replace) : path_(p), f_(create_file(p, replace)) {}
-
-NpzWriter::~NpzWriter() {
-  if (f_) std::fclose(f_);
+NpzWriter::NpzWriter(const std::filesystem::path& p, bool replace) : path_(p), replace_(replace) {
+  check_output_free(p, replace);
 }
 
 void NpzWriter::put(const void* data, size_t n) {
-  if (std::fwrite(data, 1, n, f_) != n) throw std::runtime_error("cannot write " + path_.string());
+  bytes_.append(static_cast<const char*>(data), n);
   crc_ = crc32(crc_, data, n);
   at_ += n;
   if (at_ > 0xFFFFFFFFull)
@@ -122,10 +111,7 @@ void NpzWriter::add(const std::string& name, const std::vector<double>& axis,
   m.crc = crc_;
   m.size = uint32_t(at_ - start);
   const Record filled = local_header(member, m.crc, m.size);
-  if (std::fseek(f_, long(m.offset), SEEK_SET) != 0 ||
-      std::fwrite(filled.bytes.data(), 1, filled.bytes.size(), f_) != filled.bytes.size() ||
-      std::fseek(f_, 0, SEEK_END) != 0)
-    throw std::runtime_error("cannot write " + path_.string());
+  bytes_.replace(m.offset, filled.bytes.size(), filled.bytes.data(), filled.bytes.size());
   members_.push_back(m);
 }
 
@@ -143,9 +129,8 @@ void NpzWriter::finish() {
   end.u32(0x06054b50).u16(0).u16(0).u16(uint32_t(members_.size())).u16(uint32_t(members_.size()));
   end.u32(uint32_t(at_) - dir_at).u32(dir_at).u16(0);
   put(end.bytes.data(), end.bytes.size());
-  const int rc = std::fclose(f_);
-  f_ = nullptr;
-  if (rc != 0) throw std::runtime_error("cannot write " + path_.string());
+  check_output_free(path_, replace_);
+  save_output(path_, bytes_);
 }
 
 }  // namespace vexal::cmd

@@ -16,22 +16,15 @@ using ByteSink = std::function<void(const void* data, size_t size)>;
 // in pieces.
 void write_npy(const std::vector<double>& axis, const std::vector<float>& values, const ByteSink& put);
 
-// The file opened for writing: a new one (FileError when it exists), or with replace the old
-// one emptied.
-std::FILE* create_file(const std::filesystem::path& p, bool replace = false);
-
-// A .npz archive being written; members are added one at a time and streamed to the file.
+// A .npz archive being made; members are added one at a time and the archive is saved whole.
 class NpzWriter {
  public:
-  // Creates the file; std::runtime_error when it exists or cannot be created.
+  // FileError when the file exists (unless replace).
   explicit NpzWriter(const std::filesystem::path& p, bool replace = false);
-  ~NpzWriter();
-  NpzWriter(const NpzWriter&) = delete;
-  NpzWriter& operator=(const NpzWriter&) = delete;
 
   // Adds NAME.npy, loaded by numpy as archive[NAME].
   void add(const std::string& name, const std::vector<double>& axis, const std::vector<float>& values);
-  // Writes the central directory and closes the file.
+  // Adds the central directory and saves the archive through the library's save.
   void finish();
 
  private:
@@ -42,7 +35,8 @@ class NpzWriter {
   };
   void put(const void* data, size_t n);
   std::filesystem::path path_;
-  std::FILE* f_;
+  bool replace_;
+  std::string bytes_;
   uint64_t at_ = 0;
   uint32_t crc_ = 0;
   std::vector<Member> members_;

@@ -3,10 +3,10 @@
 
 #include <cctype>
 #include <cerrno>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "channel_match.h"
@@ -69,8 +69,7 @@ int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err) {
     const double pw = 760, ph = 300, left = 90, top = 40, gap = 80, bottom = 45;
     check_output_free(r.svg, r.force);
     make_output_directory(fs::path(r.svg).parent_path());
-    std::ofstream svg(r.svg);
-    if (!svg) throw file_error("create", r.svg, errno);
+    std::ostringstream svg;
     const double rows = double(order.size());
     svg_begin(svg, left + pw + 30, top + rows * ph + (rows - 1) * gap + bottom);
     const std::string title =
@@ -79,8 +78,7 @@ int run_plot(const PlotRequest& r, std::ostream& log, std::ostream& err) {
       svg_panel(svg, left, top + double(k) * (ph + gap), pw, ph, title, order[k].first, order[k].second,
                 panels[order[k]]);
     svg_end(svg);
-    svg.close();
-    if (!svg) throw file_error("write", r.svg, errno);
+    save_output(r.svg, svg.str());
     log << "plotted " << n << " channel(s) into " << r.svg << "\n";
     return 0;
   } catch (const std::exception& e) {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
+#include "file_errors.h"
 #include "svg_plot.h"
 
 namespace vexal::cmd {
@@ -75,7 +76,7 @@ std::vector<double> running_rms(const std::vector<double>& v, size_t window) {
 void write_plot(const Analysis& a, const std::filesystem::path& path) {
   const double pw = 520, ph = 260, left = 80, top = 40, gap = 90, bottom = 45;
   constexpr size_t kWindow = 41;
-  std::ofstream svg(path);
+  std::ostringstream svg;
   const double rows = double(a.stages.size());
   svg_begin(svg, left + 2 * pw + gap + 20, top + rows * ph + (rows - 1) * gap + bottom);
   for (size_t s = 0; s < a.stages.size(); ++s) {
@@ -102,7 +103,7 @@ void write_plot(const Analysis& a, const std::filesystem::path& path) {
               "shaft speed, rpm", "stall RMS, MPa", stall);
   }
   svg_end(svg);
-  if (!svg) throw std::runtime_error("cannot write " + path.string());
+  save_output(path, svg.str());
 }
 
 }  // namespace vexal::cmd
