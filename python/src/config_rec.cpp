@@ -73,9 +73,7 @@ void init_recording_config(py::module_& m) {
           "load_gates",
           [](RecordingConfig& r) {
             auto held = hold(r.lock);
-            std::u16string p = *r.gate_file;
-            py::gil_scoped_release nogil;
-            TAngleGatesFile2Gates(r.gates.get(), TGateMode::New, p);
+            load_gate_file(r.gates.get(), TGateMode::New, *r.gate_file);
           },
           "Loads the gate file GateFileName into gates.")
       .def_property_readonly("gates",

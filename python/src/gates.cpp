@@ -1,6 +1,11 @@
 // Angular gate sets and ".gts" files; the gates travel as a numpy structured array.
 #include "gates.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include "vexal/errors.h"
+
 namespace vexal::py {
 
 py::dtype gate_dtype() {
@@ -13,6 +18,36 @@ py::dtype gate_dtype() {
                        {"lpillar", "<f4", offsetof(TAngleGate, lpillar)},
                        {"rpillar", "<f4", offsetof(TAngleGate, rpillar)}},
                       sizeof(TAngleGate));
+}
+
+// A gate file by its identifier, which the library's reader leaves unchecked: a foreign file
+// is refused, and a damaged one raises vexal::ReadError naming it, whatever bound it broke.
+void load_gate_file(TAngleGates* set, TGateMode mode, const std::u16string& path) {
+  const std::string name = py::str(py::cast(path)).cast<std::string>();
+  {
+    std::ifstream f(std::filesystem::path(path), std::ios::binary);
+    TMyHead head{};
+    if (f && !f.read(reinterpret_cast<char*>(&head), sizeof head)) head.IdentLen = 0;
+    if (f.is_open()) {
+      if (head.IdentLen != 15 || std::memcmp(head.Ident, "Tolm ZOV Gates ", 15) != 0)
+        throw vexal::ReadError(name + ": not a gate file");
+      // The reader drops a last record cut short; a file that ends inside one is damaged.
+      f.seekg(0, std::ios::end);
+      const auto size = uint64_t(f.tellg());
+      if (size > head.HeadLength && (size - head.HeadLength) % sizeof(TAngleGate) != 0)
+        throw vexal::ReadError(name + ": the file ends inside a gate");
+    }
+  }
+  py::gil_scoped_release nogil;
+  try {
+    TAngleGatesFile2Gates(set, mode, path);
+  } catch (const vexal::FileOpenError&) {
+    throw;
+  } catch (const vexal::InOutError&) {
+    throw;
+  } catch (const vexal::Error& e) {
+    throw vexal::ReadError(name + ": a damaged gate file (" + e.what() + ")");
+  }
 }
 
 namespace {
@@ -58,18 +93,16 @@ void init_gates(py::module_& m) {
   m.attr("GATE_DTYPE") = gate_dtype();
   py::class_<Gates>(m, "Gates", "An angular gate set of up to 24 channels, stored in \".gts\" files.")
       .def(py::init([](const py::object& path) {
-             std::u16string p = path.is_none() ? std::u16string() : path16(path);
-             py::gil_scoped_release nogil;
-             return Gates{std::shared_ptr<TAngleGates>(TAngleGatesCreate(p))};
+             std::shared_ptr<TAngleGates> set(TAngleGatesCreate(u""));
+             if (!path.is_none()) load_gate_file(set.get(), TGateMode::New, path16(path));
+             return Gates{set};
            }),
            py::arg("path") = py::none(), "An empty set, or the gates of the file at path.")
       .def(
           "load",
           [](Gates& g, const py::object& path, bool add) {
             auto held = hold(g.lock);
-            std::u16string p = path16(path);
-            py::gil_scoped_release nogil;
-            TAngleGatesFile2Gates(g.set.get(), add ? TGateMode::Add : TGateMode::New, p);
+            load_gate_file(g.set.get(), add ? TGateMode::Add : TGateMode::New, path16(path));
           },
           py::arg("path"), py::arg("add") = false, "Loads a gate file; add=True appends its gates.")
       .def(

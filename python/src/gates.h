@@ -11,5 +11,8 @@ struct Gates {
 };
 
 py::dtype gate_dtype();
+// Loads a gate file into set; vexal::ReadError naming the file for one that is not a gate file
+// or is damaged.
+void load_gate_file(TAngleGates* set, TGateMode mode, const std::u16string& path);
 
 }  // namespace vexal::py

@@ -315,7 +315,24 @@ def open(path: PathLike, mode: str = "r") -> Recording:  # noqa: A001  (the modu
     p = _descriptor(path)
     if not os.path.exists(p):
         raise FileNotFoundError(p)
-    return Recording(_vexal._Recording(p, mode == "a"))
+    rec = Recording(_vexal._Recording(p, mode == "a"))
+    if rec.kind == "TOLM":
+        _warn_dropped(rec)
+    return rec
+
+
+def _warn_dropped(rec: "Recording") -> None:
+    # The library leaves out a channel whose value file is missing; the user hears of it.
+    with builtins.open(rec.path, "rb") as f:
+        text = f.read().decode("cp1251", "replace")
+    kept = {n.casefold() for n in rec.names}
+    for line in text.splitlines():
+        t = line.strip()
+        if len(t) > 2 and t[0] == "[" and t[-1] == "]":
+            name = t[1:-1]
+            if name.casefold() not in kept | {"tolm", "audio"}:
+                warnings.warn(f"channel {name!r} is left out: no value file {name}.dat in the recording's directory",
+                              NoticeWarning, stacklevel=3)
 
 
 def create(path: PathLike, product: str = "", test: str = "", kind: Optional[str] = None) -> Recording:

@@ -203,4 +203,50 @@ TEST(HostRecordingChecks, WhatIsNoRegularFileCannotOpen) {
   }
 }
 
+// A name that leads out of the recording's directory never reaches a file there, whichever
+// entry it comes through: the descriptor's sections, or a host that names it itself.
+TEST(HostRecordingChecks, ChannelNamesWithAPathReachNoFileOutside) {
+  vexal::test::TempDir tmp;
+  const fs::path dir = tmp.path() / "rec";
+  fs::create_directory(dir);
+  put(dir / "rec.tolm", "[TOLM]\r\n[a]\r\nYFormat=int\r\n[../out]\r\nYFormat=int\r\n");
+  put(dir / "a.dat", std::string(4, '\1'));
+  const std::string outside(6, '\2');
+  put(tmp.path() / "out.dat", outside);
+
+  std::unique_ptr<TTOLMFile> t(TTOLMFileCreate((dir / "rec.tolm").u16string(), 2));
+  EXPECT_EQ(t->SectNames, std::vector<std::u16string>{u"a"});
+  std::unique_ptr<TDataF> f(TDataFCreate((dir / "rec.tolm").u16string(), 2));
+  EXPECT_EQ(f->Nchan, 1);
+
+  t->SectNames.push_back(u"../out");
+  TPassp p{};
+  p.ParName = "../out";
+  p.FormatY = 2;
+  const TVarNumber one = int64_t(1);
+  struct Entry {
+    const char* name;
+    std::function<void()> call;
+  } entries[] = {
+      {"Get2buffer",
+       [&] {
+         int32_t n = 0;
+         TTwoPChar b{};
+         t->Get2buffer(1, n, b);
+       }},
+      {"AddPoint", [&] { t->AddPoint(&one, &one, &p); }},
+      {"DeletePar", [&] { t->DeletePar("../out"); }},
+      {"facade AddBuffer",
+       [&] {
+         int16_t v[2] = {1, 2};
+         f->AddBuffer(2, u"int", u"uniform", v, nullptr, u"../out", u"", u"", u"", 1, 0, 0, 1, nullptr);
+       }},
+  };
+  for (const Entry& e : entries) {
+    EXPECT_THROW(e.call(), vexal::Error) << e.name;
+    ASSERT_TRUE(fs::exists(tmp.path() / "out.dat")) << e.name;
+    EXPECT_EQ(slurp(tmp.path() / "out.dat"), outside) << e.name;
+  }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 # Library errors as Python exceptions, and operator notices as warnings or a handler's calls.
+import shutil
 import warnings
 
 import pytest
@@ -64,3 +65,33 @@ def test_available_channels_reach_saved_configurations(tmp_path):
     finally:
         vexal.set_available_channels(before)
     assert vexal.RecordingConfig(tmp_path / "a.rbd").CountChannel >> 8 == 24
+
+
+def test_every_reader_refuses_foreign_and_damaged_files(demo, tmp_path):
+    own = {"lfm": (demo / "demo.lfm").read_bytes(), "rbd": (demo / "demo.rbd").read_bytes(),
+           "gts": (demo / "demo.gts").read_bytes()}
+    files = {"demo.bld": (demo / "demo.bld").read_bytes(), "demo.usm": (demo / "demo.usm").read_bytes(),
+             "plot.svg": b'<svg xmlns="http://www.w3.org/2000/svg"></svg>\n', "empty": b""}
+    files.update({f"own.{k}": v for k, v in own.items()})
+    files.update({f"cut.{k}": v[: len(v) // 3] for k, v in own.items()})
+    readers = {"Config": (vexal.Config, "own.lfm"), "RecordingConfig": (vexal.RecordingConfig, "own.rbd"),
+               "Gates": (vexal.Gates, "own.gts"), "open": (vexal.open, "demo.usm")}
+    for name, data in files.items():
+        (tmp_path / name).write_bytes(data)
+    for what, (reader, theirs) in readers.items():
+        reader(tmp_path / theirs)
+        for name in files:
+            if name != theirs:
+                with pytest.raises(vexal.ReadError):
+                    reader(tmp_path / name)
+                    pytest.fail(f"{what} took {name}")
+
+
+def test_a_channel_without_its_value_file_is_named(demo, tmp_path):
+    rec = tmp_path / "rec"
+    shutil.copytree(demo / "demo_tolm", rec)
+    (rec / "S1P1B03s.dat").unlink()
+    with pytest.warns(vexal.NoticeWarning, match="S1P1B03s") as seen:
+        with vexal.open(rec) as r:
+            assert "S1P1B03s" not in r and "S1P1B02s" in r
+    assert len(seen) == 1
