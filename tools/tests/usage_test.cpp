@@ -4,6 +4,7 @@
 
 #include "command.h"
 
+using vexal::cmd::test::count_lines;
 using vexal::cmd::test::run_command;
 
 TEST(Usage, ErrorsExitTwoWithThePrefix) {
@@ -27,6 +28,14 @@ TEST(Usage, ErrorsExitTwoWithThePrefix) {
     EXPECT_EQ(r.err.rfind("vexal: ", 0), 0u) << c.args << ": " << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.args;
+    // One line, whose hint is the help of the subcommand that was named.
+    EXPECT_EQ(count_lines(r.err), 1u) << c.args << ": " << r.err;
+    const std::string first = std::string(c.args).substr(0, std::string(c.args).find(' '));
+    const bool sub =
+        first == "convert" || first == "inspect" || first == "export" || first == "plot" || first == "demo";
+    EXPECT_NE(r.err.find("(try 'vexal " + (sub ? first + " " : std::string()) + "--help')\n"),
+              std::string::npos)
+        << c.args << ": " << r.err;
   }
 }
 

@@ -100,7 +100,7 @@ void write_plot(const Analysis& a, const std::filesystem::path& path) {
               "stress, MPa", res);
     svg_panel(svg, left + pw + gap, y, pw, ph,
               "stage " + st.name + ": stall, RMS over " + std::to_string(kWindow) + " revolutions",
-              "shaft speed, rpm", "stall RMS, MPa", stall);
+              "shaft speed, rpm", "stall RMS, MPa", stall, true);
   }
   svg_end(svg);
   save_output(path, svg.str());

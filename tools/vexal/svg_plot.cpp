@@ -57,7 +57,8 @@ void svg_begin(std::ostream& svg, double width, double height) {
 void svg_end(std::ostream& svg) { svg << "</svg>\n"; }
 
 void svg_panel(std::ostream& svg, double x0, double y0, double w, double h, const std::string& title,
-               const std::string& xname, const std::string& yname, const std::vector<Curve>& curves) {
+               const std::string& xname, const std::string& yname, const std::vector<Curve>& curves,
+               bool from_zero) {
   double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
   for (const Curve& c : curves)
     for (size_t i = 0; i < c.x.size() && i < c.y.size(); ++i) {
@@ -69,6 +70,7 @@ void svg_panel(std::ostream& svg, double x0, double y0, double w, double h, cons
     }
   if (xmin > xmax) xmin = xmax = 0;
   if (ymin > ymax) ymin = ymax = 0;
+  if (from_zero) ymin = std::min(ymin, 0.0);
   if (!(xmax > xmin)) xmax = xmin + 1;
   if (!(ymax > ymin)) ymax = ymin + 1;
   const double pad = (ymax - ymin) * 0.05;
