@@ -70,7 +70,8 @@ bool TBLDStream::Ahead::stage(const TBldFIFO& r, const SensAcces* now, uint32_t 
   if (sg.sens != sens || sg.blades != blades) return false;
   // The channels' pulses still go to the rows they went to.
   if (!same_routing(now, chans)) return false;
-  if (t2 < 16777216u || t2 > t3 || t3 - t2 > 16777216u) return false;
+  const vs::Order ord(t3);
+  if (!ord.not_after(t2, t3)) return false;
   const uint32_t size = r.Size;
   if (size == 0 || r.InnInd >= size || r.Base.size() < size) return false;
   uint64_t na = 0, nb = 0;
@@ -90,16 +91,17 @@ bool TBLDStream::Ahead::stage(const TBldFIFO& r, const SensAcces* now, uint32_t 
   if (k2 <= floor || na > k2 - floor) return false;
   const uint32_t before = k2 - uint32_t(na);
   const auto tick_at = [&](uint32_t k) { return r.Base[vexal::detail::ring_slot(k, r.InnInd, size)].Ticks; };
-  if (!vs::not_after(tick_at(k2), t3)) return false;
-  if (before > floor && !vs::not_after(tick_at(before), t2)) return false;
-  const uint32_t low = t2 - 16777216u;
-  if (vs::any_in_rows(b.words.data(), sens + 1, shift, low, t3 - low)) return false;
+  if (!ord.not_after(tick_at(k2), t3)) return false;
+  if (before > floor && !ord.not_after(tick_at(before), t2)) return false;
+  // With t2 not later than t3, the ticks not later than either are those up to t3.
+  if (vs::any_in_rows(b.words.data(), sens + 1, shift, ord.low, vs::Order::kHalf)) return false;
   // The marks' pass checks the pulses it takes; here the rest, beyond a sensor's blades and of
   // no sensor.
   for (uint32_t n = 0; n <= sens; ++n) {
     uint32_t* row = a.words.data() + (size_t(n) << shift);
     const uint32_t taken = n < sens ? std::min(row[0], blades) : 0;
-    if (row[0] > taken && vs::any_within(row + 1 + taken, row[0] - taken, low, 16777216u)) return false;
+    if (row[0] > taken && vs::any_within(row + 1 + taken, row[0] - taken, ord.low, ord.rank(t2)))
+      return false;
     sg.row[n] = row + 1;
     sg.cnt[n] = row[0];
   }

@@ -54,7 +54,8 @@ inline bool push_pulse(TBLDStream& self, uint32_t s, TBldFIFO& r, const TIndex& 
   if (!vs::ring_sound(r, end)) return false;
   TIndex* const base = r.Base.data();
   TIndex* to = base + r.InnInd;
-  uint32_t last = (to == base ? end : to)[-1].Ticks;
+  // A ring that holds no pulse yet has nothing to swap with: its slots' zero ticks are no pulse.
+  uint32_t last = r.fcompleteness != 0 ? (to == base ? end : to)[-1].Ticks : bd.Ticks;
   TBLDStream::Ahead* const a = self.fAhead[s];
   // A swap spoils the record where it happens, so that nothing of it stays live to the end.
   if (vs::push(to, base, end, last, uint16_t(bd.Chan | bd.Marker << 8), bd.Ticks) && a) a->spoil();
@@ -176,7 +177,7 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
   // Before three marks the ring holds slots never written: such a turn is delivered empty.
   const bool real = tachos->fcompleteness >= 3;
 
-  int64_t dur = TIndex::Diff(t3, t2);
+  int64_t dur = vexal::tick_offset(t3, t2);
   if (dur < 0) dur = kFallbackTicks;
   if (!real) dur = 0;
 
@@ -214,10 +215,11 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
     const TIndex* base = rcvr->Base.data();
     const uint32_t inn = rcvr->InnInd, floor = scan_floor(*rcvr);
     const bool gated = gates && s.fdc->UseGates;
+    const vs::Order ord(t3);
     // The record is taken where it proves to be the revolution, the last point of which is
     // that every pulse it stages is later than t2.
-    const bool recorded =
-        !gated && rotation.ahead && rotation.ahead->stage(*rcvr, s.fchans, t2, t3, sg) && vs::all_later(sg);
+    const bool recorded = !gated && rotation.ahead && rotation.ahead->stage(*rcvr, s.fchans, t2, t3, sg) &&
+                          vs::all_later(sg, ord);
     if (!recorded) {
       // The walks stage offsets from nothing, whatever a record that did not prove left.
       sg.clear_counts();
@@ -229,9 +231,9 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
       const uint32_t k2 = top.k2;
       // An ungated revolution is staged on the t2 walk itself; only one with a sensor of
       // many surplus pulses is staged again in time order.
-      const auto t2_walk = [t2](const TIndex& p) { return vs::not_after(p.Ticks, t2); };
+      const auto t2_walk = [t2, ord](const TIndex& p) { return ord.not_after(p.Ticks, t2); };
       const vs::Down down = gated ? vs::Down{vs::scan_down(base, size, inn, k2, floor, t2_walk) + 1, false}
-                                  : vs::stage_down(base, size, inn, k2, floor, t2, sg);
+                                  : vs::stage_down(base, size, inn, k2, floor, t2, ord, sg);
       const uint32_t k1 = down.k1;
       if (!down.held) {
         sg.clear_counts();

@@ -17,6 +17,8 @@ constexpr uint8_t kNothing = 0x40;    // stored nowhere and no candidate
 constexpr uint8_t kCandidate = 0x80;  // a candidate of some stage; the low bits say where it is stored
 constexpr uint8_t kOneByOne = 0xFE;   // the per-pulse path, which raises
 constexpr uint8_t kStages = TBLDStream::kStages;
+// A tick is earlier than the one before where their difference is at least this (its sign bit).
+constexpr uint32_t kEarlier = 0x80000000u;
 
 // A stage's pulse ring as a run of the block sees it: its state in locals, written back
 // before anything else may look at the ring. The newest tick stays in a register, so the
@@ -83,8 +85,8 @@ size_t take(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, Push
 // The same for a block whose pulses all go to one ring (or nowhere): each run of the ring's
 // pulses is first checked for order, and a run in which no pulse is earlier than the one before
 // is copied into the ring as it stands, which is what pulse-by-pulse storing gives it. The check
-// takes 32-bit differences, which also flags the rare pair across the counter's wrap that is
-// in order; such a run, like one out of order, is stored pulse by pulse.
+// is the per-pulse order test on the 32-bit differences; a run out of order is stored pulse by
+// pulse.
 size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, uint8_t only, Ring& r,
                 uint8_t& code) {
   const auto* const from = reinterpret_cast<const unsigned char*>(pulses);
@@ -107,7 +109,7 @@ size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, 
         uint32_t t0, t1;
         std::memcpy(&t0, s + 2, 4);
         std::memcpy(&t1, s + 8, 4);
-        disorder |= (t0 - prev >= 0xFF000000u) | (t1 - t0 >= 0xFF000000u);
+        disorder |= (t0 - prev >= kEarlier) | (t1 - t0 >= kEarlier);
         prev = t1;
         record(s[0], t0);
         record(s[6], t1);
@@ -115,7 +117,7 @@ size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, 
       for (; s != stop && route[*s] == only; s += sizeof(TIndex)) {
         uint32_t t;
         std::memcpy(&t, s + 2, 4);
-        disorder |= t - prev >= 0xFF000000u;
+        disorder |= t - prev >= kEarlier;
         prev = t;
         record(*s, t);
       }
@@ -183,6 +185,15 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
   }
   for (uint32_t st = 0; st < count; ++st)
     if (used[st]) rings[st].load(self.Rcvr[st], self.fAhead[st]);
+  // A ring that holds no pulse yet has nothing to swap with: its first pulse counts as the newest.
+  for (uint32_t st = 0; st < count; ++st) {
+    if (!used[st] || rings[st].fill != 0) continue;
+    for (size_t k = first; k < n; ++k)
+      if ((route[pulses[k].Chan] & 0x7F) == st) {
+        rings[st].last = pulses[k].Ticks;
+        break;
+      }
+  }
   for (uint32_t i = 0; i < count; ++i) {
     const uint16_t c = self.ftachochan[i];
     if (c < TBLDStream::kChannels && route[c] != kOneByOne)

@@ -6,20 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/ticks.h"
 #include "vexal/blade_stream.h"
 
 namespace vexal::stream {
 
-// TIndex::Diff(a, b) < 0, that is a - b in [-2^24, -1] (no wrap: a tick far ahead of b is
-// later), as one unsigned compare of the shifted difference instead of the wrap select; on
-// 32-bit processors as two 32-bit compares.
-inline bool before(uint32_t a, uint32_t b) {
-#if UINTPTR_MAX > 0xFFFFFFFFu
-  return uint64_t(int64_t(a) - int64_t(b) + 16777216) < 16777216u;
-#else
-  return a < b && b - a <= 16777216u;
-#endif
-}
+// Whether tick a is earlier than tick b.
+inline bool before(uint32_t a, uint32_t b) { return vexal::tick_offset(a, b) < 0; }
 
 // Appends a pulse (its channel and marker as head, and its tick) to a ring and keeps its two
 // newest pulses in time order; last is the newest tick. True where the pulse took the newest

@@ -86,8 +86,7 @@ void track_window(TTachoDetector& d) {
   if (d.FIntervals.size() != size) d.FIntervals.assign(size, 0.0);
   d.FIntervalTotal = 0;
   for (uint32_t slot = 0; slot < size; ++slot) {
-    bool err;
-    const uint32_t a = vexal::window_diff(ring.Base[slot], ring.Base[slot == 0 ? size - 1 : slot - 1], err);
+    const uint32_t a = vexal::forward_ticks(ring.Base[slot], ring.Base[slot == 0 ? size - 1 : slot - 1]);
     d.FIntervals[slot] = a;
     d.FIntervalTotal += a;
   }
@@ -102,9 +101,7 @@ VEXAL_API(void) TTachoDetectorNewStick(TTachoDetector* self, const uint32_t* sti
     track_window(*self);
   const uint32_t slot = ring.InnInd;
   TCCardBuffAdd(self->TchBuff, stick, 1);
-  bool err;
-  const uint32_t a =
-      vexal::window_diff(ring.Base[slot], ring.Base[slot == 0 ? ring.Size - 1 : slot - 1], err);
+  const uint32_t a = vexal::forward_ticks(ring.Base[slot], ring.Base[slot == 0 ? ring.Size - 1 : slot - 1]);
   self->FIntervalTotal += a;
   self->FIntervalTotal -= uint64_t(self->FIntervals[slot]);
   self->FIntervals[slot] = a;

@@ -242,9 +242,9 @@ void place_marks(TTurn& t, const Staging& st, double d) { place<4, false>(t, st,
 #endif
 
 VEXAL_MARK_CLONES
-bool all_later(const Staging& st) {
+bool all_later(const Staging& st, Order ord) {
   const auto row = [&](uint32_t r) { return Values{st.row[r], st.filled(r)}; };
-  return !within_rows(st.sens, row, st.start - 16777216u, 16777216u);
+  return !within_rows(st.sens, row, ord.low, ord.rank(st.start));
 }
 
 VEXAL_MARK_CLONES

@@ -9,22 +9,23 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/ticks.h"
 #include "vexal/core.h"
 #include "vexal/turn.h"
 
 namespace vexal::stream {
 
-// TIndex::Diff(t, b) <= 0, that is t - b in [-2^24, 0] (no wrap: a tick far ahead of b is
-// later). Where registers are 64 bits wide, one subtraction and one unsigned compare against b
-// biased by 2^24; on 32-bit processors, which would need two words for that, two 32-bit
-// compares.
-inline bool not_after(uint32_t t, uint32_t b) {
-#if UINTPTR_MAX > 0xFFFFFFFFu
-  return uint64_t(int64_t(t) - (int64_t(b) - 16777216)) <= 16777216u;
-#else
-  return t <= b && b - t <= 16777216u;
-#endif
-}
+// The order of the ticks around a revolution: each tick by its signed 32-bit difference to the
+// revolution's closing mark t3, as an unsigned rank from t3 - 2^31 on. The pulses of the two
+// revolutions about it and both marks keep their order whatever wraps of the counter lie
+// between them, for revolutions shorter than 2^31 ticks.
+struct Order {
+  static constexpr uint32_t kHalf = 0x80000000u;  // the rank of t3
+  uint32_t low;                                   // the tick of rank 0
+  explicit Order(uint32_t t3) : low(t3 - kHalf) {}
+  uint32_t rank(uint32_t t) const { return t - low; }
+  bool not_after(uint32_t t, uint32_t b) const { return rank(t) <= rank(b); }
+};
 
 // From chronological position k down, the first position above floor whose pulse satisfies
 // stop, else floor. The slots are walked as at most two runs of consecutive slots, without a
@@ -48,9 +49,7 @@ uint32_t scan_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, 
 // t3: k2, the first position above floor whose pulse is not later than t3. The revolution
 // takes pulses only when the walk finds it and every pulse it stepped over is later than t2
 // as well; otherwise the walk for t2 stops above k2 and leaves the revolution empty, so this
-// walk stops at the first pulse not later than either mark. Where t2 <= t3 <= t2 + 2^24 the
-// two windows of "not later" overlap, and one compare against their union ends the walk (with
-// t2 >= 2^24 the union needs no wrap).
+// walk stops at the first pulse not later than either mark: one compare of its rank.
 struct Top {
   uint32_t k2;
   bool span;  // k2 was found with every pulse above it later than t2
@@ -58,18 +57,13 @@ struct Top {
 
 inline Top find_top(const TIndex* base, uint32_t size, uint32_t inn, uint32_t floor, uint32_t t2,
                     uint32_t t3) {
-  const uint32_t top = size - 1;
-  uint32_t k;
-  if (t2 >= 16777216u && t2 <= t3 && t3 - t2 <= 16777216u) {
-    const uint32_t low = t2 - 16777216u, width = t3 - low;
-    k = scan_down(base, size, inn, top, floor, [=](const TIndex& p) { return p.Ticks - low <= width; });
-  } else {
-    k = scan_down(base, size, inn, top, floor,
-                  [=](const TIndex& p) { return not_after(p.Ticks, t3) || not_after(p.Ticks, t2); });
-  }
+  const Order ord(t3);
+  const uint32_t low = ord.low, width = std::max(ord.rank(t2), Order::kHalf);
+  const uint32_t k =
+      scan_down(base, size, inn, size - 1, floor, [=](const TIndex& p) { return p.Ticks - low <= width; });
   // Positions at floor and below are never looked at: there the walk found nothing.
   if (k <= floor) return {k, false};
-  return {k, not_after(base[vexal::detail::ring_slot(k, inn, size)].Ticks, t3)};
+  return {k, ord.not_after(base[vexal::detail::ring_slot(k, inn, size)].Ticks, t3)};
 }
 
 // Where a turn's marks are assembled before any of the turn is written: per sensor row the
@@ -147,7 +141,7 @@ struct Down {
 };
 
 inline Down stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor,
-                       uint32_t start, Staging& st) {
+                       uint32_t start, Order ord, Staging& st) {
   const uint32_t sens = st.sens, cap = st.capacity();
   uint32_t next[Staging::kRows];  // one above each row's next slot, as an index into rows
   for (uint32_t n = 0; n <= sens; ++n) next[n] = (n + 1) * cap;
@@ -155,7 +149,7 @@ inline Down stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t
   const uint32_t spare = (sens + 1) * cap;
   const uint32_t stop = scan_down(base, size, inn, k, floor, [&](const TIndex& p) {
     const uint32_t t = p.Ticks;
-    if (not_after(t, start)) return true;
+    if (ord.not_after(t, start)) return true;
     const uint32_t n = st.place[p.Chan];
     const uint32_t i = next[n] - 1;
     next[n] = i;
@@ -172,8 +166,8 @@ inline Down stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t
 }
 
 // Whether every staged value of the sensors' rows (the first `blades` of each) is later than
-// start: its offset is not in [-2^24, 0].
-bool all_later(const Staging& st);
+// start in the order ord.
+bool all_later(const Staging& st, Order ord);
 
 // The turn's bad flags and marks from the staged offsets (the staged values less start): the
 // b-th pulse of a sensor is blade b, marks no pulse reached are 0, and a sensor is bad unless

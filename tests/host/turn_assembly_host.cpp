@@ -41,9 +41,10 @@ struct Event {
 };
 
 // The stream's rules written out plainly: every stage keeps its last 1,024 pulses in arrival
-// order (the two newest put in time order) and its last five marks; at a mark, the revolution
-// between the third- and second-newest marks is assembled from the pulses later than the first
-// and not later than the second.
+// order (the two newest put in time order) and its last five marks; at a mark, the revolution between the
+// third- and second-newest marks is assembled from the pulses later than the first and not
+// later than the second. Earlier and later are the sign of the 32-bit difference (in a
+// revolution, of each tick's difference to its closing mark).
 struct Model {
   struct Stage {
     StageCfg cfg;
@@ -71,18 +72,19 @@ struct Model {
     }
   }
 
-  static bool later(uint32_t a, uint32_t b) { return TIndex::Diff(a, b) > 0; }
+  static int32_t diff(uint32_t a, uint32_t b) { return int32_t(a - b); }
+  size_t ring_size(const Stage&) const { return 1024; }
 
   void feed(const Event& e) {
     if (e.direct) return candidate(e.p.Chan, e.p.Ticks);
     if (e.p.Chan >= 32) return;
     if (owner[e.p.Chan] >= 0) {
       std::deque<TIndex>& r = st[size_t(owner[e.p.Chan])].pulses;
-      if (!r.empty() && TIndex::Diff(e.p.Ticks, r.back().Ticks) < 0)
+      if (!r.empty() && diff(e.p.Ticks, r.back().Ticks) < 0)
         r.insert(r.end() - 1, e.p);
       else
         r.push_back(e.p);
-      if (r.size() > 1024) r.pop_front();
+      if (r.size() > ring_size(st[size_t(owner[e.p.Chan])])) r.pop_front();
     }
     for (size_t i = 0; i < st.size(); ++i)
       if (st[i].cfg.tacho == e.p.Chan) candidate(i, e.p.Ticks);
@@ -100,7 +102,7 @@ struct Model {
     uint32_t t2 = 0, t3 = 0;
     if (n >= 3) {
       t2 = g.marks[n - 3], t3 = g.marks[n - 2];
-      dur = TIndex::Diff(t3, t2);
+      dur = diff(t3, t2);
       if (dur < 0) dur = 800000;
     }
     const size_t sens = g.chans.size();
@@ -112,18 +114,19 @@ struct Model {
     t.marks.assign(sens, std::vector<uint32_t>(size_t(lop), 0));
     std::vector<int> cnt(sens, 0);
     if (dur > 0) {
-      // The scans stop at the oldest of 1,024 stored pulses without looking at it; below fewer,
+      // The scans stop at the oldest of a full ring's pulses without looking at it; below fewer,
       // they stop at the first slot never written, which is no pulse.
-      const int m = int(std::min<size_t>(g.pulses.size(), 1023));
+      const int m = int(std::min<size_t>(g.pulses.size(), ring_size(g) - 1));
       auto at = [&](int k) { return g.pulses[g.pulses.size() - size_t(m) + size_t(k)]; };
       int k2 = m - 1;
-      while (k2 >= 0 && later(at(k2).Ticks, t3)) --k2;
+      const auto around = [t3](uint32_t t) { return diff(t, t3); };
+      while (k2 >= 0 && around(at(k2).Ticks) > 0) --k2;
       int k1 = m - 1;
-      while (k1 >= 0 && later(at(k1).Ticks, t2)) --k1;
+      while (k1 >= 0 && around(at(k1).Ticks) > around(t2)) --k1;
       for (int k = k1 + 1; k <= k2; ++k) {
         const TIndex p = at(k);
         const size_t sn = size_t(std::find(g.chans.begin(), g.chans.end(), p.Chan) - g.chans.begin());
-        const double x = double(TIndex::Diff(p.Ticks, t2)) / double(dur);
+        const double x = double(uint32_t(p.Ticks - t2)) / double(dur);
         if (cnt[sn] < lop) t.marks[sn][size_t(cnt[sn])] = TPhMrkImplicit(float(x)).value();
         ++cnt[sn];
       }

@@ -15,6 +15,7 @@ TEST(StreamRigs, TurnsAsTheyWereDelivered) {
   for (const Case& c : kCases) {
     const Digest d = replay(c, 0);
     EXPECT_EQ(d.turns, c.turns) << c.name;
+    EXPECT_EQ(d.bad, 0u) << c.name;
     EXPECT_EQ(d.h, c.checksum) << c.name << " 0x" << std::hex << d.h;
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -118,6 +119,35 @@ TEST(TachoDetector, MarksTheAlignedPulseOfEveryRevolution) {
       EXPECT_NEAR(d->FThreshold, d->Falfa, 1e-6);
     }
   }
+}
+
+// A step back across the wrap of the tick counter is no interval, as it is anywhere else: a
+// train with one gives the answers and thresholds of the same train away from the wrap (in the
+// same half of the counter, where the window's first zero ticks stand alike).
+TEST(TachoDetector, AStepBackAcrossTheWrapIsAsAnyOther) {
+  TempDir dir;
+  auto path = dir.file("signatureCh3");
+  write_floats(path, reference(kSpacing));
+  const size_t n = kSpacing.size();
+  std::vector<uint32_t> ticks;
+  uint32_t t = 0;
+  for (size_t j = 0; j < 6 * n; ++j) ticks.push_back(t += kSpacing[j % n]);
+  const size_t back = 3 * n + 2;
+  ticks[back] = ticks[back - 1] - 3;
+  const auto answers = [&](uint32_t shift) {
+    Detector d(TTachoDetectorCreate(int32_t(n), path));
+    std::vector<std::pair<bool, double>> out;
+    for (uint32_t x : ticks) {
+      double th = 0;
+      const bool mark = pulse(*d, x + shift, th);
+      out.emplace_back(mark, th);
+    }
+    return out;
+  };
+  const auto away = answers(3u << 30);
+  EXPECT_GE(std::count_if(away.begin(), away.end(), [](const auto& a) { return a.first; }), 3);
+  // The pulse before the step back at tick 0 and at tick 1 of the counter.
+  for (uint32_t at : {0u, 1u}) EXPECT_EQ(answers(at - ticks[back - 1]), away) << at;
 }
 
 // Every answer follows from the correlation the detector leaves in its fields and the

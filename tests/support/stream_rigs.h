@@ -171,6 +171,7 @@ struct CallRing {
 struct Digest {
   uint64_t h = 1469598103934665603ull;
   uint64_t turns = 0;
+  uint64_t bad = 0;  // real revolutions with a sensor flagged bad
   void bytes(const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
@@ -183,6 +184,8 @@ struct Digest {
     d.bytes(&t.duration, sizeof t.duration);
     d.bytes(&t.komega, sizeof t.komega);
     d.bytes(t.ChIsBad.data(), t.ChIsBad.size());
+    // From the third turn on each is a real revolution, which clean pulses fill.
+    if (t.turnnumber >= 2 && std::find(t.ChIsBad.begin(), t.ChIsBad.end(), 1) != t.ChIsBad.end()) ++d.bad;
     for (const auto& row : t.PhMark)
       for (TPhMrk m : row) {
         const uint32_t v = m.value();
@@ -202,10 +205,10 @@ struct Expected {
   uint64_t turns, checksum;
 };
 inline constexpr Expected kExpected[] = {
-    {"light", false, false, 4096, 0xc93aa58bc9d78c23},
-    {"light changing", false, true, 4096, 0xca7c2bcc6ba9672d},
-    {"heavy", true, false, 5120, 0xfa821d02960f8652},
-    {"heavy changing", true, true, 5120, 0x75d38ce324b4034f},
+    {"light", false, false, 4096, 0xdf873675e11a1617},
+    {"light changing", false, true, 4096, 0x87b814681db15f8a},
+    {"heavy", true, false, 5120, 0xec29742422cad98f},
+    {"heavy changing", true, true, 5120, 0x441d77aa93c25adc},
 };
 inline constexpr int kPasses = 2;
 

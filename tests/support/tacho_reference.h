@@ -41,8 +41,9 @@ inline bool is_tacho(TTachoDetector* self, double& Thresh) {
   for (size_t i = 1; i <= len; ++i) {
     if (++slot == ring.Size) slot = 0;
     const uint32_t tick = ring.Base[slot];
-    bool err;
-    card[i] = vexal::window_diff(tick, prev, err);
+    // A step backwards (the signed 32-bit difference below 0) is no interval.
+    const int32_t step = int32_t(tick - prev);
+    card[i] = step < 0 ? 0 : uint32_t(step);
     prev = tick;
   }
   const uint32_t unit = card[len / 2 + 1];
