@@ -91,7 +91,9 @@ class VEXAL_CLASS TBLDStream : public TObject {
   TurnProc fOnNewTurn = {nullptr, nullptr};
   std::vector<TTurnFIFO*> TurnFIFOs;  // per stage, 4 turns; owned
   std::vector<TCCardBuff*> Tachos;    // per stage, the last 5 mark ticks; owned
-  std::vector<TBldFIFO*> Rcvr;        // per stage, the last 1,024 pulses; owned
+  // Per stage, its last pulses: two and a half revolutions of all its sensors' pulses and 64
+  // more, at least 1,024; owned.
+  std::vector<TBldFIFO*> Rcvr;
 
   // The turn record each stage assembles its revolutions in, reset before every revolution;
   // owned. Not part of the host's view.

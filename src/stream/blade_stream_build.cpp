@@ -1,4 +1,5 @@
 // Building the blade stream from its configuration, releasing it, and its lifecycle.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -17,7 +18,15 @@ constexpr uint16_t kNoStage = 65535;
 constexpr uint8_t kSignatureDivisor = 254;
 constexpr int32_t kTurnsPerStage = 4;
 constexpr int32_t kMarksPerStage = 5;
-constexpr int32_t kPulsesPerStage = 1024;
+constexpr int64_t kPulsesPerStage = 1024;  // the pulse ring of a small stage
+
+// A stage's pulse ring. A revolution is assembled at the mark after its end from the pulses
+// since the mark before its start, so the ring holds two revolutions of all the stage's
+// sensors' pulses, half a revolution more for strays and late pulses, and 64 more.
+int32_t pulse_ring_size(int32_t sens, int32_t blades) {
+  const int64_t revolution = int64_t(sens) * blades;
+  return int32_t(std::max(kPulsesPerStage, revolution * 5 / 2 + 64));
+}
 
 std::u16string signature_file(const TBLDStream& s, uint16_t chan) {
   const std::string digits = std::to_string(chan);
@@ -97,7 +106,7 @@ void build(TBLDStream& s) {
     for (int c = 0; c < TBLDStream::kChannels; ++c)
       if (s.fchans[c].Stage == i) turns->NOC[s.fchans[c].NmbInStage] = uint16_t(c);
     s.Tachos[i] = TCCardBuffCreate(kMarksPerStage);
-    s.Rcvr[i] = new TBldFIFO(kPulsesPerStage);
+    s.Rcvr[i] = new TBldFIFO(pulse_ring_size(s.NSens[i], st.CountBlade));
     s.fWork[i] = new TTurn(s.NSens[i], st.CountBlade);
     s.fWorkSens[i] = s.NSens[i];
     s.fWorkLop[i] = st.CountBlade;

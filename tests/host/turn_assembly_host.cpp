@@ -40,8 +40,9 @@ struct Event {
   TIndex p;
 };
 
-// The stream's rules written out plainly: every stage keeps its last 1,024 pulses in arrival
-// order (the two newest put in time order) and its last five marks; at a mark, the revolution between the
+// The stream's rules written out plainly: every stage keeps its last pulses in arrival order
+// (the two newest put in time order; two and a half revolutions of all its sensors' pulses and
+// 64 more, at least 1,024) and its last five marks; at a mark, the revolution between the
 // third- and second-newest marks is assembled from the pulses later than the first and not
 // later than the second. Earlier and later are the sign of the 32-bit difference (in a
 // revolution, of each tick's difference to its closing mark).
@@ -73,7 +74,9 @@ struct Model {
   }
 
   static int32_t diff(uint32_t a, uint32_t b) { return int32_t(a - b); }
-  size_t ring_size(const Stage&) const { return 1024; }
+  size_t ring_size(const Stage& g) const {
+    return std::max<size_t>(1024, g.chans.size() * size_t(g.cfg.blades) * 5 / 2 + 64);
+  }
 
   void feed(const Event& e) {
     if (e.direct) return candidate(e.p.Chan, e.p.Ticks);
