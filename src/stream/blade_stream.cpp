@@ -55,7 +55,8 @@ inline bool push_pulse(TBLDStream& self, uint32_t s, TBldFIFO& r, const TIndex& 
   TIndex* const base = r.Base.data();
   TIndex* to = base + r.InnInd;
   // A ring that holds no pulse yet has nothing to swap with: its slots' zero ticks are no pulse.
-  uint32_t last = r.fcompleteness != 0 ? (to == base ? end : to)[-1].Ticks : bd.Ticks;
+  uint32_t last = bd.Ticks;
+  if (r.fcompleteness != 0) last = (to == base ? end : to)[-1].Ticks;
   TBLDStream::Ahead* const a = self.fAhead[s];
   // A swap spoils the record where it happens, so that nothing of it stays live to the end.
   if (vs::push(to, base, end, last, uint16_t(bd.Chan | bd.Marker << 8), bd.Ticks) && a) a->spoil();
