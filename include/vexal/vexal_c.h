@@ -174,6 +174,29 @@ VX_EXPORT int64_t VX_API vx_stream_turn_count(const vx_stream* s, int stage);
 VX_EXPORT int VX_API vx_find_zone_vibrations(const float* stress, const float* rpm, int64_t n, double dN,
                                              float* curve, float* stall);
 
+/* ---- The stage analysis on a configuration: the host hands over what each sensor pair
+   recorded, runs the analysis of a stage (free-standing or shrouded by its TypeStage), and reads
+   the results: per-blade statistics as fields ("Stages[0].Pairs[0].stStress[3]", "...Mean[3]",
+   "...RMS[3]", "Stages[0].ResAmplitude[3]", "DangerCount", ...) and per-blade series through
+   vx_config_get_series. The handle owns everything; the arrays of a run are released with the
+   next run or with vx_config_free. ---- */
+
+/* The series pair of stage recorded over n revolutions: amplitude[b * n + k] of blade b (blades
+   rows, at least the stage's CountBlade when it is analysed), rpm[n] and time[n] (seconds).
+   Copied. n 0 forgets the pair's series (it then recorded nothing). */
+VX_EXPORT int VX_API vx_config_set_series(vx_config* c, int stage, int pair, int blades,
+                                          const float* amplitude, const float* rpm, const float* time,
+                                          int64_t n);
+/* Analyses stage (0 to CountStage - 1) or, for -1, every stage below CountStage, with the
+   configuration's settings (Mode, dN, Method, the filters, ...); only checked pairs. */
+VX_EXPORT int VX_API vx_stage_analysis(vx_config* c, int stage);
+/* A result series of the last analysis for one blade of a pair: which is "Ampl" (the residual
+   amplitude), "MiddleLine", "Velocity", "Stress", "ResonanceCurve" or "StallingOscill". *count
+   gets the pair's length (0 before an analysis or for a pair that recorded nothing); capacity
+   below it reads nothing and gives VX_E_RANGE. */
+VX_EXPORT int VX_API vx_config_get_series(const vx_config* c, int stage, int pair, int blade,
+                                          const char* which, float* values, int64_t capacity, int64_t* count);
+
 /* ---- Time codes: the running time of a SEV or IRIG-B time-code channel. ---- */
 
 enum { VX_TIME_SEV = 0, VX_TIME_IRIG = 1 };

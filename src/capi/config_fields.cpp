@@ -82,6 +82,10 @@ constexpr double largest() {
     return double(std::numeric_limits<T>::max());
 }
 
+// The largest value of a field the host reads only: the length of a pair's series follows the
+// series it hands over.
+constexpr double kReadOnly = -1;
+
 // One numeric entry of a record's table: the field's address in a record, its element type
 // and how many elements it has (1 for a plain field).
 struct Entry {
@@ -182,7 +186,7 @@ const Entry kPair[] = {
     VX_FIELD(TPair, Impuls),
     VX_FIELD(TPair, Checked),
     VX_FIELD(TPair, CountInterval),
-    VX_FIELD(TPair, Size),
+    VX_PACKED(TPair, Size, kReadOnly),
     VX_FIELD(TPair, SizeOfBad),
     VX_FIELD(TPair, PairResAmplitude),
     VX_FIELD(TPair, Mean),
@@ -374,6 +378,7 @@ void set_value(const NumericField& f, double v, std::string_view path) {
   const auto out_of_range = [&] {
     refuse(VX_E_RANGE, "\"" + std::string(path) + "\" cannot hold " + std::to_string(v));
   };
+  if (f.hi == kReadOnly) refuse(VX_E_ARG, "\"" + std::string(path) + "\" is read only");
   if (f.kind == NumericField::F64) return store(f.at, v);
   if (f.kind == NumericField::F32) {
     if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) out_of_range();

@@ -3,14 +3,22 @@
 #include "capi/config_fields.h"
 #include "platform/text.h"
 #include "vexal/cfg_stream.h"
+#include "vexal/stage.h"
 
 namespace vexal::capi {
+
+std::shared_ptr<TCfgZov> new_configuration() {
+  return std::shared_ptr<TCfgZov>(TCfgZOVCreate("@ZOV"), [](TCfgZov* c) {
+    vexal::ReleaseResults(*c);
+    delete c;
+  });
+}
 
 namespace {
 
 std::unique_ptr<vx_config> fresh() {
   auto h = std::make_unique<vx_config>();
-  h->cfg.reset(TCfgZOVCreate("@ZOV"));
+  h->cfg = new_configuration();
   return h;
 }
 

@@ -59,6 +59,14 @@ static void config_calls(vx_config* c) {
   FAILS(VX_E_ARG, vx_config_set_text(c, "FileName", "a"));
   FAILS(VX_E_ARG, vx_stream_create(c, 1.0, ignore_turn, NULL, &s));
   CHECK(s == NULL);
+  {
+    float f[4] = {0};
+    int64_t n = 3;
+    FAILS(VX_E_ARG, vx_config_set_series(c, 0, 0, 1, f, f, f, 4));
+    FAILS(VX_E_ARG, vx_stage_analysis(c, -1));
+    FAILS(VX_E_ARG, vx_config_get_series(c, 0, 0, 0, "Stress", f, 4, &n));
+    CHECK(n == 0);
+  }
   vx_config_free(c);
 }
 
@@ -171,6 +179,23 @@ static void null_arguments(void) {
   CHECK(vx_stream_turn_count(s, 5) == -1);
   CHECK(vx_stream_turn_count(s, -1) == -1);
   vx_stream_free(s);
+  /* The stage analysis's series: null arrays, places and sizes out of range. */
+  FAILS(VX_E_ARG, vx_config_set_series(c, 0, 0, 1, NULL, f, f, 4));
+  FAILS(VX_E_ARG, vx_config_set_series(c, 0, 0, 1, f, NULL, f, 4));
+  FAILS(VX_E_ARG, vx_config_set_series(c, 0, 0, 1, f, f, NULL, 4));
+  FAILS(VX_E_ARG, vx_config_set_series(c, 5, 0, 1, f, f, f, 4));
+  FAILS(VX_E_ARG, vx_config_set_series(c, 0, 16, 1, f, f, f, 4));
+  FAILS(VX_E_ARG, vx_config_set_series(c, 0, 0, 0, f, f, f, 4));
+  FAILS(VX_E_ARG, vx_config_set_series(c, 0, 0, 256, f, f, f, 4));
+  FAILS(VX_E_ARG, vx_config_set_series(c, 0, 0, 1, f, f, f, -1));
+  CHECK(vx_config_set_series(c, 0, 0, 1, NULL, NULL, NULL, 0) == VX_OK);
+  FAILS(VX_E_ARG, vx_stage_analysis(c, 5));
+  FAILS(VX_E_ARG, vx_stage_analysis(c, -2));
+  FAILS(VX_E_ARG, vx_config_get_series(c, 0, 0, 0, NULL, f, 4, &n));
+  FAILS(VX_E_ARG, vx_config_get_series(c, 0, 0, 0, "Stress", f, 4, NULL));
+  FAILS(VX_E_ARG, vx_config_get_series(c, 0, 0, 255, "Stress", f, 4, &n));
+  FAILS(VX_E_ARG, vx_config_get_series(c, -1, 0, 0, "Stress", f, 4, &n));
+  FAILS(VX_E_ARG, vx_config_get_series(c, 0, 0, 0, "Stress", f, -1, &n));
   CHECK(vx_timecode_new(VX_TIME_SEV, 0.025, &t) == VX_OK);
   FAILS(VX_E_ARG, vx_timecode_feed(t, NULL, 2));
   CHECK(vx_timecode_time(t, NULL, NULL) == VX_OK);
