@@ -199,42 +199,86 @@ double significant_harm(const f64& spectrum, uint16_t count) {
 }  // namespace
 
 void init_routines(py::module_& m) {
+  // Every parameter is explained after the summary, one "name: meaning" line each.
   m.def("reject_outliers", &reject_outliers, py::arg("series"), py::arg("width"), py::arg("low"),
-        py::arg("threshold"), "Window filter bridging bursts shorter than width: (filtered series, status).");
+        py::arg("threshold"),
+        "Window filter bridging bursts shorter than width: (filtered series, status).\n\n"
+        "series: the values (not changed; the filtered copy is returned).\n"
+        "width: the longest burst bridged, in samples (bit 15 is ignored).\n"
+        "low: the lower threshold; status is -1 (inconsistent) when low >= threshold.\n"
+        "threshold: two samples width + 1 apart that agree within it flatten every sample between "
+        "them departing from their midpoint by more.");
   m.def("reject_spikes", &reject_spikes, py::arg("series"), py::arg("low"), py::arg("high"),
         "Single-spike filter that also cuts the series into zones at level steps: "
-        "(filtered series, zones as rows (lo, hi), status).");
+        "(filtered series, zones as rows (lo, hi), status).\n\n"
+        "series: the values (not changed).\n"
+        "low: how closely a spike's neighbours agree, and the least jump that opens a zone.\n"
+        "high: the least jump from the left neighbour that makes a sample a spike (the neighbours' "
+        "mean replaces it); low >= high leaves the series alone, one zone, status -1.");
   m.def("remove_trend", &remove_trend, py::arg("x"), py::arg("y"),
-        "Removes the least-squares parabola of y over x: (residual, fit).");
-  m.def("add_trend", &add_trend, py::arg("residual"), py::arg("fit"), "residual + fit.");
+        "Removes the least-squares parabola of y over x: (residual, fit).\n\n"
+        "x: the abscissae (a speed or a time).\ny: the values, as many as x.");
+  m.def("add_trend", &add_trend, py::arg("residual"), py::arg("fit"),
+        "residual + fit, the inverse of remove_trend.\n\nresidual: what remove_trend left.\n"
+        "fit: the parabola it removed, as many values.");
   m.def("min_max_mean", &min_max_mean, py::arg("series"),
-        "(minimum, maximum, mean, standard deviation, index of minimum, index of maximum).");
+        "(minimum, maximum, mean, standard deviation, index of minimum, index of maximum).\n\n"
+        "series: at least one value.");
   m.def("check_order", &check_order, py::arg("a"), py::arg("b"), py::arg("tolerance"),
-        "Uncentred correlation of two profiles and whether it lies within tolerance of 1.");
+        "Uncentred correlation of two profiles and whether it lies within tolerance of 1.\n\n"
+        "a, b: two profiles of one length (a blade order seen by two pairs).\n"
+        "tolerance: the profiles agree when |coefficient| > 1 - tolerance.");
   m.def("find_zone_vibrations", &find_zone_vibrations, py::arg("stress"), py::arg("speed"), py::arg("dN"),
         py::arg("method") = 0,
         "Splits a stress series over a speed run into resonance curve and stall oscillation: "
-        "(resonance, stall, breakpoint table).");
+        "(resonance, stall, breakpoint table).\n\n"
+        "stress: one blade's stress per sample, MPa.\nspeed: the shaft speed per sample, rpm.\n"
+        "dN: method 0, the width of each speed band a parabola is fitted over, rpm (0 or less: one "
+        "band over the whole run); other methods, the half-width of the moving mean in samples.\n"
+        "method: 0 fits parabolas band by band (the configuration's Method); any other value takes a "
+        "moving mean as the resonance curve.");
   m.def("resonance_width", &resonance_width, py::arg("curve"), py::arg("rpm"),
         "Half-power figures of a resonance curve over its speeds: (peak speed rpm, width rpm between "
         "the speeds where the curve falls to peak / sqrt(2), damping ratio width / (2 peak speed)); "
-        "NaN where the curve has no positive peak or does not fall to half power on both sides.");
+        "NaN where the curve has no positive peak or does not fall to half power on both sides.\n\n"
+        "curve: the resonance curve (find_zone_vibrations' first result).\n"
+        "rpm: the shaft speed per sample, as many values.");
   m.def("stress_by_velocity", &stress_by_velocity, py::arg("amplitude"), py::arg("speed"), py::arg("mean"),
         py::arg("beta"), py::arg("diameter"), py::arg("k"),
-        "Vibration velocity and stress per sample: (velocity, stress).");
+        "Vibration velocity and stress per sample: (velocity, stress).\n\n"
+        "amplitude: the blade's tip amplitude per sample.\nspeed: the shaft speed per sample, rpm.\n"
+        "mean: the amplitude's mean line per sample (a velocity of 0 where it is 0).\n"
+        "beta: the blade's angle to the measured direction, degrees.\n"
+        "diameter: the rotor's diameter at the sensors (the tip speed is diameter / 2 times the "
+        "angular speed).\nk: the stress per unit of vibration velocity.");
   m.def("steady_stress", &steady_stress, py::arg("amplitude"), py::arg("speed"), py::arg("beta"),
         py::arg("diameter"), py::arg("k"), py::arg("tolerance"),
-        "Steady-state (mean, velocity, stress); stress is None when the series is not symmetric.");
+        "Steady-state (mean, velocity, stress); stress is None when the series is not symmetric.\n\n"
+        "amplitude: the blade's amplitude series.\nspeed: the shaft speed per sample, rpm.\n"
+        "beta: the blade's angle to the measured direction, degrees.\n"
+        "diameter: the rotor's diameter at the sensors.\nk: the stress per unit of vibration velocity.\n"
+        "tolerance: symmetric when (max - mean) / (mean - min) lies strictly within 1 +- tolerance.");
   m.def("lin_interp", &lin_interp, py::arg("x"), py::arg("y"), py::arg("value"),
-        "Linear interpolation: (result, status).");
+        "Linear interpolation: (result, status).\n\nx: the axis, ascending.\ny: the values on it.\n"
+        "value: where to interpolate; status says when it lies outside the axis.");
   m.def("matr_interp", &matr_interp, py::arg("axis1"), py::arg("axis2"), py::arg("table"), py::arg("z1"),
-        py::arg("z2"), "Bilinear interpolation of a 32 x 32 table: (result, status).");
+        py::arg("z2"),
+        "Bilinear interpolation of a 32 x 32 table: (result, status).\n\n"
+        "axis1, axis2: the table's axes, at most 32 values each.\n"
+        "table: 32 x 32 values, rows along axis 2 and columns along axis 1.\n"
+        "z1, z2: the point on axis 1 and axis 2.");
   m.def("correlation_probe", &correlation_probe, py::arg("a"), py::arg("b"), py::arg("max_shift"),
-        "Circular cross-correlation for shifts -max_shift..max_shift: (best shift, coefficients).");
+        "Circular cross-correlation for shifts -max_shift..max_shift: (best shift, coefficients).\n\n"
+        "a, b: two series of one length; shift k pairs a[i] with b[(i + k) mod n].\n"
+        "max_shift: the largest shift either way, 0 to 50.");
   m.def("harmonic_probe", &harmonic_probe, py::arg("a"), py::arg("b"),
-        "Amplitude spectrum of a - b: (order of the largest amplitude, spectrum).");
+        "Amplitude spectrum of a - b: (order of the largest amplitude, spectrum).\n\n"
+        "a, b: two series of one length, 1 to 1,000,001 values; spectrum[k] is the magnitude of the "
+        "k-th Fourier sum of a - b over n.");
   m.def("significant_harm", &significant_harm, py::arg("spectrum"), py::arg("count"),
-        "The spectrum's maximum over orders 2..count-1 when it stands out, else a tenth of it.");
+        "The spectrum's maximum over orders 2..count-1 when it stands out, else a tenth of it.\n\n"
+        "spectrum: amplitudes by order (harmonic_probe's second result).\n"
+        "count: one past the highest order looked at.");
 }
 
 }  // namespace vexal::py

@@ -152,7 +152,11 @@ void init_stage_analysis(py::module_& m) {
   m.def("analyse_stage", &analyse_stage, py::arg("config"), py::arg("stage"), py::arg("series"),
         "Runs the stage analysis of the configuration's stage (free-standing or shrouded, in the "
         "configuration's Mode) on series: per pair (speed rpm, time s, amplitudes blades x samples). "
-        "Returns the per-pair result arrays and statistics.");
+        "Returns the per-pair result arrays and statistics.\n\n"
+        "config: the measurement configuration; its Mode, dN (speed band, rpm), Method and the stage's "
+        "limits steer the run, and its result areas receive the run's values.\n"
+        "stage: the stage's index, from 0.\n"
+        "series: one (speed, time, amplitudes) per pair of the stage.");
 }
 
 }  // namespace vexal::py

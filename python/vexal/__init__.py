@@ -76,7 +76,7 @@ __all__ = [
     # the analyses
     "analyse_stage", "StageResult", "PairResult", "add_trend", "remove_trend", "check_order",
     "correlation_probe", "harmonic_probe", "significant_harm", "find_zone_vibrations", "lin_interp",
-    "matr_interp", "min_max_mean", "reject_outliers", "reject_spikes", "steady_stress",
+    "matr_interp", "min_max_mean", "reject_outliers", "reject_spikes", "resonance_width", "steady_stress",
     "stress_by_velocity", "batch",
     # notices and errors
     "set_notice_handler", "NoticeWarning", "Error", "AbstractError", "ConvertError", "DivByZero",
@@ -493,7 +493,14 @@ def analyse_stage(config: Config, stage: int, series: Sequence) -> StageResult:
     """Runs the stage analysis on series: one (speed in rpm, time in s, amplitudes as blades x
     samples) per pair of the stage. The series stay the caller's (the analysis works on copies);
     the configuration's result areas (per-blade statistics, Correlation, ...) receive the run's
-    values as the library leaves them. One thread at a time per configuration."""
+    values as the library leaves them. Runs on one configuration from several threads take
+    their turns; copies (config.copy()) run side by side.
+
+    config: the measurement configuration; its Mode, dN (the speed band of the resonance fit,
+        rpm), Method and the stage's limits steer the run.
+    stage: the stage's index, from 0.
+    series: one (speed, time, amplitudes) per pair of the stage, as vexal.batch.pair_series
+        reads them from a recording."""
     r = _vexal.analyse_stage(config, stage, [tuple(s) for s in series])
     r["pairs"] = [PairResult(**p) for p in r["pairs"]]
     return StageResult(**r)

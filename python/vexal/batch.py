@@ -1,8 +1,10 @@
-"""Per-recording analysis over an archive of recordings, serially or on a dask.distributed
-cluster, gathered into one pandas table of per-blade results.
+"""Per-recording analysis over an archive of recordings, serially, on dask's local threads or
+processes, or on a dask.distributed cluster, gathered into one pandas table of per-blade
+results numbered as the vexal command's table numbers them (stages, pairs and blades from 1).
 
-    table = vexal.batch.run(paths, "rig.lfm")                   # serially
-    table = vexal.batch.run(paths, "rig.lfm", client=client)    # one task per recording
+    table = vexal.batch.run(paths, "rig.lfm")                        # serially
+    table = vexal.batch.run(paths, "rig.lfm", scheduler="threads")   # dask's threaded scheduler
+    table = vexal.batch.run(paths, "rig.lfm", client=client)         # one task per recording
 """
 from __future__ import annotations
 
@@ -65,7 +67,7 @@ def blade_table(recording: str, config: str) -> "pandas.DataFrame":  # noqa: F82
                 top = np.argmax(pr.resonance, axis=1)
                 for b in range(blades):
                     _, width, damping = vexal.resonance_width(pr.resonance[b], speed)
-                    rows.append((os.fspath(recording), s, j, b, float(pr.resonance[b, top[b]]),
+                    rows.append((os.fspath(recording), s + 1, j + 1, b + 1, float(pr.resonance[b, top[b]]),
                                  float(speed[top[b]]), width, damping, bool(cfg.dN > width),
                                  stall_rms(pr.stall[b]), len(speed)))
     return pd.DataFrame(rows, columns=COLUMNS)
@@ -80,25 +82,97 @@ def _one(path: str, config: str, analysis: Callable, errors: str):
         return None, f"{type(e).__name__}: {e}"
 
 
+class _Progress:
+    """A progress bar of tqdm where it is installed and wanted, else nothing."""
+
+    def __init__(self, total: int, progress: Optional[bool]):
+        self._bar = None
+        if progress is False or (progress is None and total < 2):
+            return
+        try:
+            from tqdm.auto import tqdm
+        except ImportError:
+            if progress:
+                raise ImportError("progress=True needs tqdm") from None
+            return
+        self._bar = tqdm(total=total, desc="recordings", unit="recording")
+
+    def step(self) -> None:
+        if self._bar is not None:
+            self._bar.update(1)
+
+    def close(self) -> None:
+        if self._bar is not None:
+            self._bar.close()
+
+
+def _on_dask(paths: Sequence[str], cfg: str, analysis: Callable, errors: str, scheduler: str,
+             bar: _Progress) -> list:
+    import dask
+    from dask.callbacks import Callback
+
+    tasks = [dask.delayed(_one, pure=False)(p, cfg, analysis, errors) for p in paths]
+    keys = {t.key for t in tasks}
+
+    class Ticks(Callback):
+        def _posttask(self, key, result, dsk, state, worker_id):
+            if key in keys:
+                bar.step()
+
+    with Ticks():
+        return list(dask.compute(*tasks, scheduler=scheduler))
+
+
+def _on_cluster(paths: Sequence[str], cfg: str, analysis: Callable, errors: str, client, bar: _Progress) -> list:
+    import distributed
+
+    # pure=False: the same recording named twice is analysed twice, as it is serially.
+    futures = client.map(_one, paths, config=cfg, analysis=analysis, errors=errors, pure=False)
+    for _ in distributed.as_completed(futures):
+        bar.step()
+    return client.gather(futures)
+
+
 def run(recordings: Iterable, config, analysis: Callable = blade_table, client=None,
-        errors: str = "raise") -> "pandas.DataFrame":  # noqa: F821
+        errors: str = "raise", scheduler: Optional[str] = None,
+        progress: Optional[bool] = None) -> "pandas.DataFrame":  # noqa: F821
     """Runs analysis(recording, config) for every recording and concatenates the tables, in the
-    order of recordings. config is the path of the measurement configuration (it travels to the
-    workers as text). With client (a dask.distributed Client) each recording is one task on the
-    cluster; without, the same calls run here one after another. errors="skip" leaves out the
-    recordings that fail; their messages are in the result's attrs["failures"]."""
+    order of recordings.
+
+    recordings: paths of TOLM recordings (directories or descriptors) or DUVA files.
+    config: the path of the measurement configuration (it travels to the workers as text, and
+        each analysis reads its own copy).
+    analysis: analysis(path, config) -> DataFrame; blade_table by default.
+    client: a dask.distributed Client: each recording becomes one task on its cluster.
+    errors: "raise" stops at the first recording that fails; "skip" leaves out the recordings
+        that fail, their messages in the result's attrs["failures"].
+    scheduler: without client, "threads" or "processes" runs the recordings as tasks on dask's
+        local scheduler of that name (dask.compute); None runs them here one after another.
+    progress: True shows a progress bar (tqdm) as recordings finish, False none; None shows one
+        where tqdm is installed and there is more than one recording."""
     import pandas as pd
 
     if errors not in ("raise", "skip"):
         raise ValueError('errors is "raise" or "skip"')
+    if scheduler not in (None, "threads", "processes", "synchronous"):
+        raise ValueError('scheduler is "threads", "processes" or "synchronous"')
+    if client is not None and scheduler is not None:
+        raise ValueError("a client or a scheduler, not both")
     paths: Sequence[str] = [os.fspath(p) for p in recordings]
     cfg = os.fspath(config)
-    if client is None:
-        outcomes = [_one(p, cfg, analysis, errors) for p in paths]
-    else:
-        # pure=False: the same recording named twice is analysed twice, as it is serially.
-        futures = client.map(_one, paths, config=cfg, analysis=analysis, errors=errors, pure=False)
-        outcomes = client.gather(futures)
+    bar = _Progress(len(paths), progress)
+    try:
+        if client is not None:
+            outcomes = _on_cluster(paths, cfg, analysis, errors, client, bar)
+        elif scheduler is not None:
+            outcomes = _on_dask(paths, cfg, analysis, errors, scheduler, bar)
+        else:
+            outcomes = []
+            for p in paths:
+                outcomes.append(_one(p, cfg, analysis, errors))
+                bar.step()
+    finally:
+        bar.close()
     tables = [t for t, _ in outcomes if t is not None]
     table = pd.concat(tables, ignore_index=True) if tables else pd.DataFrame(columns=COLUMNS)
     table.attrs["failures"] = {p: msg for p, (_, msg) in zip(paths, outcomes) if msg is not None}

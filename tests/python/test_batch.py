@@ -1,6 +1,8 @@
 # vexal.batch: the per-recording analysis serially and on a local dask cluster of two workers.
 import re
 import shutil
+import sys
+import types
 
 import numpy as np
 import pandas as pd
@@ -33,8 +35,8 @@ def test_serial_table(demo, archive):
         part = table[table.recording == str(path)][cols].reset_index(drop=True)
         pd.testing.assert_frame_equal(part, one[cols])
     # The demo's mistuned blade of the free-standing stage resonates well below the others.
-    free = one[one.stage == 1].groupby("blade").resonance_rpm.mean()
-    assert free.idxmin() == 17 and free.min() < 0.97 * free.median()
+    free = one[one.stage == 2].groupby("blade").resonance_rpm.mean()
+    assert free.idxmin() == 18 and free.min() < 0.97 * free.median()
 
 
 def test_cluster_gives_the_serial_table(demo, archive):
@@ -59,11 +61,11 @@ def demo_table(demo):
     for line in (demo / "table.txt").read_text().splitlines():
         m = re.match(r"^stage St\S+?(\d) ", line)
         if m:
-            stage = int(m.group(1)) - 1
+            stage = int(m.group(1))
             continue
         m = re.match(r"^ +(\d+) +([\d.]+) +(\d+) +([\d.]+) +([\d.]+) +([\d.]+)", line)
         if m and stage >= 0:
-            rows[(stage, int(m.group(1)) - 1)] = tuple(float(x) for x in m.groups()[1:])
+            rows[(stage, int(m.group(1)))] = tuple(float(x) for x in m.groups()[1:])
     return rows
 
 
@@ -92,3 +94,38 @@ def test_a_band_wider_than_the_resonances_is_flagged(demo, tmp_path):
     narrow = batch.blade_table(str(demo / "demo_tolm"), str(demo / "demo.lfm"))
     assert wide.band_too_wide.all() and not narrow.band_too_wide.any()
     assert (wide.width_rpm < 150).all() and np.isfinite(narrow.width_rpm).all()
+
+
+def test_local_schedulers_give_the_serial_table_and_show_progress(demo, archive, monkeypatch):
+    good, broken = archive
+    paths = good + [broken]
+    steps = []
+
+    class Bar:  # tqdm as batch.run drives it
+        def __init__(self, total, **_):
+            steps.append(("total", total))
+
+        def update(self, n):
+            steps.append(n)
+
+        def close(self):
+            steps.append("closed")
+
+    auto = types.ModuleType("tqdm.auto")
+    auto.tqdm = Bar
+    monkeypatch.setitem(sys.modules, "tqdm", types.ModuleType("tqdm"))
+    monkeypatch.setitem(sys.modules, "tqdm.auto", auto)
+    whole = [("total", 4), 1, 1, 1, 1, "closed"]
+    serial = batch.run(paths, demo / "demo.lfm", errors="skip")
+    assert steps == whole
+    for scheduler in ("threads", "processes"):
+        steps.clear()
+        table = batch.run(paths, demo / "demo.lfm", errors="skip", scheduler=scheduler)
+        pd.testing.assert_frame_equal(table, serial)
+        assert steps == whole, scheduler
+    steps.clear()
+    batch.run(paths[:1], demo / "demo.lfm")
+    batch.run(paths[:2], demo / "demo.lfm", progress=False)
+    assert steps == []
+    with pytest.raises(ValueError):
+        batch.run(paths, demo / "demo.lfm", scheduler="cluster")

@@ -23,5 +23,5 @@ def test_example_plots_the_resonance_curves(demo, tmp_path):
     assert set(found) == {1, 18} and found[18][1] < 0.97 * found[1][1]
     table = batch.blade_table(str(demo / "demo_tolm"), str(demo / "demo.lfm"))
     for b, (peak, rpm) in found.items():
-        row = table[(table.stage == 1) & (table.pair == 0) & (table.blade == b - 1)].iloc[0]
+        row = table[(table.stage == 2) & (table.pair == 1) & (table.blade == b)].iloc[0]
         assert abs(row.peak_stress - peak) <= 0.05 + 1e-9 and abs(row.resonance_rpm - rpm) <= 0.5 + 1e-9
