@@ -92,9 +92,11 @@ void parabola_bands(SeriesIn d, SeriesIn f, Series r, std::vector<float>& fit_ou
 
 // The sum of a window of samples that slides forward, kept as a double-double (an unevaluated
 // sum hi + lo with error-free additions), so that adding and taking away samples leaves an
-// error some 2^-100 of the magnitudes; it is formed afresh whenever the window has been
-// through its own length of steps, so the error cannot build up. Samples that are not finite
-// are counted instead: while one is inside, the window's mean is the direct one.
+// error some 2^-100 of the largest sum since it was formed. It is formed afresh whenever the
+// window has been through its own length of steps, so the error cannot build up, and whenever
+// the sum has fallen 2^30 below that largest one (huge samples that have left the window would
+// otherwise leave their rounding in the means of small ones). Samples that are not finite are
+// counted instead: while one is inside, the window's mean is the direct one.
 class SlidingSum {
  public:
   explicit SlidingSum(SeriesIn d) : d_(d) {}
@@ -108,6 +110,11 @@ class SlidingSum {
     while (to_ < to) add(d_[++to_], 1);
     while (from_ < from) add(d_[from_++], -1);
     ++steps_;
+    const double now = std::fabs(hi_);
+    if (now * 0x1p30 < peak_)
+      restart(from, to);
+    else
+      peak_ = std::max(peak_, now);
   }
   // The mean of the window as window_mean forms it from its Double sum.
   float mean() const {
@@ -124,6 +131,7 @@ class SlidingSum {
     odd_ = 0;
     steps_ = 0;
     while (to_ < to) add(d_[++to_], 1);
+    peak_ = std::fabs(hi_);
   }
   void add(float x, int sign) {
     if (!std::isfinite(x)) {
@@ -139,7 +147,7 @@ class SlidingSum {
 
   SeriesIn d_;
   int64_t from_ = 0, to_ = -1, steps_ = 0, odd_ = 0;
-  double hi_ = 0, lo_ = 0;
+  double hi_ = 0, lo_ = 0, peak_ = 0;
 };
 
 // A moving mean of D of half-width round(dN), shortened near the ends. The windows run forward

@@ -76,6 +76,9 @@ TEST(RejectOutlyingDataExt, FlattensSpikesAndCutsZonesAtSteps) {
        {{0, 1}, {2, 5}, {6, 7}},
        0},
       {"spike between two samples that differ by low", 1, 5, {0, 10, 1}, {0, 0.5f, 1}, {{0, 2}}, 0},
+      // A jump of exactly high is a spike or a step.
+      {"spike exactly at high", 1, 5, {0, 5, 0}, {0, 0, 0}, {{0, 2}}, 0},
+      {"step exactly at high", 1, 5, {0, 5, 5}, {0, 5, 5}, {{0, 0}, {1, 2}}, 0},
       {"low >= high", 5, 5, {0, 10, 0, 10}, {0, 10, 0, 10}, {{0, 3}}, -1},
       {"two samples", 1, 5, {0, 10}, {0, 10}, {{0, 1}}, 0},
   };

@@ -216,6 +216,29 @@ TEST(FindZoneVibrations, MovingMeanAgreesWithDirectWindowMeans) {
     }
 }
 
+// A million samples whose magnitude alternates between blocks of 1e30 and of 1: after a block of
+// huge values has passed through the window, the running sum must have been formed afresh, or
+// the rounding of the huge values stays in the means of the small ones.
+TEST(FindZoneVibrations, MovingMeanAfterHugeValuesHaveLeftTheWindow) {
+  const int n = 1000000;
+  Series d(static_cast<size_t>(n));
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<float> u(1, 2);
+  const float scale[3] = {1e30f, 1e15f, 1.0f};
+  for (int i = 0; i < n; ++i) d[size_t(i)] = u(gen) * ((i / 50000) % 2 ? 1.0f : scale[i % 3]);
+  ZoneRun run(d, speeds(0, 1, n));
+  run(10, 1);
+  size_t worst = 0;
+  double off = 0;
+  for (int64_t i = 21; i <= n - 22; ++i) {
+    double sum = 0;
+    for (int64_t k = i - 10; k <= i + 10; ++k) sum += d[size_t(k)];
+    const double mean = sum / 21, err = std::abs(double(run.R[size_t(i)]) - mean) / mean;
+    if (err > off) off = err, worst = size_t(i);
+  }
+  EXPECT_LT(off, 1e-7) << "at " << worst;
+}
+
 TEST(FindZoneVibrations, ARunUpBandEndsNoEarlierThanTheFirstSample) {
   // The bands up to 2500 hold only the first sample, so each ends there, and the boundary then
   // joins the larger fitted value at sample 1; the band up to 3000 ends at 1, moved to 2 likewise.
