@@ -30,7 +30,25 @@ class Recording {
   }
   void close() {
     auto held = hold(lock_);
+    batch_.reset();
     f_.reset();
+  }
+
+  // The channels added until end_batch reach the disk with one save there (commit) or not at
+  // all; a failed commit discards them too.
+  void begin_batch() {
+    auto held = hold(lock_);
+    TDataF& f = file();
+    if (batch_) throw py::value_error("the recording already has an open batch");
+    batch_ = std::make_unique<vexal::DataFBatch>(&f);
+  }
+  void end_batch(bool commit) {
+    auto held = hold(lock_);
+    file();
+    if (!batch_) throw py::value_error("the recording has no open batch");
+    std::unique_ptr<vexal::DataFBatch> b = std::move(batch_);
+    py::gil_scoped_release nogil;
+    if (commit) b->Commit();
   }
   bool closed() {
     auto held = hold(lock_);
@@ -172,6 +190,7 @@ class Recording {
   }
 
   std::unique_ptr<TDataF> f_;
+  std::unique_ptr<vexal::DataFBatch> batch_;  // declared after f_: it goes first
   ObjectLock lock_ = new_lock();
 };
 
@@ -202,6 +221,8 @@ void init_recordings(py::module_& m) {
       .def("read64", &Recording::read<double, double>, py::arg("index"), py::arg("want_x"))
       .def("cpp_read_seconds", &Recording::cpp_read_seconds)
       .def("add", &Recording::add)
+      .def("begin_batch", &Recording::begin_batch)
+      .def("end_batch", &Recording::end_batch, py::arg("commit"))
       .def("remove", &Recording::remove)
       .def("close", &Recording::close);
 }

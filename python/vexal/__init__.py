@@ -9,6 +9,7 @@ as objects, the blade stream and the vibration analyses at the library's own spe
 from __future__ import annotations
 
 import builtins
+import contextlib
 import os
 import tempfile
 import warnings
@@ -202,6 +203,7 @@ class Recording:
     def __init__(self, handle: "_vexal._Recording"):
         self._handle: Optional[_vexal._Recording] = handle
         self._channels: list = []
+        self._batched = False
         self._refresh()
 
     def _file(self) -> "_vexal._Recording":
@@ -275,15 +277,60 @@ class Recording:
             raise KeyError(key)
         return self._channels[key]
 
-    def add(self, name: str, values, x=None, freq: float = 1.0, units: str = "", x_units: str = "",
-            char_name: str = "", k0: float = 0.0, k1: float = 1.0) -> Channel:
+    def add(self, name, values=None, x=None, freq: float = 1.0, units: str = "", x_units: str = "",
+            char_name: str = "", k0: float = 0.0, k1: float = 1.0):
         """Appends a channel: values as they are stored (float32 "single", float64 "double",
         int16 "int", 8-bit "byte"; anything else as float64), x its X values (TOLM only) or None
-        for a uniform axis of frequency freq. A value reads back as stored * k1 + k0."""
+        for a uniform axis of frequency freq. A value reads back as stored * k1 + k0. A TOLM
+        channel of the same name (in any case) is replaced.
+
+        name may instead be a list of channels, each a dict of these arguments or a tuple
+        (name, values): they are added in one batch (see batch()) and their Channels returned."""
+        if not isinstance(name, str):
+            if values is not None:
+                raise TypeError("a list of channels takes its values from each channel")
+            items = [dict(name=c[0], values=c[1]) if isinstance(c, tuple) else dict(c) for c in name]
+            if self._batched:
+                return [self.add(**c) for c in items]
+            with self.batch():
+                added = [self.add(**c) for c in items]
+            return [self._channels[c.index] for c in added]
+        if values is None:
+            raise TypeError("add() needs the channel's values")
+        f = self._file()
         v = np.ascontiguousarray(values)
-        self._file().add(name, v, x, float(freq), units, x_units, char_name, float(k0), float(k1))
+        f.add(name, v, x, float(freq), units, x_units, char_name, float(k0), float(k1))
+        if f.count == len(self._channels) + 1:
+            self._channels.append(Channel(self, f.count - 1, f.passport(f.count - 1)))
+            return self._channels[-1]
+        # A channel replaced under its name: the table is read again.
         self._refresh()
-        return self._channels[-1]
+        folded = name.casefold()
+        return next(c for c in self._channels if c.name.casefold() == folded)
+
+    @contextlib.contextmanager
+    def batch(self):
+        """A block whose added channels reach the disk with one save at its end, in time linear
+        in their number: a crash inside it leaves the file as it was, one after it the file with
+        every channel. An exception inside the block discards its channels. TOLM: replacing a
+        channel the file already held saves the channels added before it; DUVA: the block's
+        channels read only after it."""
+        f = self._file()
+        f.begin_batch()
+        self._batched = True
+        try:
+            yield self
+        except BaseException:
+            self._batched = False
+            f.end_batch(False)
+            self._refresh()
+            raise
+        self._batched = False
+        try:
+            f.end_batch(True)
+        except BaseException:
+            self._refresh()
+            raise
 
     def remove(self, key: Union[int, str]) -> None:
         """Deletes a channel from the file."""

@@ -171,3 +171,33 @@ def test_a_failed_append_leaves_every_byte(tmp_path, kind):
                 rec.add(name, np.arange(3, dtype=np.int16))
         assert rec.names == ["speed"]
     assert _tree_bytes(tmp_path) == before
+
+
+def _files(root):
+    return {p: open(p, "rb").read() for p in (os.path.join(d, f) for d, _, fs in os.walk(root) for f in fs)}
+
+
+@pytest.mark.parametrize("target", ["rec", "rec.usm"])
+def test_batch_saves_at_its_end_or_discards_on_an_error(tmp_path, target):
+    path = tmp_path / target
+    values = {f"c{i}": np.arange(i, i + 5 + i % 3, dtype=np.int16) for i in range(30)}
+    with vexal.create(path) as rec:
+        rec.add("c0", values["c0"])
+        descriptor = [p for p in _files(tmp_path) if p.endswith((".tolm", ".usm"))]
+        before = {p: _files(tmp_path)[p] for p in descriptor}
+        with rec.batch():
+            for name in list(values)[1:20]:
+                rec.add(name, values[name], units="mm")
+            assert len(rec) == 20 and rec["c7"].units == "mm"
+            assert {p: _files(tmp_path)[p] for p in descriptor} == before
+        with pytest.raises(RuntimeError):
+            with rec.batch():
+                rec.add("c20", values["c20"])
+                raise RuntimeError("the host's own failure")
+        assert rec.names == list(values)[:20]
+        added = rec.add([(n, values[n]) for n in list(values)[20:25]] + [dict(name="c25", values=values["c25"], freq=50.0)])
+        assert [c.name for c in added] == list(values)[20:26] and added[-1].freq == pytest.approx(50.0)
+    with vexal.open(path) as back:
+        assert back.names == list(values)[:26]
+        for name in back.names:
+            np.testing.assert_array_equal(back[name].values(np.float64), values[name])
