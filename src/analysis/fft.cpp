@@ -1,6 +1,7 @@
 // The Fourier transform behind the harmonic probe.
 #include "analysis/fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -12,7 +13,7 @@ namespace {
 using cplx = std::complex<double>;
 using Fft = Eigen::FFT<double>;
 
-// Above this prime factor Bluestein's three transforms of about twice the length cost less
+// Above this prime factor Bluestein's three transforms of about 1.5 times the length cost less
 // than the mixed-radix transform's generic butterflies (measured at n near 100,000: a factor
 // of 101 is twice as fast mixed-radix, 211 costs the same both ways).
 constexpr size_t kLargestDirectFactor = 200;
@@ -35,28 +36,70 @@ size_t smooth_at_least(size_t n) {
   return best;
 }
 
+// exp(-2 pi i k / n) from its own sine and cosine.
+cplx root(size_t k, size_t n) {
+  const double a = 2 * std::numbers::pi * double(k % n) / double(n);
+  return cplx(std::cos(a), -std::sin(a));
+}
+
+// An even length: the n / 2 complex transform of the pairs (x[2j], x[2j+1]), then each half
+// taken apart: X[k] = E[k] + w^k O[k] with E and O the transforms of the even and odd samples
+// and w = exp(-2 pi i / n). Each w^k is a product of two roots taken from their own sine and
+// cosine (its block's start and the step within the block), so no error accumulates and only
+// about 2 sqrt(n) angles are evaluated.
+std::vector<cplx> even_real(const std::vector<double>& x) {
+  const size_t n = x.size(), h = n / 2, half = h / 2 + 1;
+  std::vector<cplx> Z(h + 1);
+  Fft fft;
+  // Complex values are pairs of reals in memory: the samples are the pairs as they stand.
+  fft.fwd(Z.data(), reinterpret_cast<const cplx*>(x.data()), Eigen::Index(h));
+  Z[h] = Z[0];
+  const size_t block = std::max<size_t>(8, size_t(std::sqrt(double(half))));
+  std::vector<cplx> step(block);
+  for (size_t t = 0; t < block; ++t) step[t] = root(t, n);
+  for (size_t start = 0; start < half; start += block) {
+    const cplx w0 = root(start, n);
+    for (size_t k = start, end = std::min(half, start + block); k < end; ++k) {
+      // k and h - k from the same pair of entries, in place: the halves at h - k are the
+      // conjugates of those at k, and w^(h - k) = -conj(w^k).
+      const size_t l = h - k;
+      const cplx w = w0 * step[k - start];
+      const cplx a = Z[k], b = std::conj(Z[l]);
+      const cplx even = 0.5 * (a + b), odd = cplx(0, -0.5) * (a - b);
+      Z[k] = even + w * odd;
+      Z[l] = std::conj(even) - std::conj(w) * std::conj(odd);
+    }
+  }
+  return Z;
+}
+
 // Bluestein: i k = (i^2 + k^2 - (k - i)^2) / 2 turns the transform into a convolution with
-// the chirp exp(-pi i j^2 / n), done by transforms of a smooth length m >= 2n - 1. j^2 is
-// reduced modulo 2n in integers, so the chirp's angles stay exact however long the series.
+// the chirp exp(-pi i j^2 / n); j^2 is reduced modulo 2n in integers, so the chirp's angles
+// stay exact however long the series. Only the outputs k <= n / 2 are wanted: they take the
+// chirp's lags -(n - 1) .. n / 2, so a cyclic convolution of any smooth length m >= 1.5 n
+// keeps them apart.
 std::vector<cplx> bluestein(const std::vector<double>& x) {
-  const size_t n = x.size(), m = smooth_at_least(2 * n - 1);
+  const size_t n = x.size(), h = n / 2, m = smooth_at_least(n + h + 1);
   std::vector<cplx> chirp(n);
   for (size_t j = 0; j < n; ++j) {
     const uint64_t q = uint64_t(j) * j % (2 * uint64_t(n));
     const double a = std::numbers::pi * double(q) / double(n);
     chirp[j] = cplx(std::cos(a), -std::sin(a));
   }
-  std::vector<cplx> a(m), b(m), A, B;
+  std::vector<cplx> a(m), b(m), A(m), B(m);
   for (size_t j = 0; j < n; ++j) a[j] = x[j] * chirp[j];
-  b[0] = std::conj(chirp[0]);
-  for (size_t j = 1; j < n; ++j) b[j] = b[m - j] = std::conj(chirp[j]);
+  for (size_t j = 0; j <= h; ++j) b[j] = std::conj(chirp[j]);
+  for (size_t j = 1; j < n; ++j) b[m - j] = std::conj(chirp[j]);
   Fft fft;  // one plan for the three transforms
-  fft.fwd(A, a);
-  fft.fwd(B, b);
+  fft.SetFlag(Fft::Unscaled);
+  const auto len = Eigen::Index(m);
+  fft.fwd(A.data(), a.data(), len);
+  fft.fwd(B.data(), b.data(), len);
   for (size_t j = 0; j < m; ++j) A[j] *= B[j];
-  fft.inv(a, A);  // scaled by 1 / m
-  std::vector<cplx> out(n / 2 + 1);
-  for (size_t k = 0; k < out.size(); ++k) out[k] = a[k] * chirp[k];
+  fft.inv(a.data(), A.data(), len);
+  std::vector<cplx> out(h + 1);
+  const double scale = 1.0 / double(m);
+  for (size_t k = 0; k <= h; ++k) out[k] = a[k] * chirp[k] * scale;
   return out;
 }
 
@@ -65,13 +108,14 @@ std::vector<cplx> bluestein(const std::vector<double>& x) {
 std::vector<cplx> half_spectrum(const std::vector<double>& x) {
   const size_t n = x.size();
   if (n == 0) return {};
+  if (n == 1) return {cplx(x[0])};
   if (largest_prime_factor(n) > kLargestDirectFactor) return bluestein(x);
+  if (n % 2 == 0 && n >= 4) return even_real(x);
+  std::vector<cplx> z(x.begin(), x.end()), Z(n);
   Fft fft;
-  fft.SetFlag(Fft::HalfSpectrum);
-  std::vector<cplx> X;
-  fft.fwd(X, x);
-  X.resize(n / 2 + 1);
-  return X;
+  fft.fwd(Z.data(), z.data(), Eigen::Index(n));
+  Z.resize(n / 2 + 1);
+  return Z;
 }
 
 }  // namespace vexal::analysis

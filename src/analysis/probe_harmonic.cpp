@@ -12,20 +12,24 @@ VEXAL_API(int32_t) HarmonicProbe(const float* a, const float* b, uint32_t n, dou
   if (n == 0) throw vexal::InvalidOp();  // no samples: every normalisation is 0 / 0
   vexal::Bounded<const float, 0, 1000000> x(a), y(b);
   vexal::TArrDoubleV out(spectrum);
+  // The series' bounds checked once, at their last sample, before the loop reads them whole.
+  const float *xs = &x[n - 1] - (n - 1), *ys = &y[n - 1] - (n - 1);
   std::vector<double> d(n);
-  for (uint32_t i = 0; i < n; ++i) d[i] = double(x[i]) - double(y[i]);
+  for (uint32_t i = 0; i < n; ++i) d[i] = double(xs[i]) - double(ys[i]);
   const uint32_t h = n / 2;
   if (h == 0) return 0;
   // The sums of d with cos(i w) and sin(i w), w = 2 pi k / n, are the transform's real part
   // and its negated imaginary part.
   const std::vector<std::complex<double>> X = vexal::analysis::half_spectrum(d);
-  const double dn = n;
+  const double inv = 1.0 / double(n);
   int32_t top = 0;
   double best = 0;
+  out[h - 1];  // the table's bound, checked once
+  double* table = out.data();
   for (uint32_t k = 0; k < h; ++k) {
-    const double C = X[k].real(), S = -X[k].imag();
-    const double amp = std::sqrt((S / dn) * (S / dn) + (C / dn) * (C / dn));
-    out[k] = amp;
+    const double C = X[k].real() * inv, S = -X[k].imag() * inv;
+    const double amp = std::sqrt(S * S + C * C);
+    table[k] = amp;
     if (amp > best) best = amp, top = int32_t(k);
   }
   return top;
