@@ -58,6 +58,8 @@ typedef struct vx_recording vx_recording;
 typedef struct vx_config vx_config;
 typedef struct vx_stream vx_stream;
 typedef struct vx_timecode vx_timecode;
+typedef struct vx_gates vx_gates;
+typedef struct vx_reccfg vx_reccfg;
 
 /* "MAJOR.MINOR" of the loaded library; static, never freed. */
 VX_EXPORT const char* VX_API vx_version(void);
@@ -127,6 +129,23 @@ VX_EXPORT int VX_API vx_config_set(vx_config* c, const char* field, double value
 VX_EXPORT size_t VX_API vx_config_get_text(const vx_config* c, const char* field, char* buf, size_t size);
 VX_EXPORT int VX_API vx_config_set_text(vx_config* c, const char* field, const char* text);
 
+/* ---- Recording configurations (".rbd"): the recorded channels, comparator levels, sensor
+   names, the two live control pairs, blade and mark numbering. Numeric fields: "CountChannel",
+   "Channels[3]", "Plate", "Pair1.Root", "Pair2.divisorTacho", "CountBlade", "CountImpuls",
+   "Impuls[5]", "OrderBlade[5]", "CompLevel[2].KU", "CompLevel[2].KD", "TypeSensor[4]", "AxisX",
+   "SizeBuf", "Astop", "Incrmodule", "Astart", "Trace", "aFreq"; texts "FileName",
+   "PlayFileName", "Comm", "GateFileName", "SensorName[4]". Status codes as for measurement
+   configurations. ---- */
+
+VX_EXPORT int VX_API vx_reccfg_new(vx_reccfg** out); /* the default configuration */
+VX_EXPORT int VX_API vx_reccfg_load(const char* path, vx_reccfg** out);
+VX_EXPORT int VX_API vx_reccfg_save(const vx_reccfg* c, const char* path);
+VX_EXPORT void VX_API vx_reccfg_free(vx_reccfg* c);
+VX_EXPORT int VX_API vx_reccfg_get(const vx_reccfg* c, const char* field, double* value);
+VX_EXPORT int VX_API vx_reccfg_set(vx_reccfg* c, const char* field, double value);
+VX_EXPORT size_t VX_API vx_reccfg_get_text(const vx_reccfg* c, const char* field, char* buf, size_t size);
+VX_EXPORT int VX_API vx_reccfg_set_text(vx_reccfg* c, const char* field, const char* text);
+
 /* ---- The blade stream: pulses of the device channels in, per stage every revolution as a
    turn with a phase mark per sensor and blade. ---- */
 
@@ -173,6 +192,35 @@ VX_EXPORT int64_t VX_API vx_stream_turn_count(const vx_stream* s, int stage);
    (stall = stress - curve) are written. n of 2 or less writes zeros. */
 VX_EXPORT int VX_API vx_find_zone_vibrations(const float* stress, const float* rpm, int64_t n, double dN,
                                              float* curve, float* stall);
+
+/* ---- Angular gates: windows of the revolution per device channel that admit (or reject)
+   blade pulses; a configuration with UseGates 1 gives its stream the gate file NmGates. ---- */
+
+typedef struct vx_gate {
+  int chan;       /* device channel, 0 to 23 */
+  int tacho_chan; /* the tacho channel the phases count from */
+  int blade;
+  int adj_chan;
+  int admit; /* 1: an admitting gate, 0: a rejecting one */
+  int marker;
+  float left, right; /* the window, fractions of the revolution */
+} vx_gate;
+
+/* A gate set: empty for path NULL, else the gate file's (VX_E_OPEN, VX_E_READ). Release with
+   vx_gates_free. */
+VX_EXPORT int VX_API vx_gates_new(const char* path, vx_gates** out);
+VX_EXPORT void VX_API vx_gates_free(vx_gates* g);
+/* The number of gates over all channels (channel 0's first), -1 for a bad handle. */
+VX_EXPORT int VX_API vx_gates_count(const vx_gates* g);
+VX_EXPORT int VX_API vx_gates_get(const vx_gates* g, int index, vx_gate* out);
+/* Appends a gate to its channel's list (VX_E_RANGE for a channel above 23 or a field above
+   255); removing shifts the later gates of the set down by one. */
+VX_EXPORT int VX_API vx_gates_add(vx_gates* g, const vx_gate* gate);
+VX_EXPORT int VX_API vx_gates_remove(vx_gates* g, int index);
+/* Writes the gate file path (".gts" is put on it) naming the recording it belongs to and a
+   text; both may be NULL. */
+VX_EXPORT int VX_API vx_gates_save(const vx_gates* g, const char* path, const char* recording,
+                                   const char* text);
 
 /* ---- The stage analysis on a configuration: the host hands over what each sensor pair
    recorded, runs the analysis of a stage (free-standing or shrouded by its TypeStage), and reads

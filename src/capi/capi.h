@@ -19,7 +19,9 @@ enum class Tag : uint32_t {
   recording = 0x52454331,
   config = 0x43464731,
   stream = 0x53545231,
-  timecode = 0x54434431
+  timecode = 0x54434431,
+  gates = 0x47545331,
+  reccfg = 0x52434631
 };
 
 // A refusal of the C layer itself, with its status code.

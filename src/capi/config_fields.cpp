@@ -1,118 +1,11 @@
-// Field paths of the measurement configuration: parsed one part at a time, each part looked up
-// in the table of its record.
+// The measurement configuration's fields: the tables of its records and the walk from a path's
+// parts to the record its last part names.
 #include "capi/config_fields.h"
-
-#include <cmath>
-#include <cstring>
-#include <limits>
-#include <type_traits>
-#include <vector>
-
-#include "capi/capi.h"
 
 namespace vexal::capi {
 
 namespace {
 
-struct Part {
-  std::string_view name;
-  bool indexed = false;
-  long index = 0;
-};
-
-// "Stages[0].Pairs[1].Peak" as its parts; VX_E_ARG for anything else.
-std::vector<Part> parts_of(std::string_view path) {
-  std::vector<Part> out;
-  size_t at = 0;
-  while (true) {
-    Part p;
-    size_t end = at;
-    while (end < path.size() && path[end] != '.' && path[end] != '[') ++end;
-    p.name = path.substr(at, end - at);
-    if (p.name.empty()) refuse(VX_E_ARG, "not a field name: \"" + std::string(path) + "\"");
-    at = end;
-    if (at < path.size() && path[at] == '[') {
-      size_t close = path.find(']', at);
-      std::string digits(path.substr(at + 1, close == std::string_view::npos ? 0 : close - at - 1));
-      if (close == std::string_view::npos || digits.empty() || digits.size() > 9 ||
-          digits.find_first_not_of("0123456789") != std::string::npos)
-        refuse(VX_E_ARG, "not a field name: \"" + std::string(path) + "\"");
-      p.indexed = true;
-      p.index = std::stol(digits);
-      at = close + 1;
-    }
-    out.push_back(p);
-    if (at == path.size()) return out;
-    if (path[at] != '.') refuse(VX_E_ARG, "not a field name: \"" + std::string(path) + "\"");
-    ++at;
-  }
-}
-
-template <class T>
-constexpr NumericField::Kind kind_of() {
-  if constexpr (std::is_same_v<T, bool>)
-    return NumericField::Bool;
-  else if constexpr (std::is_enum_v<T>)
-    return NumericField::Enum;
-  else if constexpr (std::is_same_v<T, uint8_t>)
-    return NumericField::U8;
-  else if constexpr (std::is_same_v<T, uint16_t>)
-    return NumericField::U16;
-  else if constexpr (std::is_same_v<T, int32_t>)
-    return NumericField::I32;
-  else if constexpr (std::is_same_v<T, uint32_t>)
-    return NumericField::U32;
-  else if constexpr (std::is_same_v<T, float>)
-    return NumericField::F32;
-  else {
-    static_assert(std::is_same_v<T, double>);
-    return NumericField::F64;
-  }
-}
-
-template <class T>
-constexpr double largest() {
-  if constexpr (std::is_same_v<T, bool>)
-    return 1;
-  else if constexpr (std::is_floating_point_v<T>)
-    return std::numeric_limits<T>::max();
-  else if constexpr (std::is_enum_v<T>)
-    return 0;  // each enumeration's entry says
-  else
-    return double(std::numeric_limits<T>::max());
-}
-
-// The largest value of a field the host reads only: the length of a pair's series follows the
-// series it hands over.
-constexpr double kReadOnly = -1;
-
-// One numeric entry of a record's table: the field's address in a record, its element type
-// and how many elements it has (1 for a plain field).
-struct Entry {
-  std::string_view name;
-  NumericField::Kind kind;
-  size_t count, width;
-  double hi;
-  unsigned char* (*at)(void* record);
-};
-
-#define VX_PACKED(Rec, f, hi)                                                            \
-  Entry {                                                                                \
-#f, kind_of < std::remove_all_extents_t < decltype(Rec::f)>>(),                      \
-        sizeof(decltype(Rec::f)) / sizeof(std::remove_all_extents_t <decltype(Rec::f)>), \
-        sizeof(std::remove_all_extents_t <decltype(Rec::f)>), hi,                        \
-        [](void* r) { return static_cast<unsigned char*>(r) + offsetof(Rec, f); }        \
-  }
-#define VX_FIELD(Rec, f) VX_PACKED(Rec, f, largest<std::remove_all_extents_t<decltype(Rec::f)>>())
-// Fields of records that are not packed (the configuration object, a sensor): naturally
-// aligned, addressed directly.
-#define VX_ALIGNED(Rec, f, hi)                                                             \
-  Entry {                                                                                  \
-#f, kind_of < std::remove_all_extents_t < decltype(Rec::f)>>(),                        \
-        sizeof(decltype(Rec::f)) / sizeof(std::remove_all_extents_t <decltype(Rec::f)>),   \
-        sizeof(std::remove_all_extents_t <decltype(Rec::f)>), hi,                          \
-        [](void* r) { return reinterpret_cast<unsigned char*>(&static_cast<Rec*>(r)->f); } \
-  }
 #define VX_MEMBER(f, hi) VX_ALIGNED(TCfgZov, f, hi)
 #define VX_TOP(f) VX_MEMBER(f, largest<std::remove_all_extents_t<decltype(TCfgZov::f)>>())
 
@@ -210,29 +103,6 @@ const Entry kRange[] = {VX_FIELD(TRange, _From), VX_FIELD(TRange, _To)};
 #undef VX_ALIGNED
 #undef VX_FIELD
 #undef VX_PACKED
-
-[[noreturn]] void unknown(std::string_view path) {
-  refuse(VX_E_ARG, "no numeric field \"" + std::string(path) + "\" in a measurement configuration");
-}
-
-long index_in(const Part& p, long count, std::string_view path) {
-  if (!p.indexed) unknown(path);
-  if (p.index >= count)
-    refuse(VX_E_RANGE, "\"" + std::string(path) + "\": index " + std::to_string(p.index) + " beyond " +
-                           std::string(p.name) + "[" + std::to_string(count - 1) + "]");
-  return p.index;
-}
-
-template <size_t N>
-NumericField from_table(const Entry (&table)[N], void* record, const Part& p, std::string_view path) {
-  for (const Entry& e : table) {
-    if (e.name != p.name) continue;
-    if (p.indexed != (e.count > 1)) unknown(path);
-    const long i = e.count > 1 ? index_in(p, long(e.count), path) : 0;
-    return NumericField{e.kind, e.at(record) + size_t(i) * e.width, e.hi};
-  }
-  unknown(path);
-}
 
 // The record a path leads to before its last part: the configuration, a stage, a pair, a
 // sensor, a tacho combination or the range, as (record, table) chosen by the caller.
@@ -334,71 +204,6 @@ TextField text_field(TCfgZov& c, std::string_view path) {
       return fail();
     default:
       return fail();
-  }
-}
-
-namespace {
-
-template <class T>
-T load(const unsigned char* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class T>
-void store(unsigned char* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
-}  // namespace
-
-double get_value(const NumericField& f) {
-  switch (f.kind) {
-    case NumericField::U8:
-    case NumericField::Enum:
-      return load<uint8_t>(f.at);
-    case NumericField::Bool:
-      return load<uint8_t>(f.at) != 0;
-    case NumericField::U16:
-      return load<uint16_t>(f.at);
-    case NumericField::I32:
-      return load<int32_t>(f.at);
-    case NumericField::U32:
-      return load<uint32_t>(f.at);
-    case NumericField::F32:
-      return load<float>(f.at);
-    case NumericField::F64:
-      return load<double>(f.at);
-  }
-  return 0;
-}
-
-void set_value(const NumericField& f, double v, std::string_view path) {
-  const auto out_of_range = [&] {
-    refuse(VX_E_RANGE, "\"" + std::string(path) + "\" cannot hold " + std::to_string(v));
-  };
-  if (f.hi == kReadOnly) refuse(VX_E_ARG, "\"" + std::string(path) + "\" is read only");
-  if (f.kind == NumericField::F64) return store(f.at, v);
-  if (f.kind == NumericField::F32) {
-    if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) out_of_range();
-    return store(f.at, float(v));
-  }
-  const double lo = f.kind == NumericField::I32 ? double(std::numeric_limits<int32_t>::min()) : 0;
-  if (!std::isfinite(v) || v != std::floor(v) || v < lo || v > f.hi) out_of_range();
-  switch (f.kind) {
-    case NumericField::U8:
-    case NumericField::Enum:
-    case NumericField::Bool:
-      return store(f.at, uint8_t(v));
-    case NumericField::U16:
-      return store(f.at, uint16_t(v));
-    case NumericField::I32:
-      return store(f.at, int32_t(v));
-    case NumericField::U32:
-      return store(f.at, uint32_t(v));
-    default:
-      break;
   }
 }
 

@@ -83,6 +83,28 @@ static void timecode_calls(vx_timecode* t) {
   vx_timecode_free(t);
 }
 
+static void gates_calls(vx_gates* g) {
+  vx_gate gt;
+  memset(&gt, 0, sizeof gt);
+  CHECK(vx_gates_count(g) == -1);
+  FAILS(VX_E_ARG, vx_gates_get(g, 0, &gt));
+  FAILS(VX_E_ARG, vx_gates_add(g, &gt));
+  FAILS(VX_E_ARG, vx_gates_remove(g, 0));
+  FAILS(VX_E_ARG, vx_gates_save(g, "never.gts", NULL, NULL));
+  vx_gates_free(g);
+}
+
+static void reccfg_calls(vx_reccfg* r) {
+  double v = 0;
+  char buf[8];
+  FAILS(VX_E_ARG, vx_reccfg_save(r, "never.rbd"));
+  FAILS(VX_E_ARG, vx_reccfg_get(r, "Plate", &v));
+  FAILS(VX_E_ARG, vx_reccfg_set(r, "Plate", 1));
+  CHECK(vx_reccfg_get_text(r, "Comm", buf, sizeof buf) == 0);
+  FAILS(VX_E_ARG, vx_reccfg_set_text(r, "Comm", "a"));
+  vx_reccfg_free(r);
+}
+
 /* Handles of each kind through every family's functions: NULL, a zeroed block and a real
    handle of another kind. */
 static void bad_handles(void) {
@@ -108,6 +130,12 @@ static void bad_handles(void) {
   timecode_calls(NULL);
   timecode_calls((vx_timecode*)&zero);
   timecode_calls((vx_timecode*)cfg);
+  gates_calls(NULL);
+  gates_calls((vx_gates*)&zero);
+  gates_calls((vx_gates*)cfg);
+  reccfg_calls(NULL);
+  reccfg_calls((vx_reccfg*)&zero);
+  reccfg_calls((vx_reccfg*)tc);
 
   /* The real handles still work after all that. */
   {
@@ -146,6 +174,30 @@ static void null_arguments(void) {
   vx_config_free(NULL);
   vx_stream_free(NULL);
   vx_timecode_free(NULL);
+  vx_gates_free(NULL);
+  vx_reccfg_free(NULL);
+  FAILS(VX_E_ARG, vx_gates_new("", NULL));
+  FAILS(VX_E_ARG, vx_reccfg_new(NULL));
+  FAILS(VX_E_ARG, vx_reccfg_load(NULL, NULL));
+  {
+    vx_gates* g = NULL;
+    vx_reccfg* rc = NULL;
+    vx_gate gt;
+    CHECK(vx_gates_new(NULL, &g) == VX_OK);
+    FAILS(VX_E_ARG, vx_gates_add(g, NULL));
+    FAILS(VX_E_ARG, vx_gates_get(g, 0, &gt));
+    FAILS(VX_E_ARG, vx_gates_get(g, 0, NULL));
+    FAILS(VX_E_ARG, vx_gates_remove(g, -1));
+    FAILS(VX_E_ARG, vx_gates_save(g, NULL, NULL, NULL));
+    vx_gates_free(g);
+    CHECK(vx_reccfg_new(&rc) == VX_OK);
+    FAILS(VX_E_ARG, vx_reccfg_get(rc, NULL, &v));
+    FAILS(VX_E_ARG, vx_reccfg_get(rc, "Plate", NULL));
+    FAILS(VX_E_ARG, vx_reccfg_set(rc, "Pair1", 1));
+    FAILS(VX_E_ARG, vx_reccfg_set_text(rc, "Comm", NULL));
+    FAILS(VX_E_ARG, vx_reccfg_save(rc, NULL));
+    vx_reccfg_free(rc);
+  }
 
   /* A real recording, configuration and stream with null buffers and bad indexes. */
   CHECK(vx_create("made.usm", NULL, NULL, &r) == VX_OK);
@@ -269,6 +321,15 @@ static void bad_files(void) {
   FAILS(VX_E_READ, vx_open("junk.usm", 1, &r));
   CHECK(r == NULL);
   FAILS(VX_E_OPEN, vx_config_load("missing.lfm", &c));
+  {
+    vx_gates* g = NULL;
+    vx_reccfg* rc = NULL;
+    FAILS(VX_E_OPEN, vx_gates_new("missing.gts", &g));
+    FAILS(VX_E_READ, vx_gates_new("junk.lfm", &g));
+    FAILS(VX_E_OPEN, vx_reccfg_load("missing.rbd", &rc));
+    FAILS(VX_E_READ, vx_reccfg_load("junk.lfm", &rc));
+    CHECK(g == NULL && rc == NULL);
+  }
   FAILS(VX_E_READ, vx_config_load("junk.lfm", &c));
   CHECK(c == NULL);
   FAILS(VX_E_OPEN, vx_create("junk.usm", "p", "t", &r));

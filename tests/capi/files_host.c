@@ -1,0 +1,97 @@
+/* Gate files and recording configurations through the C interface: the demo's own files read
+   as the vexal command shows them, and new ones written here for the driver (files.sh) to
+   read back with vexal inspect. Run in a directory holding the demo's files (demo/). */
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "vexal/vexal_c.h"
+
+static int failures = 0;
+
+#define CHECK(cond)                                                                                \
+  do {                                                                                             \
+    if (!(cond)) {                                                                                 \
+      fprintf(stderr, "%s:%d: %s (last error: %s)\n", __FILE__, __LINE__, #cond, vx_last_error()); \
+      ++failures;                                                                                  \
+    }                                                                                              \
+  } while (0)
+
+/* The demo's gate file: one admitting gate per blade and blade sensor, channel 1's first. */
+static void demo_gates(void) {
+  vx_gates* g = NULL;
+  vx_gate gt;
+  CHECK(vx_gates_new("demo/demo.gts", &g) == VX_OK);
+  CHECK(vx_gates_count(g) == 176);
+  CHECK(vx_gates_get(g, 0, &gt) == VX_OK);
+  CHECK(gt.chan == 1 && gt.tacho_chan == 0 && gt.blade == 0 && gt.admit == 1);
+  CHECK(fabs(gt.left - -0.00022034050) < 1e-9 && fabs(gt.right - 0.01977965981) < 1e-9);
+  CHECK(vx_gates_get(g, 176, &gt) == VX_E_ARG);
+  vx_gates_free(g);
+}
+
+/* Three gates of two channels, one of them rejecting; a removal in between. */
+static void new_gates(void) {
+  vx_gates* g = NULL;
+  vx_gate a = {2, 0, 5, 0, 1, 0, 0.25f, 0.5f}, b = {7, 0, 1, 0, 0, 0, 0.75f, 0.875f}, c = a, back;
+  c.blade = 9;
+  CHECK(vx_gates_new(NULL, &g) == VX_OK && vx_gates_count(g) == 0);
+  CHECK(vx_gates_add(g, &b) == VX_OK);
+  CHECK(vx_gates_add(g, &c) == VX_OK);
+  CHECK(vx_gates_add(g, &a) == VX_OK);
+  /* Channel 2's gates come before channel 7's, in the order they were added. */
+  CHECK(vx_gates_get(g, 0, &back) == VX_OK && back.chan == 2 && back.blade == 9);
+  CHECK(vx_gates_remove(g, 0) == VX_OK && vx_gates_count(g) == 2);
+  CHECK(vx_gates_get(g, 0, &back) == VX_OK && back.blade == 5 && back.left == 0.25f);
+  a.chan = 24;
+  CHECK(vx_gates_add(g, &a) == VX_E_RANGE);
+  CHECK(vx_gates_save(g, "made.gts", "made.bld", "made from C") == VX_OK);
+  vx_gates_free(g);
+  g = NULL;
+  CHECK(vx_gates_new("made.gts", &g) == VX_OK && vx_gates_count(g) == 2);
+  CHECK(vx_gates_get(g, 1, &back) == VX_OK && back.chan == 7 && back.admit == 0 && back.right == 0.875f);
+  vx_gates_free(g);
+}
+
+static void recording_configs(void) {
+  vx_reccfg* r = NULL;
+  double v = 0;
+  char text[64];
+  CHECK(vx_reccfg_load("demo/demo.rbd", &r) == VX_OK);
+  CHECK(vx_reccfg_get(r, "CountBlade", &v) == VX_OK && v == 20);
+  CHECK(vx_reccfg_get(r, "Pair1.Root", &v) == VX_OK && v == 1);
+  CHECK(vx_reccfg_get(r, "Pair1.Diametr", &v) == VX_OK && v == 1000);
+  CHECK(vx_reccfg_get(r, "CompLevel[0].KU", &v) == VX_OK && v == 9);
+  CHECK(vx_reccfg_get_text(r, "Comm", text, sizeof text) == sizeof "vexal demo" &&
+        !strcmp(text, "vexal demo"));
+  CHECK(vx_reccfg_get_text(r, "SensorName[2]", text, sizeof text) == 2 && !strcmp(text, "O"));
+  vx_reccfg_free(r);
+
+  r = NULL;
+  CHECK(vx_reccfg_new(&r) == VX_OK);
+  CHECK(vx_reccfg_set(r, "CountBlade", 12) == VX_OK);
+  CHECK(vx_reccfg_set(r, "CountBlade", 101) == VX_E_RANGE);
+  CHECK(vx_reccfg_set(r, "Pair2.divisorTacho", 3) == VX_OK);
+  CHECK(vx_reccfg_set(r, "CompLevel[31].KD", 200) == VX_OK);
+  CHECK(vx_reccfg_set(r, "CompLevel[32].KD", 1) == VX_E_RANGE);
+  CHECK(vx_reccfg_set(r, "Pair3.Root", 1) == VX_E_ARG);
+  CHECK(vx_reccfg_set_text(r, "Comm", "стенд 4") == VX_OK);
+  CHECK(vx_reccfg_set_text(r, "SensorName[32]", "x") == VX_E_RANGE);
+  CHECK(vx_reccfg_save(r, "made.rbd") == VX_OK);
+  vx_reccfg_free(r);
+  r = NULL;
+  CHECK(vx_reccfg_load("made.rbd", &r) == VX_OK);
+  CHECK(vx_reccfg_get(r, "Pair2.divisorTacho", &v) == VX_OK && v == 3);
+  CHECK(vx_reccfg_get(r, "CompLevel[31].KD", &v) == VX_OK && v == 200);
+  CHECK(vx_reccfg_get_text(r, "Comm", text, sizeof text) > 0 && !strcmp(text, "стенд 4"));
+  vx_reccfg_free(r);
+  CHECK(vx_reccfg_load("demo/demo.gts", &r) == VX_E_READ && r == NULL);
+}
+
+int main(void) {
+  demo_gates();
+  new_gates();
+  recording_configs();
+  if (failures) fprintf(stderr, "%d checks failed\n", failures);
+  return failures ? 1 : 0;
+}
