@@ -60,6 +60,7 @@ typedef struct vx_stream vx_stream;
 typedef struct vx_timecode vx_timecode;
 typedef struct vx_gates vx_gates;
 typedef struct vx_reccfg vx_reccfg;
+typedef struct vx_recent vx_recent;
 
 /* "MAJOR.MINOR" of the loaded library; static, never freed. */
 VX_EXPORT const char* VX_API vx_version(void);
@@ -244,6 +245,20 @@ VX_EXPORT int VX_API vx_stage_analysis(vx_config* c, int stage);
    below it reads nothing and gives VX_E_RANGE. */
 VX_EXPORT int VX_API vx_config_get_series(const vx_config* c, int stage, int pair, int blade,
                                           const char* which, float* values, int64_t capacity, int64_t* count);
+
+/* ---- The recent-files list: "recentfiles.log" in the application's directory, the same log
+   the application's menu shows. ---- */
+
+/* The list of dir's log; a missing log gives VX_E_OPEN unless create is non-zero, which starts
+   an empty one. Release with vx_recent_free. */
+VX_EXPORT int VX_API vx_recent_open(const char* dir, int create, vx_recent** out);
+VX_EXPORT void VX_API vx_recent_free(vx_recent* r);
+/* The number of names, -1 for a bad handle; the name at index 0 is the newest (buffer
+   convention; 0 for a bad index). */
+VX_EXPORT int VX_API vx_recent_count(const vx_recent* r);
+VX_EXPORT size_t VX_API vx_recent_name(const vx_recent* r, int index, char* buf, size_t size);
+/* Logs an opened file (a recording's directory as its descriptor) and saves the log. */
+VX_EXPORT int VX_API vx_recent_add(vx_recent* r, const char* path);
 
 /* ---- Time codes: the running time of a SEV or IRIG-B time-code channel. ---- */
 

@@ -21,7 +21,8 @@ enum class Tag : uint32_t {
   stream = 0x53545231,
   timecode = 0x54434431,
   gates = 0x47545331,
-  reccfg = 0x52434631
+  reccfg = 0x52434631,
+  recent = 0x52434E31
 };
 
 // A refusal of the C layer itself, with its status code.

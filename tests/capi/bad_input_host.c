@@ -150,6 +150,7 @@ static void bad_handles(void) {
 
 /* Null pointers where a function needs one, with otherwise good arguments. */
 static void null_arguments(void) {
+  vx_recent* rc_list = NULL;
   vx_recording* r = NULL;
   vx_config* c = NULL;
   vx_stream* s = NULL;
@@ -176,6 +177,15 @@ static void null_arguments(void) {
   vx_timecode_free(NULL);
   vx_gates_free(NULL);
   vx_reccfg_free(NULL);
+  vx_recent_free(NULL);
+  CHECK(vx_recent_count(NULL) == -1);
+  CHECK(vx_recent_name(NULL, 0, NULL, 0) == 0);
+  FAILS(VX_E_ARG, vx_recent_add(NULL, "a.usm"));
+  FAILS(VX_E_ARG, vx_recent_add((vx_recent*)&v, "a.usm"));
+  FAILS(VX_E_ARG, vx_recent_open(NULL, 1, &rc_list));
+  FAILS(VX_E_ARG, vx_recent_open(".", 1, NULL));
+  FAILS(VX_E_OPEN, vx_recent_open("missing", 1, &rc_list));
+  CHECK(rc_list == NULL);
   FAILS(VX_E_ARG, vx_gates_new("", NULL));
   FAILS(VX_E_ARG, vx_reccfg_new(NULL));
   FAILS(VX_E_ARG, vx_reccfg_load(NULL, NULL));

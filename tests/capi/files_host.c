@@ -88,7 +88,37 @@ static void recording_configs(void) {
   CHECK(vx_reccfg_load("demo/demo.gts", &r) == VX_E_READ && r == NULL);
 }
 
+/* A list started here: the newest name first, a recording's directory logged as its
+   descriptor, and the log on disk as the library writes it (code page 1251, CR LF). */
+static void recent_files(void) {
+  vx_recent* r = NULL;
+  char name[128], log[256];
+  size_t n;
+  FILE* f;
+  remove("recentfiles.log");
+  CHECK(vx_recent_open(".", 0, &r) == VX_E_OPEN && r == NULL);
+  CHECK(vx_recent_open(".", 1, &r) == VX_OK && vx_recent_count(r) == 0);
+  CHECK(vx_recent_add(r, "demo/demo.usm") == VX_OK);
+  CHECK(vx_recent_add(r, "demo/demo_tolm") == VX_OK);
+  CHECK(vx_recent_count(r) == 2);
+  CHECK(vx_recent_name(r, 0, name, sizeof name) > 0 && strstr(name, "demo_tolm.tolm") != NULL);
+  CHECK(vx_recent_name(r, 1, name, sizeof name) > 0 && strcmp(name, "demo/demo.usm") == 0);
+  CHECK(vx_recent_name(r, 2, name, sizeof name) == 0);
+  vx_recent_free(r);
+  r = NULL;
+  CHECK(vx_recent_open(".", 0, &r) == VX_OK && vx_recent_count(r) == 2);
+  vx_recent_free(r);
+  f = fopen("recentfiles.log", "rb");
+  CHECK(f != NULL);
+  if (!f) return;
+  n = fread(log, 1, sizeof log - 1, f);
+  log[n] = '\0';
+  fclose(f);
+  CHECK(strncmp(log, "demo/demo.usm\r\n", 15) == 0 && strstr(log, "demo_tolm.tolm\r\n") != NULL);
+}
+
 int main(void) {
+  recent_files();
   demo_gates();
   new_gates();
   recording_configs();
