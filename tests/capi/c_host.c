@@ -10,6 +10,9 @@
 #include <string.h>
 
 #include "vexal/vexal_c.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 static int failures = 0;
 
@@ -154,6 +157,22 @@ static void VX_API on_turn(void* ctx, const vx_turn* t) {
   fputc('\n', f);
 }
 
+/* A callback that feeds its own stream (refused) and frees it (done once the feed returns);
+   no turn reaches it after that. */
+struct reentry {
+  vx_stream* stream;
+  int turns, refused;
+};
+
+static void VX_API free_from_callback(void* ctx, const vx_turn* t) {
+  struct reentry* r = (struct reentry*)ctx;
+  vx_pulse p = {0, 0, 0, 0};
+  (void)t;
+  ++r->turns;
+  r->refused += vx_stream_feed(r->stream, &p, 1) == VX_E_ARG;
+  vx_stream_free(r->stream);
+}
+
 static void stream_turns(vx_config* c) {
   static vx_pulse pulses[REVS * (2 * BLADES + 2) + 2];
   size_t n = make_pulses(pulses), at = 0, block = 1;
@@ -180,6 +199,12 @@ static void stream_turns(vx_config* c) {
   CHECK(got.count >= REVS && vx_stream_turn_count(s, 0) == got.count);
   vx_stream_free(s);
   fclose(out);
+  {
+    struct reentry r = {NULL, 0, 0};
+    CHECK(vx_stream_create(c, 1.0, free_from_callback, &r, &r.stream) == VX_OK);
+    CHECK(vx_stream_feed(r.stream, pulses, n) == VX_OK);
+    CHECK(r.turns == 1 && r.refused == 1);
+  }
 }
 
 /* A DUVA file made here reads back with its channel. */
@@ -223,9 +248,38 @@ static void damaged_is_refused(void) {
   CHECK(strstr(vx_last_error(), "damaged.usm") != NULL);
 }
 
+#ifdef _WIN32
+/* The DLL's table names the functions undecorated, as GetProcAddress is asked for them. */
+static void undecorated_names(void) {
+  static const char* const names[] = {
+      "vx_version",       "vx_last_error",          "vx_open",          "vx_create",
+      "vx_close",         "vx_channel_count",       "vx_channel_index", "vx_channel_name",
+      "vx_channel_units", "vx_channel_length",      "vx_channel_read",  "vx_channel_add",
+      "vx_config_load",   "vx_config_new",          "vx_config_save",   "vx_config_free",
+      "vx_config_get",    "vx_config_set",          "vx_stream_create", "vx_stream_feed",
+      "vx_stream_free",   "vx_find_zone_vibrations"};
+  HMODULE dll = LoadLibraryA("vexal.dll");
+  size_t i;
+  CHECK(dll != NULL);
+  for (i = 0; dll && i < sizeof names / sizeof names[0]; ++i) {
+    if (GetProcAddress(dll, names[i]) == NULL) fprintf(stderr, "not in the DLL's table: %s\n", names[i]);
+    CHECK(GetProcAddress(dll, names[i]) != NULL);
+  }
+  if (dll) {
+    /* Through a function type without parameters, as the compiler wants such casts. */
+    typedef int(VX_API * open_fn)(const char*, int, vx_recording**);
+    open_fn found = (open_fn)(void (*)(void))GetProcAddress(dll, "vx_open");
+    CHECK(found == vx_open);
+  }
+}
+#endif
+
 int main(void) {
   vx_config* c;
   CHECK(vx_version()[0] != '\0');
+#ifdef _WIN32
+  undecorated_names();
+#endif
   channel_matches_export("demo/demo_tolm", "csv_tolm/" CHANNEL ".csv");
   channel_matches_export("demo/demo.usm", "csv_usm/" CHANNEL ".csv");
   c = host_config();

@@ -4,8 +4,8 @@ channel of each; it does what the C host does and writes its turns to turns_host
 Usage: ctypes_host.py LIBRARY"""
 import ctypes as C
 import math
-import os
 import sys
+import threading
 
 lib = C.CDLL(sys.argv[1])
 lib.vx_version.restype = C.c_char_p
@@ -148,8 +148,26 @@ def damaged_is_refused():
     assert b"damaged.usm" in lib.vx_last_error()
 
 
+def messages_are_per_thread():
+    """A failure on another thread leaves this thread's message as it was."""
+    r = C.c_void_p()
+    assert lib.vx_open(b"missing-here.usm", 0, C.byref(r)) == 2
+    mine = lib.vx_last_error()
+    theirs = []
+
+    def other():
+        lib.vx_open(b"missing-there.usm", 0, C.byref(C.c_void_p()))
+        theirs.append(lib.vx_last_error())
+
+    t = threading.Thread(target=other)
+    t.start()
+    t.join()
+    assert b"missing-there.usm" in theirs[0] and lib.vx_last_error() == mine, (mine, theirs)
+
+
 def main():
     assert lib.vx_version()
+    messages_are_per_thread()
     channel_matches_export("demo/demo_tolm", "csv_tolm/S1P1B01.csv")
     channel_matches_export("demo/demo.usm", "csv_usm/S1P1B01.csv")
     c = host_config()
