@@ -1,3 +1,4 @@
+// The band walk of the zone split: the samples of one speed band, run up or run down.
 #include "analysis/band_scan.h"
 
 #include <cmath>

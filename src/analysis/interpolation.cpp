@@ -1,3 +1,4 @@
+// Linear and bilinear interpolation in tables, with the bracket found from the top.
 #include <cmath>
 
 #include "analysis/series_view.h"

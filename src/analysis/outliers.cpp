@@ -1,3 +1,4 @@
+// Outlier and burst rejection: bridging short bursts and the zones it leaves.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

@@ -1,3 +1,4 @@
+// The per-stage dispatch of the stage analysis by the stage's kind.
 #include "analysis/stage_common.h"
 #include "vexal/stage.h"
 

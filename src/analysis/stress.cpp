@@ -1,3 +1,4 @@
+// Stress from amplitude: tip speed, the velocity method and the true-value scaling.
 #include <cmath>
 
 #include "analysis/series_view.h"

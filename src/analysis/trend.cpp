@@ -1,3 +1,4 @@
+// Removing and restoring the mean line of a series.
 #include <vector>
 
 #include "analysis/series_view.h"

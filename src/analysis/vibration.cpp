@@ -1,3 +1,4 @@
+// Resonance peaks, half swings and the kind of each turn's motion.
 #include <cmath>
 
 #include "analysis/series_view.h"

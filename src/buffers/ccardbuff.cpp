@@ -1,3 +1,4 @@
+// The ring of 32-bit unsigned counts.
 #include "buffers/ring_ops.h"
 
 using namespace vexal;

@@ -1,3 +1,4 @@
+// The ring of Doubles.
 #include "buffers/ring_ops.h"
 
 using namespace vexal;

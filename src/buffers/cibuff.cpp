@@ -1,3 +1,4 @@
+// The ring of Singles with an index beside each value.
 #include "buffers/ring_ops.h"
 
 using namespace vexal;

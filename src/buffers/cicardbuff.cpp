@@ -1,3 +1,4 @@
+// The ring of unsigned counts with an index beside each value.
 #include "buffers/ring_ops.h"
 
 using namespace vexal;

@@ -1,3 +1,4 @@
+// The histogram: classes between two limits, counts and their statistics.
 #include <algorithm>
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// The common base of the configuration reader and writer: positions, errors, the buffer.
 #include <limits>
 
 #include "config/cfg_io.h"

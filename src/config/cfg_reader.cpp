@@ -1,3 +1,4 @@
+// The configuration reader: tagged values from a buffered stream.
 #include <algorithm>
 #include <limits>
 

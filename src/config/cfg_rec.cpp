@@ -1,3 +1,4 @@
+// The recording configuration: defaults, reading, writing and the channel limits.
 #include <algorithm>
 #include <optional>
 #include <utility>

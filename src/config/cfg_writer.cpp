@@ -1,3 +1,4 @@
+// The configuration writer: tagged values into a buffered stream, each in its narrowest form.
 #include <algorithm>
 #include <limits>
 

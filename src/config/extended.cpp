@@ -1,3 +1,4 @@
+// Ten-byte extended floats to and from Doubles, rounding as the stored files expect.
 #include "config/extended.h"
 
 #include <bit>

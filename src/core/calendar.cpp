@@ -1,3 +1,4 @@
+// Calendar arithmetic: leap years and day counts for dates and times.
 #include "core/calendar.h"
 
 #include "vexal/errors.h"

@@ -1,3 +1,4 @@
+// The root class and the phase marks' arithmetic.
 #include <cmath>
 
 #include "core/checked.h"

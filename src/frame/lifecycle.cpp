@@ -1,3 +1,4 @@
+// The library's load and unload: the greeting beep and the application object.
 #include "frame/lifecycle.h"
 
 #include "platform/notice.h"

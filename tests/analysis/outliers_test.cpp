@@ -1,3 +1,4 @@
+// Outlier and burst rejection against cases worked by hand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The correlation and harmonic probes and the significant-harmonic search, against direct sums.
 #include <gtest/gtest.h>
 
 #include <cmath>

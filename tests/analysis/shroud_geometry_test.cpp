@@ -1,3 +1,4 @@
+// The shrouded stage's table geometry: distances, planes and the nearest points.
 #include <gtest/gtest.h>
 
 #include <cmath>

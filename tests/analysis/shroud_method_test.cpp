@@ -1,3 +1,4 @@
+// The shrouded stage's method on synthetic blade motion.
 #include <gtest/gtest.h>
 
 #include <cmath>

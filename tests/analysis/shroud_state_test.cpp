@@ -1,3 +1,4 @@
+// The shrouded stage's state: its arrays shaped by blades and pairs.
 #include <gtest/gtest.h>
 
 #include "shroud_fixture.h"

@@ -1,3 +1,4 @@
+// The stage analysis's dispatch by kind.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The free-standing stage's analysis on synthetic resonances.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The shrouded stage's analysis on synthetic series.
 #include <gtest/gtest.h>
 
 #include <algorithm>

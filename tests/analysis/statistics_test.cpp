@@ -1,3 +1,4 @@
+// Extremes, means, deviations and correlation of series.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Stress from amplitude against the tip-speed formulas.
 #include <gtest/gtest.h>
 
 #include <cmath>

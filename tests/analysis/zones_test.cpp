@@ -1,3 +1,4 @@
+// The zone split of a stress series into resonance curve and stall.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The bit tape: lengths, masks and bits by position.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The histogram: limits, classes and their statistics.
 #include <gtest/gtest.h>
 
 #include <cmath>

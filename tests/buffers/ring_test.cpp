@@ -1,3 +1,4 @@
+// The five rings against a plain model of a ring.
 #include <gtest/gtest.h>
 
 #include <cmath>

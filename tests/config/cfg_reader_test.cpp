@@ -1,3 +1,4 @@
+// The configuration reader against bytes written by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>

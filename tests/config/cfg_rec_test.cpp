@@ -1,3 +1,4 @@
+// The recording configuration: defaults, round trips and limits.
 #include <gtest/gtest.h>
 
 #include <algorithm>

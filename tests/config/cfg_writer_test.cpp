@@ -1,3 +1,4 @@
+// The configuration writer's bytes for every kind of value.
 #include <gtest/gtest.h>
 
 #include <cstring>

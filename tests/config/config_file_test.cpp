@@ -1,3 +1,4 @@
+// Configuration files saved and loaded, and what a failed save keeps.
 #include <gtest/gtest.h>
 
 #include <filesystem>

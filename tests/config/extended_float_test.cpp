@@ -1,3 +1,4 @@
+// Ten-byte extended floats against known bit patterns.
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -1,3 +1,4 @@
+// The checked integer and floating-point helpers.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tick differences and phase marks.
 #include <gtest/gtest.h>
 
 #include <cmath>

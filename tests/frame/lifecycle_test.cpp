@@ -1,3 +1,4 @@
+// The library's load and unload.
 #include <gtest/gtest.h>
 
 #include "frame/lifecycle.h"

@@ -1,3 +1,4 @@
+// File and memory streams running the same script.
 #include <gtest/gtest.h>
 
 #include <filesystem>

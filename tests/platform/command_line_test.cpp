@@ -1,3 +1,4 @@
+// Command lines split by the Windows rules.
 #include <gtest/gtest.h>
 
 #include "platform/spawn.h"

@@ -1,3 +1,4 @@
+// Number text in the general and fixed formats.
 #include "platform/number_text.h"
 
 #include <gtest/gtest.h>

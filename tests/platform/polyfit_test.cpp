@@ -1,3 +1,4 @@
+// Polynomial fits against a reference in long double.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,7 +1,7 @@
-cmake_minimum_required(VERSION 3.25)
 # Compares the C-linkage export table of the built library with the rows marked built in the
 # export list and the functions of the C interface's header (CAPI): nothing missing, nothing
 # extra, case exact.
+cmake_minimum_required(VERSION 3.25)
 if(KIND STREQUAL "elf")
   execute_process(COMMAND ${TOOL} -D --defined-only ${ARTEFACT} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

@@ -1,3 +1,4 @@
+// A notice sink that records every notice for the tests.
 #include "support/recording_sink.h"
 
 namespace vexal::test {
