@@ -1,3 +1,5 @@
+// The signature detector: the window of a channel's ticks, its intervals and their correlation with the
+// reference signature.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "core/ticks.h"
 #include "platform/fs.h"
 #include "platform/notice.h"
+#include "stream/tacho_passes.h"
 #include "vexal/tacho.h"
 
 namespace {
@@ -211,23 +214,28 @@ template <int L>
 
 namespace vexal::stream {
 
-// Where the loader picks a function's variant by the processor, the four lanes are one
-// register where the processor has them; elsewhere two registers of two, which every
-// processor has. The arithmetic is the same either way.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_ADDRESS__)
-__attribute__((target("avx2"))) void correlate_window(TTachoDetector& d, uint32_t u) {
+// The four lanes in one register where the variant has them; in the plain variant two
+// registers of two, which every processor has. The arithmetic is the same either way.
+namespace {
+void correlate_plain(TTachoDetector& d, uint32_t u) { correlate_lanes<2>(d, u); }
+#ifdef VEXAL_CPU_VARIANTS
+__attribute__((target("avx2"))) void correlate_avx2(TTachoDetector& d, uint32_t u) {
   correlate_lanes<4>(d, u);
 }
-__attribute__((target("default"))) void correlate_window(TTachoDetector& d, uint32_t u) {
-  correlate_lanes<2>(d, u);
-}
-
-// The loader's choice of the two is made where both are seen.
-void correlate(TTachoDetector& d, uint32_t u) { correlate_window(d, u); }
 #else
-void correlate(TTachoDetector& d, uint32_t u) { correlate_lanes<2>(d, u); }
+void correlate_avx2(TTachoDetector& d, uint32_t u) { correlate_lanes<2>(d, u); }
 #endif
+}  // namespace
+
+// The AVX-512 variant has no wider pass of its own: its four lanes are the AVX2 variant's.
+constexpr Correlate kCorrelate[cpu::kVariants] = {correlate_plain, correlate_avx2, correlate_avx2};
+
+Correlate correlate_pass(cpu::Variant v) { return kCorrelate[uint8_t(v) % cpu::kVariants]; }
+
+void correlate(TTachoDetector& d, uint32_t u) {
+  static const Correlate pass = correlate_pass(cpu::chosen());
+  pass(d, u);
+}
 
 }  // namespace vexal::stream
 

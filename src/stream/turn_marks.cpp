@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "core/cpu_variant.h"
+
 namespace vexal::stream {
 
 namespace {
@@ -216,54 +218,68 @@ struct Values {
   uint32_t n;
 };
 
+// The passes of one processor variant: W lanes of marks, and the byte shuffle where the variant
+// has one. The compiler builds each for the variant's instructions.
+#define VEXAL_MARK_PASSES(suffix, target, W, shuffle)                                                  \
+  target void place_##suffix(TTurn& t, const Staging& st, double d) { place<W, shuffle>(t, st, d); }   \
+  target bool all_later_##suffix(const Staging& st, Order ord) {                                       \
+    const auto row = [&](uint32_t r) { return Values{st.row[r], st.filled(r)}; };                      \
+    return !within_rows(st.sens, row, ord.low, ord.rank(st.start));                                    \
+  }                                                                                                    \
+  target bool any_within_##suffix(const uint32_t* v, uint32_t n, uint32_t low, uint32_t width) {       \
+    return within_rows(                                                                                \
+        1,                                                                                             \
+        [=](uint32_t) {                                                                                \
+          return Values{v, n};                                                                         \
+        },                                                                                             \
+        low, width);                                                                                   \
+  }                                                                                                    \
+  target bool any_in_rows_##suffix(const uint32_t* words, uint32_t rows, uint32_t shift, uint32_t low, \
+                                   uint32_t width) {                                                   \
+    const auto row = [=](uint32_t r) {                                                                 \
+      const uint32_t* at = words + (size_t(r) << shift);                                               \
+      return Values{at + 1, at[0]};                                                                    \
+    };                                                                                                 \
+    return within_rows(rows, row, low, width);                                                         \
+  }
+
+VEXAL_MARK_PASSES(plain, , 4, false)
+#ifdef VEXAL_CPU_VARIANTS
+VEXAL_MARK_PASSES(avx2, __attribute__((target("avx2"))), 4, true)
+VEXAL_MARK_PASSES(avx512, __attribute__((target("arch=x86-64-v4"))), 8, true)
+#endif
+#undef VEXAL_MARK_PASSES
+
+constexpr MarkPasses kPasses[cpu::kVariants] = {
+    {place_plain, all_later_plain, any_within_plain, any_in_rows_plain},
+#ifdef VEXAL_CPU_VARIANTS
+    {place_avx2, all_later_avx2, any_within_avx2, any_in_rows_avx2},
+    {place_avx512, all_later_avx512, any_within_avx512, any_in_rows_avx512},
+#else
+    {place_plain, all_later_plain, any_within_plain, any_in_rows_plain},
+    {place_plain, all_later_plain, any_within_plain, any_in_rows_plain},
+#endif
+};
+
+const MarkPasses& chosen_passes() {
+  static const MarkPasses& p = kPasses[uint8_t(cpu::chosen())];
+  return p;
+}
+
 }  // namespace
 
-// Where the loader picks a function's variant by the processor, the passes take the widest
-// vectors the processor has; the arithmetic is the same in every variant.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define VEXAL_MARK_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+const MarkPasses& mark_passes(cpu::Variant v) { return kPasses[uint8_t(v) % cpu::kVariants]; }
 
-__attribute__((target("arch=x86-64-v4"))) void place_wide(TTurn& t, const Staging& st, double d) {
-  place<8, true>(t, st, d);
-}
-__attribute__((target("avx2"))) void place_wide(TTurn& t, const Staging& st, double d) {
-  place<4, true>(t, st, d);
-}
-__attribute__((target("default"))) void place_wide(TTurn& t, const Staging& st, double d) {
-  place<4, false>(t, st, d);
-}
+void place_marks(TTurn& t, const Staging& st, double d) { chosen_passes().place(t, st, d); }
 
-// The loader's choice of the three is made where all are seen.
-void place_marks(TTurn& t, const Staging& st, double d) { place_wide(t, st, d); }
-#else
-#define VEXAL_MARK_CLONES
-void place_marks(TTurn& t, const Staging& st, double d) { place<4, false>(t, st, d); }
-#endif
+bool all_later(const Staging& st, Order ord) { return chosen_passes().all_later(st, ord); }
 
-VEXAL_MARK_CLONES
-bool all_later(const Staging& st, Order ord) {
-  const auto row = [&](uint32_t r) { return Values{st.row[r], st.filled(r)}; };
-  return !within_rows(st.sens, row, ord.low, ord.rank(st.start));
-}
-
-VEXAL_MARK_CLONES
 bool any_within(const uint32_t* v, uint32_t n, uint32_t low, uint32_t width) {
-  return within_rows(
-      1,
-      [=](uint32_t) {
-        return Values{v, n};
-      },
-      low, width);
+  return chosen_passes().any_within(v, n, low, width);
 }
 
-VEXAL_MARK_CLONES
 bool any_in_rows(const uint32_t* words, uint32_t rows, uint32_t shift, uint32_t low, uint32_t width) {
-  const auto row = [=](uint32_t r) {
-    const uint32_t* at = words + (size_t(r) << shift);
-    return Values{at + 1, at[0]};
-  };
-  return within_rows(rows, row, low, width);
+  return chosen_passes().any_in_rows(words, rows, shift, low, width);
 }
 
 }  // namespace vexal::stream

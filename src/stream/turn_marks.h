@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/cpu_variant.h"
 #include "core/ticks.h"
 #include "vexal/core.h"
 #include "vexal/turn.h"
@@ -181,5 +182,14 @@ bool any_within(const uint32_t* v, uint32_t n, uint32_t low, uint32_t width);
 // The same for the values of the rows at words: row r takes the words from r << shift on, its
 // count of values first.
 bool any_in_rows(const uint32_t* words, uint32_t rows, uint32_t shift, uint32_t low, uint32_t width);
+
+// The four passes above in each processor variant; every variant gives the same bits.
+struct MarkPasses {
+  void (*place)(TTurn&, const Staging&, double);
+  bool (*all_later)(const Staging&, Order);
+  bool (*any_within)(const uint32_t*, uint32_t, uint32_t, uint32_t);
+  bool (*any_in_rows)(const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t);
+};
+const MarkPasses& mark_passes(cpu::Variant v);
 
 }  // namespace vexal::stream

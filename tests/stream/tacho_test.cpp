@@ -8,7 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "core/cpu_variant.h"
 #include "platform/fs.h"
+#include "stream/tacho_passes.h"
 #include "support/recording_sink.h"
 #include "support/tacho_reference.h"
 #include "support/temp_dir.h"
@@ -148,6 +150,46 @@ TEST(TachoDetector, AStepBackAcrossTheWrapIsAsAnyOther) {
   EXPECT_GE(std::count_if(away.begin(), away.end(), [](const auto& a) { return a.first; }), 3);
   // The pulse before the step back at tick 0 and at tick 1 of the counter.
   for (uint32_t at : {0u, 1u}) EXPECT_EQ(answers(at - ticks[back - 1]), away) << at;
+}
+
+// The correlation pass in every processor variant the machine runs leaves the plain variant's
+// bits in the detector: its spread, its product and the current signature, on windows of
+// every length class (below, at and past four intervals, no multiple of four).
+TEST(TachoDetector, EveryVariantCorrelatesAsThePlainOne) {
+  namespace cpu = vexal::cpu;
+  TempDir dir;
+  std::mt19937 rng(23);
+  for (int32_t n : {2, 3, 4, 5, 7, 8, 13, 60, 255}) {
+    // Values of many magnitudes and intervals of a wide spread, so that the products' sums
+    // round, and their order shows.
+    std::normal_distribution<float> v(0, 0.2f);
+    std::vector<float> sig(static_cast<size_t>(n));
+    for (float& x : sig) x = std::ldexp(v(rng), -int(rng() % 24));
+    const auto path = dir.file("variants" + std::to_string(n));
+    write_floats(path, sig);
+    Detector d(TTachoDetectorCreate(n, path));
+    uint32_t tick = 0xFFFFFFFFu - 500000u * uint32_t(n);
+    for (int i = 0; i < 3 * n + 1; ++i) {
+      tick += 1000 + rng() % 1000000;
+      TTachoDetectorNewStick(d.get(), &tick);
+    }
+    const TCCardBuff& ring = *d->TchBuff;
+    const uint32_t unit = uint32_t(d->FIntervals[(ring.InnInd + uint32_t(n) / 2 + 1) % ring.Size]);
+    ASSERT_GT(unit, 0u);
+    vexal::stream::correlate_pass(cpu::Variant::kPlain)(*d, unit);
+    const double spread = d->FSqrtOfCurrSignature, product = d->FProduct;
+    const std::vector<float> current = d->FCurrentSignature;
+    for (int k = 1; k < cpu::kVariants; ++k) {
+      if (!cpu::runs(cpu::Variant(k))) continue;
+      SCOPED_TRACE(testing::Message() << cpu::name(cpu::Variant(k)) << ", N " << n);
+      std::fill(d->FCurrentSignature.begin(), d->FCurrentSignature.end(), 0.0f);
+      d->FSqrtOfCurrSignature = d->FProduct = 0;
+      vexal::stream::correlate_pass(cpu::Variant(k))(*d, unit);
+      EXPECT_EQ(std::memcmp(&d->FSqrtOfCurrSignature, &spread, sizeof spread), 0);
+      EXPECT_EQ(std::memcmp(&d->FProduct, &product, sizeof product), 0);
+      EXPECT_EQ(std::memcmp(d->FCurrentSignature.data(), current.data(), current.size() * sizeof(float)), 0);
+    }
+  }
 }
 
 // Every answer follows from the correlation the detector leaves in its fields and the
