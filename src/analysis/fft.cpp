@@ -11,7 +11,6 @@ namespace vexal::analysis {
 namespace {
 
 using cplx = std::complex<double>;
-using Fft = Eigen::FFT<double>;
 
 // Above this prime factor Bluestein's three transforms of about 1.5 times the length cost less
 // than the mixed-radix transform's generic butterflies (measured at n near 100,000: a factor
@@ -42,34 +41,63 @@ cplx root(size_t k, size_t n) {
   return cplx(std::cos(a), -std::sin(a));
 }
 
+// w^k for k = 0 .. count - 1, w = exp(-2 pi i / n): each a product of two roots taken from their
+// own sine and cosine (its block's start and the step within the block), so no error
+// accumulates and only about 2 sqrt(count) angles are evaluated.
+template <class Fn>
+void for_roots(size_t n, size_t count, Fn&& fn) {
+  const size_t block = std::max<size_t>(8, size_t(std::sqrt(double(count))));
+  std::vector<cplx> step(block);
+  for (size_t t = 0; t < block; ++t) step[t] = root(t, n);
+  for (size_t start = 0; start < count; start += block) {
+    const cplx w0 = root(start, n);
+    for (size_t k = start, end = std::min(count, start + block); k < end; ++k) fn(k, w0 * step[k - start]);
+  }
+}
+
+// Eigen's mixed-radix transform of one length (its KissFFT plan: factors and butterflies),
+// with the plan's roots of unity made as above rather than from n / 4 sines and cosines.
+class Transform {
+ public:
+  explicit Transform(size_t n) : n_(n) {
+    plan_.m_inverse = false;
+    plan_.m_twiddles.resize(n);
+    for_roots(n, n, [&](size_t k, cplx w) { plan_.m_twiddles[k] = w; });
+    plan_.factorize(int(n));
+  }
+  void forward(cplx* out, const cplx* in) { plan_.work(0, out, in, 1, 1); }
+  // Without the 1 / n: the conjugate of the forward transform of the conjugate.
+  void backward(cplx* out, cplx* in) {
+    for (size_t j = 0; j < n_; ++j) in[j] = std::conj(in[j]);
+    plan_.work(0, out, in, 1, 1);
+    for (size_t j = 0; j < n_; ++j) out[j] = std::conj(out[j]);
+  }
+
+ private:
+  size_t n_;
+  Eigen::internal::kiss_cpx_fft<double> plan_;
+};
+
 // An even length: the n / 2 complex transform of the pairs (x[2j], x[2j+1]), then each half
 // taken apart: X[k] = E[k] + w^k O[k] with E and O the transforms of the even and odd samples
 // and w = exp(-2 pi i / n). Each w^k is a product of two roots taken from their own sine and
 // cosine (its block's start and the step within the block), so no error accumulates and only
 // about 2 sqrt(n) angles are evaluated.
 std::vector<cplx> even_real(const std::vector<double>& x) {
-  const size_t n = x.size(), h = n / 2, half = h / 2 + 1;
+  const size_t n = x.size(), h = n / 2;
   std::vector<cplx> Z(h + 1);
-  Fft fft;
   // Complex values are pairs of reals in memory: the samples are the pairs as they stand.
-  fft.fwd(Z.data(), reinterpret_cast<const cplx*>(x.data()), Eigen::Index(h));
+  Transform(h).forward(Z.data(), reinterpret_cast<const cplx*>(x.data()));
   Z[h] = Z[0];
-  const size_t block = std::max<size_t>(8, size_t(std::sqrt(double(half))));
-  std::vector<cplx> step(block);
-  for (size_t t = 0; t < block; ++t) step[t] = root(t, n);
-  for (size_t start = 0; start < half; start += block) {
-    const cplx w0 = root(start, n);
-    for (size_t k = start, end = std::min(half, start + block); k < end; ++k) {
-      // k and h - k from the same pair of entries, in place: the halves at h - k are the
-      // conjugates of those at k, and w^(h - k) = -conj(w^k).
-      const size_t l = h - k;
-      const cplx w = w0 * step[k - start];
-      const cplx a = Z[k], b = std::conj(Z[l]);
-      const cplx even = 0.5 * (a + b), odd = cplx(0, -0.5) * (a - b);
-      Z[k] = even + w * odd;
-      Z[l] = std::conj(even) - std::conj(w) * std::conj(odd);
-    }
-  }
+  // k and h - k from the same pair of entries, in place: the halves at h - k are the conjugates
+  // of those at k, and w^(h - k) = -conj(w^k).
+  for_roots(n, h / 2 + 1, [&](size_t k, cplx w) {
+    const size_t l = h - k;
+    const cplx a = Z[k], b = std::conj(Z[l]);
+    const cplx even = 0.5 * (a + b), odd = cplx(0, -0.5) * (a - b);
+    Z[k] = even + w * odd;
+    Z[l] = std::conj(even) - std::conj(w) * std::conj(odd);
+  });
   return Z;
 }
 
@@ -90,13 +118,11 @@ std::vector<cplx> bluestein(const std::vector<double>& x) {
   for (size_t j = 0; j < n; ++j) a[j] = x[j] * chirp[j];
   for (size_t j = 0; j <= h; ++j) b[j] = std::conj(chirp[j]);
   for (size_t j = 1; j < n; ++j) b[m - j] = std::conj(chirp[j]);
-  Fft fft;  // one plan for the three transforms
-  fft.SetFlag(Fft::Unscaled);
-  const auto len = Eigen::Index(m);
-  fft.fwd(A.data(), a.data(), len);
-  fft.fwd(B.data(), b.data(), len);
+  Transform t(m);  // one plan for the three transforms
+  t.forward(A.data(), a.data());
+  t.forward(B.data(), b.data());
   for (size_t j = 0; j < m; ++j) A[j] *= B[j];
-  fft.inv(a.data(), A.data(), len);
+  t.backward(a.data(), A.data());
   std::vector<cplx> out(h + 1);
   const double scale = 1.0 / double(m);
   for (size_t k = 0; k <= h; ++k) out[k] = a[k] * chirp[k] * scale;
@@ -112,8 +138,7 @@ std::vector<cplx> half_spectrum(const std::vector<double>& x) {
   if (largest_prime_factor(n) > kLargestDirectFactor) return bluestein(x);
   if (n % 2 == 0 && n >= 4) return even_real(x);
   std::vector<cplx> z(x.begin(), x.end()), Z(n);
-  Fft fft;
-  fft.fwd(Z.data(), z.data(), Eigen::Index(n));
+  Transform(n).forward(Z.data(), z.data());
   Z.resize(n / 2 + 1);
   return Z;
 }
