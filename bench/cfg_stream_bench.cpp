@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "baseline.h"
+
 #include <memory>
 
 #include "vexal/cfg_stream.h"
@@ -21,11 +23,15 @@ constexpr int kValues = 10000;  // of each kind
 
 void BM_WriteMix(benchmark::State& state) {
   TMemoryStream s;
-  for (auto _ : state) {
-    s.Clear();
+  {
     std::unique_ptr<TCfgWriter> w(TCfgWriterCreate(&s, 4096));
     write_mix(*w, kValues);
   }
+  vexal::bench::against_copy(state, size_t(s.Size()), [&] {
+    s.Clear();
+    std::unique_ptr<TCfgWriter> w(TCfgWriterCreate(&s, 4096));
+    write_mix(*w, kValues);
+  });
   state.SetItemsProcessed(state.iterations() * kValues * 5);
   state.SetBytesProcessed(state.iterations() * int64_t(s.Size()));
 }
@@ -37,7 +43,7 @@ void BM_ReadMix(benchmark::State& state) {
     std::unique_ptr<TCfgWriter> w(TCfgWriterCreate(&s, 4096));
     write_mix(*w, kValues);
   }
-  for (auto _ : state) {
+  vexal::bench::against_copy(state, size_t(s.Size()), [&] {
     s.SetPosition(0);
     // The whole stream in one buffer, as a configuration file is loaded.
     std::unique_ptr<TCfgReader> r(TCfgReaderCreate(&s, int32_t(s.Size())));
@@ -48,7 +54,7 @@ void BM_ReadMix(benchmark::State& state) {
       benchmark::DoNotOptimize(r->ReadBoolean());
       benchmark::DoNotOptimize(r->ReadString());
     }
-  }
+  });
   state.SetItemsProcessed(state.iterations() * kValues * 5);
   state.SetBytesProcessed(state.iterations() * int64_t(s.Size()));
 }
@@ -66,11 +72,11 @@ void BM_SkipMix(benchmark::State& state) {
       w->WriteString("sensor");
     }
   }
-  for (auto _ : state) {
+  vexal::bench::against_copy(state, size_t(s.Size()), [&] {
     s.SetPosition(0);
     std::unique_ptr<TCfgReader> r(TCfgReaderCreate(&s, int32_t(s.Size())));
     for (int i = 0; i < kValues * 4; ++i) r->SkipValue();
-  }
+  });
   state.SetItemsProcessed(state.iterations() * kValues * 4);
 }
 BENCHMARK(BM_SkipMix);

@@ -2,6 +2,8 @@
 // configuration file from memory, and reading a full 32 by 32 correction table.
 #include <benchmark/benchmark.h>
 
+#include "baseline.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,10 +44,10 @@ std::vector<uint8_t> saved(TCfgZov& c) {
 }
 
 void BM_CfgZovCreate(benchmark::State& state) {
-  for (auto _ : state) {
+  vexal::bench::against_copy(state, sizeof(TCfgZov), [] {
     std::unique_ptr<TCfgZov> c(TCfgZOVCreate("@ZOV"));
     benchmark::DoNotOptimize(c.get());
-  }
+  });
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sizeof(TCfgZov)));
 }
 BENCHMARK(BM_CfgZovCreate);
@@ -54,21 +56,21 @@ void BM_CfgZovReadFull(benchmark::State& state) {
   auto src = full();
   const std::vector<uint8_t> bytes = saved(*src);
   std::unique_ptr<TCfgZov> c(TCfgZOVCreate("@ZOV"));
-  for (auto _ : state) {
+  vexal::bench::against_copy(state, bytes.size(), [&] {
     TMemoryStream s(bytes);
     std::unique_ptr<TCfgReader> r(TCfgReaderCreate(&s, int32_t(bytes.size())));
     c->FileLength = int32_t(bytes.size());
     c->Reader = r.get();
     c->ReadData();
     c->Reader = nullptr;
-  }
+  });
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_CfgZovReadFull);
 
 void BM_CfgZovWriteFull(benchmark::State& state) {
   auto c = full();
-  for (auto _ : state) benchmark::DoNotOptimize(saved(*c));
+  vexal::bench::against_copy(state, saved(*c).size(), [&] { benchmark::DoNotOptimize(saved(*c)); });
 }
 BENCHMARK(BM_CfgZovWriteFull);
 
@@ -88,7 +90,7 @@ void BM_ReadKfFromFileFullTable(benchmark::State& state) {
   std::unique_ptr<TCfgZov> c(TCfgZOVCreate("@ZOV"));
   c->InitDefault();
   c->NmPopravk = pf::to_cp1251(path);
-  for (auto _ : state) ReadKfFromFile(*c, false);
+  vexal::bench::against_copy(state, text.size(), [&] { ReadKfFromFile(*c, false); });
   std::filesystem::remove(pf::native_path(path));
 }
 BENCHMARK(BM_ReadKfFromFileFullTable);

@@ -66,6 +66,7 @@ void BM_InspectGateFile(benchmark::State& state) {
   }
   state.counters["rss_MB"] = double(rss) / 1024;
   state.counters["file_MB"] = file_mb;
+  state.counters["rss_vs_file"] = double(rss) / 1024 / file_mb;
 }
 BENCHMARK(BM_InspectGateFile)
     ->ArgName("json")

@@ -2,6 +2,8 @@
 // one admitting gate per blade and sensor, tacho on channel 0, a revolution of 100,000 ticks.
 #include <benchmark/benchmark.h>
 
+#include "baseline.h"
+
 #include <memory>
 #include <random>
 #include <vector>
@@ -57,11 +59,11 @@ void BM_InGates(benchmark::State& state) {
   const uint32_t left = 4294967295u - kTurn / 2;  // the revolution spans the counter wrap
   const std::vector<TIndex> pulses = revolution(left);
   int passed = 0;
-  for (auto _ : state) {
+  vexal::bench::against_copy(state, pulses.size() * sizeof(TIndex), [&] {
     g->SetTurn(0, left, left + kTurn, 0.0);  // steady speed
     for (const TIndex& p : pulses) passed += g->InGates(p);
     benchmark::DoNotOptimize(passed);
-  }
+  });
   if (state.range(0) && passed % kPulses) state.SkipWithError("not every pulse passed");
   per_pulse(state);
 }
@@ -75,10 +77,10 @@ void BM_SetTurnAndInGates(benchmark::State& state) {
   const TIndex l{0, 0, left}, r{0, 0, left + kTurn};
   g->SetTurn(l, r, 0.0);  // steady speed: the combined form keeps the coefficient of an unchanged length
   int passed = 0;
-  for (auto _ : state) {
+  vexal::bench::against_copy(state, pulses.size() * sizeof(TIndex), [&] {
     for (const TIndex& p : pulses) passed += g->SetTurnAndInGates(0, l, r, p);
     benchmark::DoNotOptimize(passed);
-  }
+  });
   if (passed % kPulses) state.SkipWithError("not every pulse passed");
   per_pulse(state);
 }

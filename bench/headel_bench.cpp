@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "baseline.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,7 +14,7 @@ namespace {
 void BM_HeadelChannelList(benchmark::State& state) {
   std::unique_ptr<THeadel> w(THeadelCreate(4096)), r(THeadelCreate(4096));
   const std::string name = "channel 01";
-  for (auto _ : state) {
+  auto body = [&] {
     w->Cur = 0;
     for (char c : std::string("RecBld")) w->PokeChar(c);
     w->PokeLongWord(0);
@@ -44,7 +46,9 @@ void BM_HeadelChannelList(benchmark::State& state) {
       r->PeekWord(wd);
     }
     benchmark::DoNotOptimize(s);
-  }
+  };
+  body();
+  vexal::bench::against_copy(state, size_t(w->Cur), body);
   state.SetItemsProcessed(state.iterations() * 32);
 }
 BENCHMARK(BM_HeadelChannelList);

@@ -4,6 +4,7 @@
 // resident size of the process (inputs and object included).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -90,15 +91,23 @@ void BM_StageBlades(benchmark::State& state) {
     for (int j = 0; j < kBlades; ++j) pair.Ampl[j] = &work.ampl[(size_t(p) * kBlades + size_t(j)) * kSamples];
   }
 
+  // The baseline: the copy of the input series that every run starts from, timed apart.
+  double copying = 0, analysing = 0;
   for (auto _ : state) {
     state.PauseTiming();
     vexal::ReleaseResults(*cfg);
+    const auto t0 = std::chrono::steady_clock::now();
     std::memcpy(work.freq.data(), pristine.freq.data(), pristine.freq.size() * sizeof(float));
     std::memcpy(work.ampl.data(), pristine.ampl.data(), pristine.ampl.size() * sizeof(float));
+    benchmark::ClobberMemory();
+    const auto t1 = std::chrono::steady_clock::now();
     state.ResumeTiming();
     StageBlades(cfg.get(), nullptr);
     benchmark::ClobberMemory();
+    analysing += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+    copying += std::chrono::duration<double>(t1 - t0).count();
   }
+  state.counters["vs_copy"] = analysing / copying;
   vexal::ReleaseResults(*cfg);
 
   const double samples = double(kPairs) * kBlades * kSamples;

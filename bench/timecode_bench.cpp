@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "baseline.h"
+
 #include <vector>
 
 #include "vexal/timecode.h"
@@ -26,8 +28,9 @@ std::vector<uint32_t> sev_train(size_t n) {
 void BM_SevPerPulse(benchmark::State& state) {
   auto t = sev_train(1 << 16);
   TUnTimeAutomat a;
-  for (auto _ : state)
+  vexal::bench::against_copy(state, t.size() * sizeof(uint32_t), [&] {
     for (uint32_t tick : t) a.NewStick(tick);
+  });
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(t.size()));
 }
 BENCHMARK(BM_SevPerPulse);
@@ -43,10 +46,10 @@ void BM_IrigPerPulse(benchmark::State& state) {
   }
   TUnTimeAutomat a;
   a.FTypeOfTime = IRIG;
-  for (auto _ : state) {
+  vexal::bench::against_copy(state, t.size() * sizeof(uint32_t), [&] {
     a.Ffalling_edge = 0;
     for (uint32_t tick : t) a.NewStick(tick);
-  }
+  });
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(t.size()));
 }
 BENCHMARK(BM_IrigPerPulse);
