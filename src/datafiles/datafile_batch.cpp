@@ -6,6 +6,7 @@
 #include "platform/fs.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
+#include "platform/unsynced_files.h"
 #include "vexal/errors.h"
 
 namespace vexal {
@@ -35,8 +36,11 @@ void DataFBatch::State::saved() {
 void DataFBatch::State::save() {
   if (file->FormType == ftUsm)
     datafiles::duva_append(file->UsFile, added, data);
-  else
+  else {
+    // The values first, the descriptor that names them last.
+    platform::sync_files(written);
     file->MeFile->Ini->update();
+  }
   saved();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ini_file.h"
 #include "platform/number_text.h"
 #include "platform/text.h"
+#include "platform/unsynced_files.h"
 #include "vexal/errors.h"
 #include "vexal/tolm.h"
 
@@ -53,9 +54,13 @@ std::u16string hex_code(uint32_t v) {
   return platform::ascii16(buf);
 }
 
-void write_values(const std::u16string& path, const void* p, uint64_t n) {
+// Synced: saved as a whole or not at all. Unsynced (a batch's files, which no saved descriptor
+// names yet): written in place, brought to the disk before the descriptor that names them.
+void write_values(const std::u16string& path, const void* p, uint64_t n, bool synced = true) {
   if (n > SIZE_MAX) throw InOutError();
-  if (!platform::write_file(path, std::span<const uint8_t>(static_cast<const uint8_t*>(p), size_t(n))))
+  const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(p), size_t(n));
+  if (!synced) return platform::write_unsynced(path, bytes);
+  if (!platform::write_file(path, bytes))
     throw InOutError("Cannot write file \"" + platform::to_utf8(path) + "\"");
 }
 
@@ -328,8 +333,8 @@ void tolm_add_buffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* P
   const KeptFile dat(channel_file(dir, sec, u".dat")), x(channel_file(dir, sec, u".x"));
   const KeptSection before(d, sec);
   try {
-    write_values(dat.path, Pntr, uint64_t(p.FormatY) * uint64_t(N));
-    if (with_x) write_values(x.path, PntrX, uint64_t(p.FormatX) * uint64_t(N));
+    write_values(dat.path, Pntr, uint64_t(p.FormatY) * uint64_t(N), save);
+    if (with_x) write_values(x.path, PntrX, uint64_t(p.FormatX) * uint64_t(N), save);
     // A channel of that name already there is replaced as a whole: no key of the old one stays.
     for (const std::u16string& k : d.keys(sec)) d.delete_key(sec, k);
     write_channel_keys(d, sec, p);
