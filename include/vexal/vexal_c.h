@@ -49,7 +49,8 @@ enum {
   VX_E_OPEN = 2,   /* a file that cannot be opened or created */
   VX_E_READ = 3,   /* a damaged or foreign file */
   VX_E_WRITE = 4,  /* a write that failed */
-  VX_E_RANGE = 5,  /* a value out of the range of its field, or a buffer too small */
+  VX_E_RANGE = 5,  /* a value out of its field's range, an index beyond a field's array, a
+                      buffer too small */
   VX_E_MEMORY = 6, /* out of memory */
   VX_E_OTHER = 7   /* any other failure of the library */
 };
@@ -174,8 +175,9 @@ typedef void(VX_API* vx_turn_fn)(void* ctx, const vx_turn* turn);
 
 /* A stream over configuration c with tick_us millionths of the duration unit per tick (1.0:
    microsecond ticks and durations in seconds). fn (not NULL) gets ctx with every turn. The
-   stream keeps the configuration alive and reads it as it stands. VX_E_RANGE for a
-   configuration the stream cannot be built from. Release with vx_stream_free. */
+   stream keeps the configuration alive and reads it as it stands: the configuration's handle
+   and its streams belong to one thread at a time. VX_E_RANGE for a configuration the stream
+   cannot be built from. Release with vx_stream_free. */
 VX_EXPORT int VX_API vx_stream_create(const vx_config* c, double tick_us, vx_turn_fn fn, void* ctx,
                                       vx_stream** out);
 /* Feeds n pulses in arrival order; blocks may follow one another at any size. When a pulse
