@@ -16,36 +16,15 @@ std::shared_ptr<TCfgZov> new_configuration() {
 
 namespace {
 
+constexpr const char* kKind = "configuration";
+
+NumericField numeric(vx_config& h, std::string_view path) { return numeric_field(*h.cfg, path); }
+TextField text(vx_config& h, std::string_view path) { return text_field(*h.cfg, path); }
+
 std::unique_ptr<vx_config> fresh() {
   auto h = std::make_unique<vx_config>();
   h->cfg = new_configuration();
   return h;
-}
-
-std::string text_of(const TextField& f) {
-  switch (f.kind) {
-    case TextField::Utf16:
-      return platform::to_utf8(*static_cast<std::u16string*>(f.at));
-    case TextField::Boxed16:
-      return platform::to_utf8(static_cast<TPackedString*>(f.at)->get());
-    case TextField::Cp1251:
-      return platform::to_utf8(platform::from_cp1251(*static_cast<std::string*>(f.at)));
-  }
-  return {};
-}
-
-void set_text(const TextField& f, const std::u16string& v) {
-  switch (f.kind) {
-    case TextField::Utf16:
-      *static_cast<std::u16string*>(f.at) = v;
-      break;
-    case TextField::Boxed16:
-      *static_cast<TPackedString*>(f.at) = v;
-      break;
-    case TextField::Cp1251:
-      *static_cast<std::string*>(f.at) = platform::to_cp1251(v);
-      break;
-  }
 }
 
 }  // namespace
@@ -90,39 +69,19 @@ VX_EXPORT void VX_API vx_config_free(vx_config* c) {
 }
 
 VX_EXPORT int VX_API vx_config_get(const vx_config* c, const char* field, double* value) {
-  return guarded(Doing::Other, [&] {
-    const vx_config& h = handle(c, "configuration");
-    need(field, "field");
-    need(value, "value");
-    *value = get_value(numeric_field(*h.cfg, field));
-  });
+  return get_field(c, kKind, field, value, numeric);
 }
 
 VX_EXPORT int VX_API vx_config_set(vx_config* c, const char* field, double value) {
-  return guarded(Doing::Other, [&] {
-    vx_config& h = handle(c, "configuration");
-    need(field, "field");
-    set_value(numeric_field(*h.cfg, field), value, field);
-  });
+  return set_field(c, kKind, field, value, numeric);
 }
 
 VX_EXPORT size_t VX_API vx_config_get_text(const vx_config* c, const char* field, char* buf, size_t size) {
-  size_t n = 0;
-  guarded(Doing::Other, [&] {
-    const vx_config& h = handle(c, "configuration");
-    need(field, "field");
-    n = copy_text(text_of(text_field(*h.cfg, field)), buf, size);
-  });
-  return n;
+  return get_text_field(c, kKind, field, buf, size, text);
 }
 
-VX_EXPORT int VX_API vx_config_set_text(vx_config* c, const char* field, const char* text) {
-  return guarded(Doing::Other, [&] {
-    vx_config& h = handle(c, "configuration");
-    need(field, "field");
-    need(text, "text");
-    set_text(text_field(*h.cfg, field), text16(text));
-  });
+VX_EXPORT int VX_API vx_config_set_text(vx_config* c, const char* field, const char* value) {
+  return set_text_field(c, kKind, field, value, text);
 }
 
 }  // extern "C"

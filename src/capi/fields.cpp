@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/text.h"
+#include "vexal/cfg_zov.h"
+
 namespace vexal::capi {
 
 // "Stages[0].Pairs[1].Peak" as its parts; VX_E_ARG for anything else.
@@ -62,6 +65,32 @@ void store(unsigned char* p, T v) {
 }
 
 }  // namespace
+
+std::string text_value(const TextField& f) {
+  switch (f.kind) {
+    case TextField::Utf16:
+      return platform::to_utf8(*static_cast<std::u16string*>(f.at));
+    case TextField::Boxed16:
+      return platform::to_utf8(static_cast<TPackedString*>(f.at)->get());
+    case TextField::Cp1251:
+      return platform::to_utf8(platform::from_cp1251(*static_cast<std::string*>(f.at)));
+  }
+  return {};
+}
+
+void set_text_value(const TextField& f, const std::u16string& v) {
+  switch (f.kind) {
+    case TextField::Utf16:
+      *static_cast<std::u16string*>(f.at) = v;
+      break;
+    case TextField::Boxed16:
+      *static_cast<TPackedString*>(f.at) = v;
+      break;
+    case TextField::Cp1251:
+      *static_cast<std::string*>(f.at) = platform::to_cp1251(v);
+      break;
+  }
+}
 
 double get_value(const NumericField& f) {
   switch (f.kind) {

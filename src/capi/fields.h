@@ -116,8 +116,54 @@ NumericField from_table(const Entry (&table)[N], void* record, const Part& p, st
   unknown(path);
 }
 
+// A text field as UTF-8, and set from the host's text.
+std::string text_value(const TextField& f);
+void set_text_value(const TextField& f, const std::u16string& v);
+
 double get_value(const NumericField& f);
 // VX_E_RANGE when the field cannot hold v, VX_E_ARG for a field the host reads only.
 void set_value(const NumericField& f, double v, std::string_view path);
+
+// The C functions over a configuration's fields, for a handle H of the given kind whose
+// numeric fields numeric(H&, path) and texts text(H&, path) find.
+template <class H, class Numeric>
+int get_field(const H* c, const char* kind, const char* field, double* value, Numeric numeric) {
+  return guarded(Doing::Other, [&] {
+    H& h = const_cast<H&>(handle(c, kind));
+    need(field, "field");
+    need(value, "value");
+    *value = get_value(numeric(h, field));
+  });
+}
+
+template <class H, class Numeric>
+int set_field(H* c, const char* kind, const char* field, double value, Numeric numeric) {
+  return guarded(Doing::Other, [&] {
+    H& h = handle(c, kind);
+    need(field, "field");
+    set_value(numeric(h, field), value, field);
+  });
+}
+
+template <class H, class Text>
+size_t get_text_field(const H* c, const char* kind, const char* field, char* buf, size_t size, Text text) {
+  size_t n = 0;
+  guarded(Doing::Other, [&] {
+    H& h = const_cast<H&>(handle(c, kind));
+    need(field, "field");
+    n = copy_text(text_value(text(h, field)), buf, size);
+  });
+  return n;
+}
+
+template <class H, class Text>
+int set_text_field(H* c, const char* kind, const char* field, const char* value, Text text) {
+  return guarded(Doing::Other, [&] {
+    H& h = handle(c, kind);
+    need(field, "field");
+    need(value, "text");
+    set_text_value(text(h, field), text16(value));
+  });
+}
 
 }  // namespace vexal::capi

@@ -55,6 +55,10 @@ NumericField rec_field(TCfgRecBlade& c, std::string_view path) {
   unknown(path);
 }
 
+constexpr const char* kKind = "recording configuration";
+
+NumericField numeric(vx_reccfg& h, std::string_view path) { return rec_field(*h.cfg, path); }
+
 std::u16string* rec_text(vx_reccfg& h, std::string_view path) {
   const std::vector<Part> parts = parts_of(path);
   const Part& p = parts[0];
@@ -68,6 +72,8 @@ std::u16string* rec_text(vx_reccfg& h, std::string_view path) {
   if (parts.size() == 1 && p.name == "SensorName") return &c.SensorName[index_in(p, 32, path)];
   refuse(VX_E_ARG, "no text field \"" + std::string(path) + "\" in a recording configuration");
 }
+
+TextField text(vx_reccfg& h, std::string_view path) { return {TextField::Utf16, rec_text(h, path)}; }
 
 std::unique_ptr<vx_reccfg> fresh() {
   auto h = std::make_unique<vx_reccfg>();
@@ -106,7 +112,7 @@ VX_EXPORT int VX_API vx_reccfg_load(const char* path, vx_reccfg** out) {
 
 VX_EXPORT int VX_API vx_reccfg_save(const vx_reccfg* c, const char* path) {
   return guarded(Doing::Writing, [&] {
-    const vx_reccfg& h = handle(c, "recording configuration");
+    const vx_reccfg& h = handle(c, kKind);
     need(path, "path");
     TConfigSaveToFile(h.cfg.get(), text16(path));
   });
@@ -117,39 +123,19 @@ VX_EXPORT void VX_API vx_reccfg_free(vx_reccfg* c) {
 }
 
 VX_EXPORT int VX_API vx_reccfg_get(const vx_reccfg* c, const char* field, double* value) {
-  return guarded(Doing::Other, [&] {
-    const vx_reccfg& h = handle(c, "recording configuration");
-    need(field, "field");
-    need(value, "value");
-    *value = get_value(rec_field(*h.cfg, field));
-  });
+  return get_field(c, kKind, field, value, numeric);
 }
 
 VX_EXPORT int VX_API vx_reccfg_set(vx_reccfg* c, const char* field, double value) {
-  return guarded(Doing::Other, [&] {
-    vx_reccfg& h = handle(c, "recording configuration");
-    need(field, "field");
-    set_value(rec_field(*h.cfg, field), value, field);
-  });
+  return set_field(c, kKind, field, value, numeric);
 }
 
 VX_EXPORT size_t VX_API vx_reccfg_get_text(const vx_reccfg* c, const char* field, char* buf, size_t size) {
-  size_t n = 0;
-  guarded(Doing::Other, [&] {
-    vx_reccfg& h = const_cast<vx_reccfg&>(handle(c, "recording configuration"));
-    need(field, "field");
-    n = copy_text(vexal::platform::to_utf8(*rec_text(h, field)), buf, size);
-  });
-  return n;
+  return get_text_field(c, kKind, field, buf, size, text);
 }
 
-VX_EXPORT int VX_API vx_reccfg_set_text(vx_reccfg* c, const char* field, const char* text) {
-  return guarded(Doing::Other, [&] {
-    vx_reccfg& h = handle(c, "recording configuration");
-    need(field, "field");
-    need(text, "text");
-    *rec_text(h, field) = text16(text);
-  });
+VX_EXPORT int VX_API vx_reccfg_set_text(vx_reccfg* c, const char* field, const char* value) {
+  return set_text_field(c, kKind, field, value, text);
 }
 
 }  // extern "C"

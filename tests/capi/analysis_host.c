@@ -6,17 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "check.h"
 #include "vexal/vexal_c.h"
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                                \
-  do {                                                                                             \
-    if (!(cond)) {                                                                                 \
-      fprintf(stderr, "%s:%d: %s (last error: %s)\n", __FILE__, __LINE__, #cond, vx_last_error()); \
-      ++failures;                                                                                  \
-    }                                                                                              \
-  } while (0)
 
 enum { N = 600, BLADES = 3, RESONANT = 1 };
 
@@ -123,6 +114,5 @@ static void parabola_is_its_own_curve(void) {
 int main(void) {
   resonance_is_found();
   parabola_is_its_own_curve();
-  if (failures) fprintf(stderr, "%d checks failed\n", failures);
-  return failures ? 1 : 0;
+  return finish();
 }

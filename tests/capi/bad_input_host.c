@@ -4,17 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "check.h"
 #include "vexal/vexal_c.h"
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                                \
-  do {                                                                                             \
-    if (!(cond)) {                                                                                 \
-      fprintf(stderr, "%s:%d: %s (last error: %s)\n", __FILE__, __LINE__, #cond, vx_last_error()); \
-      ++failures;                                                                                  \
-    }                                                                                              \
-  } while (0)
 
 /* A status call that must fail with code and leave a message. */
 #define FAILS(code, call)              \
@@ -365,6 +356,5 @@ int main(void) {
     CHECK(strcmp(buf, "аб") == 0);
     vx_config_free(c);
   }
-  if (failures) fprintf(stderr, "%d checks failed\n", failures);
-  return failures ? 1 : 0;
+  return finish();
 }

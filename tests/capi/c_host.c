@@ -9,20 +9,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "check.h"
 #include "vexal/vexal_c.h"
 #ifdef _WIN32
 #include <windows.h>
 #endif
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                    \
-  do {                                                                                 \
-    if (!(cond)) {                                                                     \
-      fprintf(stderr, "%s:%d: %s (%s)\n", __FILE__, __LINE__, #cond, vx_last_error()); \
-      ++failures;                                                                      \
-    }                                                                                  \
-  } while (0)
 
 #define CHANNEL "S1P1B01"
 
@@ -287,6 +278,5 @@ int main(void) {
   vx_config_free(c);
   write_and_read_back();
   damaged_is_refused();
-  if (failures) fprintf(stderr, "%d checks failed\n", failures);
-  return failures ? 1 : 0;
+  return finish();
 }

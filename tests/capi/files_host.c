@@ -5,17 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "check.h"
 #include "vexal/vexal_c.h"
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                                \
-  do {                                                                                             \
-    if (!(cond)) {                                                                                 \
-      fprintf(stderr, "%s:%d: %s (last error: %s)\n", __FILE__, __LINE__, #cond, vx_last_error()); \
-      ++failures;                                                                                  \
-    }                                                                                              \
-  } while (0)
 
 /* The demo's gate file: one admitting gate per blade and blade sensor, channel 1's first. */
 static void demo_gates(void) {
@@ -122,6 +113,5 @@ int main(void) {
   demo_gates();
   new_gates();
   recording_configs();
-  if (failures) fprintf(stderr, "%d checks failed\n", failures);
-  return failures ? 1 : 0;
+  return finish();
 }
