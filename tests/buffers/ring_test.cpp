@@ -212,6 +212,23 @@ TYPED_TEST(Ring, AddOfManyKeepsTheLastAndCountsByMember) {
     t->Add(t->Base + 1, 3);
     std::vector<double> slots(t->Base, t->Base + 6);
     EXPECT_EQ(slots, (V{7, 8, 8, 8, 8, 6}));
+
+    // Longer runs, which are copied in one piece where they do not overlap: reading slots the
+    // same add wrote already, each element is what a single add would have read there.
+    const struct {
+      uint32_t inn, from, n;  // the next slot, the first slot read, the elements added
+    } runs[] = {{5, 2, 12}, {15, 11, 12}, {3, 10, 12}, {2, 14, 9}};
+    for (const auto& c : runs) {
+      auto u = make<R>(24);
+      std::vector<double> init;
+      for (int k = 0; k < 24 + int(c.inn); ++k) init.push_back(k + 1);
+      add_n(*u, init);  // ends with the next slot at c.inn
+      ASSERT_EQ(u->InnInd, c.inn);
+      std::vector<double> want(u->Base, u->Base + 24);
+      for (uint32_t j = 0; j < c.n; ++j) want[(c.inn + j) % 24] = want[c.from + j];
+      u->Add(u->Base + c.from, int32_t(c.n));
+      EXPECT_EQ(std::vector<double>(u->Base, u->Base + 24), want) << c.inn << " " << c.from;
+    }
   }
 }
 

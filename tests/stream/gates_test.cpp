@@ -346,6 +346,12 @@ TEST(InGates, WhichPulsesPass) {
        true},
       {"edges are outside the gate", true, {gate(5, 0.25f, 0.5f)}, pulse(5, 0.25), false},
       {"a phase over 1 is folded back", true, {gate(5, 0.05f, 0.15f)}, pulse(5, 1.1), true},
+      {"a phase of exactly 1 stays at the revolution's end",
+       true,
+       {gate(5, 0.95f, 1.05f)},
+       pulse(5, 1.0),
+       true},
+      {"a phase of exactly 1 is not folded to 0", true, {gate(5, -0.05f, 0.05f)}, pulse(5, 1.0), false},
       {"a pulse before the revolution", true, {gate(5, 0.0f, 1.0f)}, TIndex{5, 0, 990}, false},
   };
   for (const auto& c : cases) {

@@ -192,6 +192,41 @@ TEST(TachoDetector, EveryVariantCorrelatesAsThePlainOne) {
   }
 }
 
+// A correlation exactly at the threshold is no mark and leaves the threshold where it was; one
+// a little above 1 (here from a reference spread a little short) counts as 1, so the threshold
+// after its mark is Falfa and never more.
+TEST(TachoDetector, ACorrelationAtTheThresholdIsNoMark) {
+  TempDir dir;
+  auto path = dir.file("signatureCh4");
+  write_floats(path, reference(kSpacing));
+  const size_t n = kSpacing.size();
+  // Two detectors up to the pulse before the second revolution's aligned one.
+  Detector a(TTachoDetectorCreate(int32_t(n), path)), b(TTachoDetectorCreate(int32_t(n), path));
+  uint32_t tick = 5000;
+  double thresh = 0;
+  for (TTachoDetector* d : {a.get(), b.get()}) TTachoDetectorNewStick(d, &tick);
+  for (size_t j = 1; j < 2 * n; ++j) {
+    tick += kSpacing[(j - 1) % n];
+    for (TTachoDetector* d : {a.get(), b.get()}) pulse(*d, tick, thresh);
+  }
+  tick += kSpacing[n - 1];
+  a->FThreshold = 0.5;
+  ASSERT_TRUE(pulse(*a, tick, thresh));
+  const double r = a->FProduct / (double(n - 1) * a->FSqrtOfSignature * a->FSqrtOfCurrSignature);
+  ASSERT_GT(r, 0.99);
+  ASSERT_LE(r, 1.0);
+  b->FThreshold = r;
+  EXPECT_FALSE(pulse(*b, tick, thresh));
+  EXPECT_EQ(b->FThreshold, double(static_cast<long double>(r) * b->Falfa));
+
+  // The next revolution's aligned window against a spread short by a part in 10^9.
+  for (size_t j = 1; j < n; ++j) pulse(*a, tick += kSpacing[(j - 1) % n], thresh);
+  a->FThreshold = 0.5;
+  a->FSqrtOfSignature *= 1 - 1e-9;
+  EXPECT_TRUE(pulse(*a, tick += kSpacing[n - 1], thresh));
+  EXPECT_EQ(a->FThreshold, a->Falfa);
+}
+
 // Every answer follows from the correlation the detector leaves in its fields and the
 // threshold before the call, on an irregular train with a zero interval and a step back.
 TEST(TachoDetector, ThresholdJumpsToEachPeakAndDecays) {
