@@ -40,6 +40,30 @@ for preset in debug asan win32 win64; do
   fi
   ctest --preset "$preset" -j "$jobs" | tee "build/$preset/ctest.log" || status=1
   tally "build/$preset/ctest.log"
+  if [ "$preset" = debug ]; then
+    # Every writer killed with SIGKILL at random moments and around its renames and writes:
+    # the library's writers and the command's, side by side, on the build tree's file system.
+    echo "=== kill campaign"
+    runs=(library "command:convert to DUVA" "command:convert to TOLM" command:export command:plot command:demo)
+    for k in "${!runs[@]}"; do
+      group=${runs[$k]%%:*}
+      writer=()
+      [ "$group" = "${runs[$k]}" ] || writer=("${runs[$k]#*:}")
+      (cd build/debug && exec bin/test_host_kill "$group" "$PWD/bin/vexal" 30 "${writer[@]}" >"kill-$k.log" 2>&1) &
+    done
+    wait
+    for k in "${!runs[@]}"; do
+      grep -v '^  ' "build/debug/kill-$k.log" | grep -v ' runs: ' || true
+      if grep -q ' 0 mixed or corrupt, 0 with temporaries' "build/debug/kill-$k.log"; then
+        passed=$((passed + 1))
+      else
+        grep -A3 'neither\|left after' "build/debug/kill-$k.log" | head -40; status=1
+        failed=$((failed + 1))
+      fi
+    done
+  fi
+    done
+  fi
   if [ "$preset" = win32 ]; then
     # Figures of the blade stream rigs through vexal.dll (printed, not judged).
     echo "=== blade stream rigs through vexal.dll: nanoseconds per pulse, one call per pulse and in"
