@@ -59,7 +59,25 @@ void pass(TBLDStream& s, const std::vector<TIndex>& pulses, size_t block) {
     s.AddBlds(pulses.data() + i, std::min(block, pulses.size() - i));
 }
 
-void feed(benchmark::State& state, const Rig& rig, bool changing, size_t block = 0) {
+// The cost per pulse of one pass of the train in blocks of block pulses, best of runs, after a
+// settling pass.
+double block_pass(const Rig& rig, size_t block, int runs) {
+  auto su = make(rig, false);
+  uint64_t seen = 0;
+  std::unique_ptr<TBLDStream> s(
+      TBLDStreamCreate(su->cfg.get(), 0.0125, TurnProc{&on_turn, &seen}, nullptr, nullptr));
+  pass(*s, su->pulses, block);
+  double best = 1e300;
+  for (int k = 0; k < runs; ++k) {
+    const auto t0 = std::chrono::steady_clock::now();
+    pass(*s, su->pulses, block);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best / double(su->pulses.size());
+}
+
+// Returns the seconds a pulse took.
+double feed(benchmark::State& state, const Rig& rig, bool changing, size_t block = 0) {
   auto su = make(rig, changing);
   uint64_t seen = 0;
   std::unique_ptr<TBLDStream> s(
@@ -96,6 +114,7 @@ void feed(benchmark::State& state, const Rig& rig, bool changing, size_t block =
   state.counters["pulses"] = n;
   if (rig.stages.back().signature)  // revolutions the signature stage found per pass of the train
     state.counters["sig_revs"] = double(s->TurnCount[rig.stages.size() - 1] - sig0) / iters;
+  return spent / iters / n;
 }
 
 void BM_BladeStreamLight(benchmark::State& state) { feed(state, light(), state.range(0) != 0); }
@@ -110,6 +129,19 @@ BENCHMARK(BM_BladeStreamBatchLight)->ArgName("changing")->Arg(0)->Arg(1)->Unit(b
 
 void BM_BladeStreamBatchHeavy(benchmark::State& state) { feed(state, heavy(), state.range(0) != 0, 4096); }
 BENCHMARK(BM_BladeStreamBatchHeavy)->ArgName("changing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The light rig's run-up across the counter wrap.
+void BM_BladeStreamRunUp(benchmark::State& state) { feed(state, run_up(), false, size_t(state.range(0))); }
+BENCHMARK(BM_BladeStreamRunUp)->ArgName("block")->Arg(0)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// Plain rigs of one to five stages in blocks of 4,096, each beside the one-stage rig's cost per
+// pulse measured in the same run (vs_one).
+void BM_BladeStreamBatchStages(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const double took = feed(state, plain(count), false, 4096);
+  state.counters["vs_one"] = took / block_pass(plain(1), 4096, 5);
+}
+BENCHMARK(BM_BladeStreamBatchStages)->ArgName("stages")->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
 void BM_CopyBaseline(benchmark::State& state) {
   auto su = make(state.range(0) ? heavy() : light(), false);

@@ -32,7 +32,7 @@ int main() {
   std::printf("%-16s %10s %10s %10s %10s %9s %9s\n", "rig", "call ns", "block ns", "copy ns", "floor ns",
               "call/flr", "blk/copy");
   for (const Expected& c : kExpected) {
-    auto su = make(c.heavy ? heavy() : light(), c.changing);
+    auto su = make(c.rig(), c.changing);
     const std::vector<TIndex>& p = su->pulses;
     const double n = double(p.size());
     Digest d;

@@ -63,23 +63,60 @@ struct Ring {
   }
 };
 
-// Stores pulses from k on until one needs more than its ring (its code is returned in code);
-// returns its index, n at the end of the block.
-template <class Push>
-size_t take(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, Push push, uint8_t& code) {
+// The same for a block whose pulses go to several rings: the rings' state stands in small
+// tables by stage and each channel's record row in one by channel, so a pulse costs a few
+// table loads and its stores, with no test of whether its stage keeps a record (a stage that
+// keeps none writes to a row of no room). A pulse earlier than its ring's newest is pushed as
+// the per-pulse path pushes it, and spoils its stage's record.
+size_t take_many(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, Ring* rings,
+                 const bool* used, uint8_t& code) {
+  TIndex *to[kStages], *base[kStages], *end[kStages];
+  uint32_t last[kStages], cap[kStages];
+  uint64_t pushed[kStages] = {};
+  uint32_t none[2] = {};  // the row of a stage that keeps no record: it counts, and keeps no tick
+  uint32_t* row[TBLDStream::kChannels];
+  for (uint8_t st = 0; st < kStages; ++st) {
+    if (!used[st]) continue;
+    const Ring& r = rings[st];
+    to[st] = r.to, base[st] = r.base, end[st] = r.end, last[st] = r.last;
+    cap[st] = r.ahead ? r.into.cap : 0;
+  }
+  for (int c = 0; c < TBLDStream::kChannels; ++c) {
+    const uint8_t st = route[c];
+    row[c] = st < kStages && rings[st].ahead ? rings[st].into.rows[c] : none;
+  }
   const auto* const from = reinterpret_cast<const unsigned char*>(pulses);
   const auto* const stop = from + n * sizeof(TIndex);
-  for (const auto* q = from + k * sizeof(TIndex); q != stop; q += sizeof(TIndex)) {
-    const uint8_t c = route[*q];
-    if (c < kStages) {
-      push(c, q);
-    } else if (c != kNothing) {
-      code = c;
-      return size_t(q - from) / sizeof(TIndex);
-    }
-  }
+  const unsigned char* q = from + k * sizeof(TIndex);
   code = kNothing;
-  return n;
+  for (; q != stop; q += sizeof(TIndex)) {
+    const uint8_t chan = *q;
+    const uint8_t st = route[chan];
+    if (st >= kStages) {
+      if (st == kNothing) continue;
+      code = st;
+      break;
+    }
+    uint32_t tick;
+    std::memcpy(&tick, q + 2, 4);
+    ++pushed[st];
+    TBLDStream::Ahead::put(row[chan], cap[st], tick);
+    if (tick - last[st] >= kEarlier) [[unlikely]] {
+      push(to[st], base[st], end[st], last[st], q);
+      if (rings[st].ahead) rings[st].ahead->spoil();
+      continue;
+    }
+    last[st] = tick;
+    TIndex* const w = to[st];
+    std::memcpy(w, q, sizeof(TIndex));
+    to[st] = w + 1 == end[st] ? base[st] : w + 1;
+  }
+  for (uint8_t st = 0; st < kStages; ++st) {
+    if (!used[st]) continue;
+    rings[st].to = to[st], rings[st].last = last[st];
+    rings[st].pushed += pushed[st];
+  }
+  return q == stop ? n : size_t(q - from) / sizeof(TIndex);
 }
 
 // The same for a block whose pulses all go to one ring (or nowhere): each run of the ring's
@@ -209,8 +246,7 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
     if (stages_used == 1) {
       k = take_one(pulses, from, n, route, uint8_t(only), rings[only], code);
     } else {
-      k = take(
-          pulses, from, n, route, [&](uint8_t c, const unsigned char* q) { rings[c].add(q); }, code);
+      k = take_many(pulses, from, n, route, rings, used, code);
     }
     if (k < n && code != kOneByOne && (code & 0x7F) < kStages) {
       rings[code & 0x7F].add(reinterpret_cast<const unsigned char*>(pulses + k));

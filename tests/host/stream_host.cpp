@@ -187,7 +187,7 @@ TEST(StageWithoutPairs, DeliversTurnsWithoutRowsAndSparesTheOthers) {
 // The library's batch path is there for the host and gives the turns of single calls.
 TEST(StreamRigs, SingleCallsAndBlocksThroughTheLibrary) {
   for (const auto& c : vexal::rigs::kExpected) {
-    if (c.heavy) continue;
+    if (c.rig == vexal::rigs::heavy) continue;
     for (size_t block : {size_t(0), size_t(300)}) {
       const vexal::rigs::Digest d = vexal::rigs::replay(c, block);
       EXPECT_EQ(d.turns, c.turns) << c.name << " " << block;

@@ -23,7 +23,9 @@ TEST(StreamRigs, TurnsAsTheyWereDelivered) {
 TEST(StreamRigs, BlocksGiveTheSameTurns) {
   const Case& light_changing = kCases[1];
   const Case& heavy_changing = kCases[3];
-  for (const Case* c : {&light_changing, &heavy_changing})
+  const Case& two_changing = kCases[5];
+  const Case& five = kCases[8];
+  for (const Case* c : {&light_changing, &heavy_changing, &two_changing, &five})
     for (size_t block : {size_t(1), size_t(7), size_t(4096)}) {
       const Digest d = replay(*c, block, uint32_t(block));
       EXPECT_EQ(d.turns, c->turns) << c->name << " " << block;

@@ -4,8 +4,11 @@
 // Light rig: one stage, 60 blades, 4 sensors (2 pairs), plain tacho on channel 0.
 // Heavy rig: 5 stages on all 32 channels, 16 pairs each over the stage's channels, plain
 // tachos on channels 0 to 3 and a blade signature on stage 4.
+// Plain rigs of 1 to 5 stages: the heavy rig's stages with a plain tacho each (channels 0 to 4).
 // Each train spans exactly 2^32 ticks, so it can be fed again and again across the counter
-// wrap as one endless run; "changing" varies the revolution length by up to 20 %.
+// wrap as one endless run; "changing" varies the revolution length by up to 20 %. The run-up
+// rig is the light one whose shaft speeds up threefold over half the train and slows down over
+// the other half; the counter wraps in the middle of the run-up.
 // The public header alone: hosts of the shared library use the rigs too.
 #pragma once
 #include <algorithm>
@@ -33,9 +36,29 @@ struct StageRig {
 struct Rig {
   std::vector<StageRig> stages;
   int revolutions;  // per 2^32 ticks
+  bool run_up = false;
 };
 
 inline Rig light() { return {{{60, 0, false, {1, 2, 3, 4}}}, 2048}; }
+
+inline Rig run_up() {
+  Rig r = light();
+  r.run_up = true;
+  return r;
+}
+
+inline Rig plain(int count) {
+  Rig r{{}, 512};
+  const int blades[] = {60, 72, 48, 90, 40};
+  const int width[] = {6, 6, 6, 5, 4};
+  uint8_t next = 5;
+  for (int i = 0; i < count; ++i) {
+    StageRig st{blades[i], uint8_t(i), false, {}};
+    for (int k = 0; k < width[i]; ++k) st.chans.push_back(next++);
+    r.stages.push_back(st);
+  }
+  return r;
+}
 
 inline Rig heavy() {
   Rig r{{}, 512};
@@ -125,11 +148,21 @@ inline std::unique_ptr<Setup> make(const Rig& rig, bool changing) {
   std::vector<uint64_t> len(static_cast<size_t>(R));
   uint64_t total = 0;
   for (int r = 0; r < R; ++r) {
-    const double f = changing ? 1 + 0.2 * std::sin(2 * std::numbers::pi * r / R) : 1;
+    // A run-up's speed grows linearly from a half to 1.5 times the mean over the first half of
+    // the train and falls back over the second, so that the train repeats without a jump; its
+    // lengths, as the reciprocal, are scaled to the same sum.
+    const double x = double(r) / R;
+    const double f = rig.run_up ? 1 / (std::log(3.0) * (x < 0.5 ? 0.5 + 2 * x : 2.5 - 2 * x))
+                     : changing ? 1 + 0.2 * std::sin(2 * std::numbers::pi * r / R)
+                                : 1;
     len[size_t(r)] = r + 1 < R ? uint64_t(std::llround(base * f)) : (uint64_t(1) << 32) - total;
     total += len[size_t(r)];
   }
+  // The run-up's wrap of the counter falls half way up.
   uint64_t m = 0;
+  if (rig.run_up)
+    for (int r = 0; r < R / 4; ++r) m -= len[size_t(r)];
+  m &= 0xFFFFFFFFu;
   struct Ev {
     uint64_t at;
     uint8_t chan;
@@ -201,21 +234,27 @@ struct Digest {
 // wrap of the tick counter): turns delivered and their checksum.
 struct Expected {
   const char* name;
-  bool heavy, changing;
+  Rig (*rig)();
+  bool changing;
   uint64_t turns, checksum;
 };
 inline constexpr Expected kExpected[] = {
-    {"light", false, false, 4096, 0xdf873675e11a1617},
-    {"light changing", false, true, 4096, 0x87b814681db15f8a},
-    {"heavy", true, false, 5120, 0xec29742422cad98f},
-    {"heavy changing", true, true, 5120, 0x441d77aa93c25adc},
+    {"light", light, false, 4096, 0xdf873675e11a1617},
+    {"light changing", light, true, 4096, 0x87b814681db15f8a},
+    {"heavy", heavy, false, 5120, 0xec29742422cad98f},
+    {"heavy changing", heavy, true, 5120, 0x441d77aa93c25adc},
+    {"light run-up", run_up, false, 4096, 0x4a8608a2e2b7b621},
+    {"2 stages changing", [] { return plain(2); }, true, 2048, 0xac22010ab6f510d0},
+    {"3 stages", [] { return plain(3); }, false, 3072, 0x1005d403bc32c22b},
+    {"4 stages changing", [] { return plain(4); }, true, 4096, 0xdc239cac5f1368a8},
+    {"5 stages", [] { return plain(5); }, false, 5120, 0xf6b9eb47df7da76d},
 };
 inline constexpr int kPasses = 2;
 
 // Feeds the train kPasses times, one pulse at a time (block 0) or in blocks of random sizes
 // from 0 to block.
 inline Digest replay(const Expected& c, size_t block, uint32_t seed = 1) {
-  auto su = make(c.heavy ? heavy() : light(), c.changing);
+  auto su = make(c.rig(), c.changing);
   Digest d;
   std::unique_ptr<TBLDStream> s(TBLDStreamCreate(su->cfg.get(), 0.0125, d.proc(), nullptr, nullptr));
   std::mt19937 rng(seed);
