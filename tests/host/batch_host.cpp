@@ -74,7 +74,8 @@ std::u16string name_of(int c) {
   return std::u16string(s.begin(), s.end());
 }
 
-int length_of(int c) { return 5 + c % 7; }
+// The first four channels are long, so that a commit has old data to carry.
+int length_of(int c) { return c < 4 ? 250000 : 5 + c % 7; }
 
 void add(TDataF& f, int c) {
   std::vector<int16_t> v = values_of(c, length_of(c));
@@ -209,6 +210,7 @@ class KilledWriter : public Batch {};
 
 TEST_P(KilledWriter, LeavesTheOldOrTheNewRecordingComplete) {
   constexpr int kOld = 4, kAdded = 40, kRuns = 36;
+  // The child reports, at its end, the microseconds from its signal to the commit's end.
   auto run_child = [&](std::chrono::microseconds delay, bool kill_it) {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
@@ -219,22 +221,28 @@ TEST_P(KilledWriter, LeavesTheOldOrTheNewRecordingComplete) {
       auto f = open();
       vexal::DataFBatch batch(f.get());
       (void)!write(ready[1], "g", 1);
+      const auto t0 = std::chrono::steady_clock::now();
       for (int c = kOld; c < kOld + kAdded; ++c) add(*f, c);
       batch.Commit();
+      const int64_t us =
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+              .count();
+      (void)!write(ready[1], &us, sizeof us);
       _exit(0);
     }
     close(ready[1]);
     char g;
     (void)!read(ready[0], &g, 1);
-    close(ready[0]);
-    const auto t0 = std::chrono::steady_clock::now();
     if (kill_it) {
       std::this_thread::sleep_for(delay);
       kill(pid, SIGKILL);
     }
+    int64_t us = 0;
+    (void)!read(ready[0], &us, sizeof us);
+    close(ready[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return std::chrono::steady_clock::now() - t0;
+    return std::chrono::microseconds(us);
   };
   auto fresh = [&] {
     fs::remove_all(dir.path() / "run");
@@ -243,10 +251,15 @@ TEST_P(KilledWriter, LeavesTheOldOrTheNewRecordingComplete) {
     for (int c = 0; c < kOld; ++c) add(*f, c);
   };
 
-  fresh();
-  const auto whole =
-      std::chrono::duration_cast<std::chrono::microseconds>(run_child(std::chrono::microseconds(0), false));
-  ASSERT_EQ(holds(*reader(), kOld + kAdded), "");
+  // A whole run, the middle of three: the machine may be busy.
+  std::vector<std::chrono::microseconds> runs;
+  for (int r = 0; r < 3; ++r) {
+    fresh();
+    runs.push_back(run_child(std::chrono::microseconds(0), false));
+    ASSERT_EQ(holds(*reader(), kOld + kAdded), "");
+  }
+  std::sort(runs.begin(), runs.end());
+  const std::chrono::microseconds whole = runs[1];
 
   std::mt19937 gen(GetParam().type * 7919 + 1);
   int olds = 0, news = 0;
