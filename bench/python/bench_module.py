@@ -4,7 +4,8 @@
     PYTHONPATH=build/release/python /usr/bin/python3 bench/python/bench_module.py
 
 1. Reading a 100 MB channel into numpy against the C++ facade read of the same channel.
-2. The blade stream against a numpy pipeline of the same assembly (routing, revolution marks,
+2. Channels written through a batch, 10,000 against 100.
+3. The blade stream against a numpy pipeline of the same assembly (routing, revolution marks,
    the pulses of each revolution per sensor, phases, bad-sensor flags).
 Figures are medians of repeated runs.
 """
@@ -131,6 +132,25 @@ def bench_stream(repeat, revolutions, blades, sensors):
           f"({tn / len(p) * 1e9:.0f} ns a pulse), {tn / tm:.1f}x; results agree: {agree}")
 
 
+def bench_write(counts=(100, 10_000)):
+    """Channels of 1,000 values added in one batch: the cost per channel of the larger file
+    against that of the smaller one in the same run (vs_100), for both formats."""
+    v = np.arange(1000, dtype=np.float32)
+    for kind, name in (("TOLM", "w"), ("DUVA", "w.usm")):
+        per = {}
+        for count in counts:
+            with tempfile.TemporaryDirectory() as d:
+                t0 = time.perf_counter()
+                with vexal.create(os.path.join(d, name)) as rec:
+                    with rec.batch():
+                        for i in range(count):
+                            rec.add(f"c{i}", v)
+                per[count] = (time.perf_counter() - t0) / count
+        small, large = per[counts[0]], per[counts[-1]]
+        print(f"write {kind}: {large * 1e6:.0f} us a channel at {counts[-1]:,} channels, "
+              f"{small * 1e6:.0f} us at {counts[0]:,}, vs_100 {large / small:.2f}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--repeat", type=int, default=5)
@@ -138,6 +158,7 @@ def main():
     ap.add_argument("--revolutions", type=int, default=20000)
     args = ap.parse_args()
     bench_read(args.repeat, args.megabytes)
+    bench_write()
     bench_stream(args.repeat, args.revolutions, 24, 4)
 
 
