@@ -3,7 +3,7 @@
 # 64-bit Windows builds under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "tools/test.sh: debug, asan, win32 and win64 (under Wine) and fuzz builds with all their tests;"
+echo "tools/test.sh: debug, asan, tsan, win32 and win64 (under Wine) and fuzz builds with all their tests;"
 echo "about 5 minutes on 15 cores (longer the first time, or on fewer cores)."
 tools/deps.sh test
 export WINEDEBUG=-all
@@ -22,7 +22,8 @@ tally() {
   passed=$((passed + total - bad))
   failed=$((failed + bad))
 }
-for preset in debug asan win32 win64; do
+# tsan: ThreadSanitizer over the tests and hosts that use threads (its test preset picks them).
+for preset in debug asan tsan win32 win64; do
   echo "=== $preset"
   case "$preset" in
     # The Windows builds' hosts of the C interface use the native build's vexal command (the
@@ -102,7 +103,7 @@ for target in build/fuzz/bin/fuzz_*; do
     failed=$((failed + 1))
   fi
 done
-echo "logs:     build/{debug,asan,win32,win64}/ctest.log, build/wheel.log, build/fuzz/<target>.log"
+echo "logs:     build/{debug,asan,tsan,win32,win64}/ctest.log, build/wheel.log, build/fuzz/<target>.log"
 echo "pictures: build/debug/pictures/ (plots), build/win32/pictures/ (dialog forms), PNG"
 echo "tests: $passed passed, $failed failed, in $((SECONDS / 60)) min $((SECONDS % 60)) s"
 exit $status

@@ -40,7 +40,9 @@ void extremes(const Out* out, size_t n, Out& hi, Out& lo) {
 // The vector loops are built several times where the loader can choose at run time: for the
 // baseline instruction set, AVX2 and AVX-512. The same values in each: the products are exact in
 // Double, so a multiply and add the compiler fuses rounds as the separate ones do.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
+// ThreadSanitizer's runtime is not up yet when the loader runs the clones' resolvers.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__)
 #define VEXAL_WIDE __attribute__((target_clones("avx512f", "avx2", "default")))
 #define VEXAL_FUSED 1
 #else
