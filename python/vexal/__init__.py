@@ -154,13 +154,21 @@ class Channel:
         """The scaled values as a numpy array of dtype (float32 or float64)."""
         return self.read(dtype, x=False)[0]
 
-    def x_axis(self, dtype=np.float64) -> np.ndarray:
-        """The X axis: the channel's X values, or sample number / frequency when it has none."""
-        y, xs = self.read(dtype, x=True)
-        if xs is not None:
-            return xs
+    def _by_sample(self) -> bool:
+        # A DUVA passport keeps no X units, so its frequency says nothing the axis could be
+        # labelled with: the axis is the sample number, as the command's export and plot give it.
+        return self._rec.kind == "DUVA"
+
+    def _uniform_axis(self, n: int, dtype=np.float64) -> np.ndarray:
         t = np.dtype(dtype).type
-        return np.arange(len(y), dtype=t) / t(self.freq)
+        k = np.arange(n, dtype=t)
+        return k if self._by_sample() else k / t(self.freq)
+
+    def x_axis(self, dtype=np.float64) -> np.ndarray:
+        """The X axis: the channel's X values; where it has none, each sample's place from the
+        frequency, or in a DUVA file (which keeps no X units) the sample number."""
+        y, xs = self.read(dtype, x=True)
+        return xs if xs is not None else self._uniform_axis(len(y), dtype)
 
     def _extremes(self) -> tuple:
         if self._minmax is None:
@@ -178,9 +186,12 @@ class Channel:
         return self._extremes()[1]
 
     def axis_name(self) -> str:
-        """The name of the channel's axis: "x" for X values, else "time" (seconds) or the X units."""
+        """The name of the channel's axis: "x" for X values, "sample" in a DUVA file, else
+        "time" (seconds) or the X units."""
         if self.x_format:
             return "x"
+        if self._by_sample():
+            return "sample"
         return "time" if self.x_units in ("", "s") else self.x_units
 
     def to_pandas(self, dtype=np.float32) -> "pandas.Series":  # noqa: F821
@@ -188,11 +199,15 @@ class Channel:
         import pandas as pd
 
         y, xs = self.read(dtype, x=True)
-        x = xs if xs is not None else np.arange(len(y), dtype=np.float64) / np.float64(self.freq)
+        x = xs if xs is not None else self._uniform_axis(len(y))
         return pd.Series(y, index=pd.Index(x, name=self.axis_name()), name=self.name)
 
     def __repr__(self) -> str:
         units = f" {self.units}" if self.units else ""
+        if self.x_format:
+            return f"<vexal.Channel {self.name}{units}, {self.length} values over X values>"
+        if self._by_sample():
+            return f"<vexal.Channel {self.name}{units}, {self.length} values by sample number>"
         rate = f"{self.freq:.3g} Hz" if self.x_units in ("", "s") else f"{self.freq:.3g} per {self.x_units}"
         return f"<vexal.Channel {self.name}{units}, {self.length} values at {rate}>"
 

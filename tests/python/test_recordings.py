@@ -1,11 +1,13 @@
 # Recordings through the module: the demo's TOLM and DUVA files, and files the module writes.
 import os
 import shutil
+import subprocess
 
 import numpy as np
 import pytest
 
 import vexal
+from conftest import vexal_command
 
 
 def test_demo_recording_reads_alike_in_both_formats(demo):
@@ -27,6 +29,35 @@ def test_demo_recording_reads_alike_in_both_formats(demo):
     rpm = tolm_dir["S1P1rpm"]
     assert rpm.units == "rpm" and 2000 <= rpm.min < rpm.max <= 6000
     np.testing.assert_array_equal(rpm.x_axis(), np.arange(rpm.length) / rpm.freq)
+
+
+@pytest.mark.parametrize("file, name", [("demo.usm", "S1P1rpm"), ("demo_tolm", "S1P1rpm"),
+                                        ("made.usm", "fast"), ("made", "fast"), ("made", "swept")])
+def test_every_axis_is_the_one_the_command_exports(demo, tmp_path, file, name):
+    # The command is the truth here: a DUVA file keeps no X units, so both give the sample
+    # number whatever frequency its passport holds; a TOLM channel's place is k / frequency.
+    if file.startswith("made"):
+        with vexal.create(tmp_path / file) as rec:
+            rec.add("fast", np.arange(5, dtype=np.float32), freq=4.0)
+            if file == "made":
+                rec.add("swept", np.arange(3, dtype=np.float32), x=np.array([0.0, 1.5, 4.0]), x_units="rpm")
+        path = tmp_path / file
+    else:
+        path = demo / file
+    out = tmp_path / "csv"
+    subprocess.run([vexal_command(), "export", str(path), name, "--format", "csv", "--out", str(out)],
+                   check=True, stdout=subprocess.DEVNULL)
+    with open(out / f"{name}.csv") as f:
+        header = f.readline().split(",")[0]
+    exported = np.loadtxt(out / f"{name}.csv", delimiter=",", skiprows=1, ndmin=2)[:, 0]
+    with vexal.open(path) as rec:
+        ch = rec[name]
+        np.testing.assert_array_equal(ch.x_axis(), exported)
+        np.testing.assert_array_equal(ch.to_pandas().index.values, exported)
+        by_sample = header == "sample"
+        assert by_sample == file.endswith(".usm")
+        assert (ch.axis_name() == "sample") == by_sample
+        assert ("by sample number" in repr(ch)) == by_sample and (" Hz" in repr(ch)) == (header == "time (s)")
 
 
 @pytest.mark.parametrize("target", ["rec", "rec.usm"])
