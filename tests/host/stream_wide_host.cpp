@@ -12,6 +12,7 @@
 
 #include "support/stream_rigs.h"
 #include "support/temp_dir.h"
+#include "support/turn_log.h"
 #include "vexal/vexal.h"
 
 namespace {
@@ -29,29 +30,6 @@ struct StageSpec {
 struct Case {
   const char* name;
   std::vector<StageSpec> stages;
-};
-
-// What the host checks of a turn.
-struct Host {
-  struct Turn {
-    int32_t stage;
-    uint32_t number;
-    double duration;
-    std::vector<uint8_t> bad;
-    std::vector<std::vector<uint32_t>> marks;
-  };
-  std::vector<Turn> turns;
-  static bool call(void* ctx, TTurnFIFO*& ring, void*, void*, void*) {
-    const TTurn& t = *ring->GetX(ring->Size - 1);
-    Turn k{ring->Stage, t.turnnumber, t.duration, t.ChIsBad, {}};
-    for (const auto& row : t.PhMark) {
-      k.marks.emplace_back();
-      for (TPhMrk m : row) k.marks.back().push_back(m.value());
-    }
-    static_cast<Host*>(ctx)->turns.push_back(std::move(k));
-    return true;
-  }
-  TurnProc proc() { return TurnProc{&call, this}; }
 };
 
 struct Rig {
@@ -144,14 +122,9 @@ TEST(WideStages, EveryRealTurnHasAllItsBlades) {
         SCOPED_TRACE(std::string(c.name) + (changing ? ", changing speed" : ", constant speed") +
                      (block ? ", blocks" : ", per pulse"));
         auto rig = make_rig(c, changing);
-        Host host;
+        vexal::test::TurnLog host;
         std::unique_ptr<TBLDStream> s(TBLDStreamCreate(rig->cfg.get(), kBsTm, host.proc(), nullptr, nullptr));
-        if (block == 0) {
-          for (const TIndex& p : rig->pulses) s->AddBld(p);
-        } else {
-          for (size_t k = 0; k < rig->pulses.size(); k += block)
-            s->AddBlds(rig->pulses.data() + k, std::min(block, rig->pulses.size() - k));
-        }
+        vexal::test::feed(*s, rig->pulses, block);
         std::vector<size_t> real(c.stages.size());
         for (const auto& t : host.turns) {
           if (t.number < 2) continue;

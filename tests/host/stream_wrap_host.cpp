@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -13,6 +12,7 @@
 
 #include "support/stream_rigs.h"
 #include "support/temp_dir.h"
+#include "support/turn_log.h"
 #include "vexal/vexal.h"
 
 namespace {
@@ -29,32 +29,7 @@ struct StageSpec {
 };
 const StageSpec kStages[] = {{7, 0, false, {1, 2, 3, 4}}, {9, 5, true, {5, 6}}};
 
-struct Turn {
-  int32_t stage;
-  uint32_t number;
-  double duration, komega;
-  std::vector<uint8_t> bad;
-  std::vector<std::vector<uint32_t>> marks;
-  bool operator==(const Turn& o) const {
-    return stage == o.stage && number == o.number && std::memcmp(&duration, &o.duration, 8) == 0 &&
-           std::memcmp(&komega, &o.komega, 8) == 0 && bad == o.bad && marks == o.marks;
-  }
-};
-
-struct Host {
-  std::vector<Turn> turns;
-  static bool call(void* ctx, TTurnFIFO*& ring, void*, void*, void*) {
-    const TTurn& t = *ring->GetX(ring->Size - 1);
-    Turn k{ring->Stage, t.turnnumber, t.duration, t.komega, t.ChIsBad, {}};
-    for (const auto& row : t.PhMark) {
-      k.marks.emplace_back();
-      for (TPhMrk m : row) k.marks.back().push_back(m.value());
-    }
-    static_cast<Host*>(ctx)->turns.push_back(std::move(k));
-    return true;
-  }
-  TurnProc proc() { return TurnProc{&call, this}; }
-};
+using Turn = vexal::test::LoggedTurn;
 
 // The rig's configuration in dir (with the signature stage's reference beside it), gated where
 // asked: a gate per blade of the plain stage's sensors around the blade's phase.
@@ -147,17 +122,12 @@ Train make_train(const WrapRig& su, bool changing) {
 // The turns of the train with every tick moved by shift (mod 2^32): one pulse per call
 // (block 0), or in blocks of that many pulses.
 std::vector<Turn> run(TCfgZov* cfg, const std::vector<TIndex>& train, uint32_t shift, size_t block) {
-  Host host;
-  std::unique_ptr<TBLDStream> s(TBLDStreamCreate(cfg, kBsTm, host.proc(), nullptr, nullptr));
+  vexal::test::TurnLog log;
+  std::unique_ptr<TBLDStream> s(TBLDStreamCreate(cfg, kBsTm, log.proc(), nullptr, nullptr));
   std::vector<TIndex> moved = train;
   for (TIndex& p : moved) p.Ticks += shift;
-  if (block == 0) {
-    for (const TIndex& p : moved) s->AddBld(p);
-  } else {
-    for (size_t k = 0; k < moved.size(); k += block)
-      s->AddBlds(moved.data() + k, std::min(block, moved.size() - k));
-  }
-  return std::move(host.turns);
+  vexal::test::feed(*s, moved, block);
+  return std::move(log.turns);
 }
 
 TEST(CounterWrap, EveryTurnAsWithoutTheWrap) {
