@@ -229,3 +229,25 @@ TEST(Convert, AFailedWriteLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(dir / out)) << out;
   }
 }
+
+// A recording directory that was renamed is still named by its directory, by every subcommand
+// that reads one, as the Python module names it; two descriptors to choose from are refused.
+TEST(Convert, ARenamedRecordingDirectoryIsFoundByItsOneDescriptor) {
+  Scratch dir;
+  write_tolm(dir / "orig", sample_channels());
+  fs::rename(dir / "orig", dir / "renamed");
+  for (const std::string& args :
+       {"inspect " + quote(dir / "renamed"),
+        "convert " + quote(dir / "renamed") + " " + quote(dir / "out.usm"),
+        "export " + quote(dir / "renamed") + " --format csv --out " + quote(dir / "csv")}) {
+    const auto r = run_command(args);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+  }
+  EXPECT_TRUE(fs::exists(dir / "csv" / "tip.csv"));
+  fs::copy_file(dir / "renamed" / "orig.tolm", dir / "renamed" / "second.tolm");
+  const auto two = run_command("inspect " + quote(dir / "renamed"));
+  EXPECT_EQ(two.status, 1);
+  EXPECT_NE(two.err.find("without a TOLM descriptor (renamed.tolm, and 2 others to choose from)"),
+            std::string::npos)
+      << two.err;
+}

@@ -3,8 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "file_errors.h"
 #include "file_view.h"
@@ -21,10 +24,20 @@ fs::path resolve_input(const fs::path& given) {
   if (!fs::is_directory(p, ec)) return p;
   if (p.filename().empty()) p = p.parent_path();
   const fs::path descriptor = p / (p.filename().string() + ".tolm");
-  if (!fs::exists(descriptor, ec))
-    throw FileError(in_quotes(given.string()) + " is a directory without a TOLM descriptor (" +
-                    descriptor.filename().string() + ")");
-  return descriptor;
+  if (fs::exists(descriptor, ec)) return descriptor;
+  // A recording directory that was renamed keeps its descriptor's name: the one descriptor it
+  // holds is taken, as the Python module takes it.
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(p, ec)) {
+    std::string n = e.path().filename().string();
+    for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (n.ends_with(".tolm")) found.push_back(e.path());
+  }
+  if (found.size() == 1) return found[0];
+  throw FileError(in_quotes(given.string()) + " is a directory without a TOLM descriptor (" +
+                  descriptor.filename().string() +
+                  (found.empty() ? std::string(")")
+                                 : ", and " + std::to_string(found.size()) + " others to choose from)"));
 }
 
 void require_regular_file(const fs::path& p) {

@@ -11,7 +11,9 @@ class TDataF;
 
 namespace vexal::cmd {
 
-// A TOLM recording named by its directory becomes the path of its descriptor.
+// A TOLM recording named by its directory becomes the path of its descriptor: DIR/NAME.tolm,
+// or the one descriptor the directory holds (a recording directory that was renamed), the
+// rule of the Python module.
 std::filesystem::path resolve_input(const std::filesystem::path& given);
 
 // Raises std::runtime_error unless p is a regular file: a FIFO or a device is refused before
