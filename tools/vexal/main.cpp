@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
 
   vexal::cmd::ExportRequest ex;
   std::string format;
-  CLI::App* exp =
-      app.add_subcommand("export", "write channels with their time or X axis as CSV or numpy files");
+  CLI::App* exp = app.add_subcommand(
+      "export", "write channels with their axis (time, X or sample number) as CSV or numpy files");
   exp->add_option("FILE", ex.file, "TOLM recording or DUVA file")->required();
   exp->add_option("CHANNEL", ex.channels, "channels by name (default: all)");
   exp->add_option("--format", format, "csv or npy")->required()->check(CLI::IsMember({"csv", "npy"}));
@@ -93,7 +93,9 @@ int main(int argc, char** argv) {
       "  vexal export build/demo/demo.usm --format npy --npz --out values");
 
   vexal::cmd::PlotRequest pl;
-  CLI::App* plot = app.add_subcommand("plot", "draw channels against time or X as an SVG picture");
+  CLI::App* plot = app.add_subcommand(
+      "plot",
+      "draw channels against their axis (time, X or sample number) or another channel as an SVG picture");
   plot->add_option("FILE", pl.file, "TOLM recording or DUVA file")->required();
   plot->add_option("CHANNEL", pl.channels, "channels by name")->required();
   plot->add_option("-o,--out", pl.svg, "the SVG file to write (its directory is created when missing)")
