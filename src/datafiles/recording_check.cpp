@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "datafiles/channel_files.h"
 #include "platform/file_stream.h"
@@ -50,6 +51,22 @@ bool tolm_text(const std::vector<uint8_t>& head) {
   return false;
 }
 
+// The system's own files that are no recordings, by their opening bytes, so that a host is told
+// which file it was given (the command's inspect names them alike).
+const char* own_kind(const std::vector<uint8_t>& head) {
+  static const struct {
+    std::string_view start;
+    const char* name;
+  } kinds[] = {{"@ZOV", "measurement configuration"},
+               {"@RECBLD", "recording configuration"},
+               {"\x0FTolm ZOV Gates ", "gate file"},
+               {"RecBld", "recording header"}};
+  for (const auto& k : kinds)
+    if (head.size() >= k.start.size() && std::memcmp(head.data(), k.start.data(), k.start.size()) == 0)
+      return k.name;
+  return nullptr;
+}
+
 }  // namespace
 
 void check_recording_kind(std::u16string_view path, bool duva_name) {
@@ -62,9 +79,9 @@ void check_recording_kind(std::u16string_view path, bool duva_name) {
   if (tolm)
     refuse(path,
            "a TOLM descriptor under a name holding \".usm\", which the library reads as DUVA: rename it");
-  refuse(path,
-         "not a recording (neither a TOLM descriptor nor a DUVA file); a TOLM recording or a DUVA file "
-         "is needed");
+  const char* own = own_kind(*head);
+  refuse(path, std::string("not a recording (") + (own ? own : "neither a TOLM descriptor nor a DUVA file") +
+                   "); a TOLM recording or a DUVA file is needed");
 }
 
 }  // namespace vexal::datafiles

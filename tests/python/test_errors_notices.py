@@ -1,10 +1,12 @@
 # Library errors as Python exceptions, and operator notices as warnings or a handler's calls.
 import shutil
+import subprocess
 import warnings
 
 import pytest
 
 import vexal
+from conftest import vexal_command
 
 KINDS = ["RangeError", "IntOverflow", "DivByZero", "InvalidOp", "ZeroDivide", "Overflow", "ReadError",
          "ConvertError", "InOutError", "FileOpenError", "ListIndexError", "AbstractError"]
@@ -85,6 +87,25 @@ def test_every_reader_refuses_foreign_and_damaged_files(demo, tmp_path):
                 with pytest.raises(vexal.ReadError):
                     reader(tmp_path / name)
                     pytest.fail(f"{what} took {name}")
+
+
+def test_the_command_and_the_module_refuse_a_file_in_the_same_words(demo, tmp_path):
+    files = {name: (demo / name).read_bytes() for name in ["demo.lfm", "demo.rbd", "demo.gts", "demo.bld"]}
+    files.update({"plot.svg": b'<svg xmlns="http://www.w3.org/2000/svg"></svg>\n', "empty.usm": b"",
+                  "cut.usm": (demo / "demo.usm").read_bytes()[:300000]})
+    for name, data in files.items():
+        (tmp_path / name).write_bytes(data)
+    shutil.copytree(demo / "demo_tolm", tmp_path / "rec")
+    value = tmp_path / "rec" / "S1P1B02s.dat"
+    value.write_bytes(value.read_bytes()[:-1])
+    for path in [tmp_path / n for n in files] + [tmp_path / "rec" / "demo_tolm.tolm"]:
+        with pytest.raises(vexal.ReadError) as refused:
+            vexal.open(path)
+        said = subprocess.run([vexal_command(), "export", str(path), "--format", "csv", "--out", str(tmp_path / "o")],
+                              capture_output=True, text=True)
+        assert said.returncode == 1 and said.stderr == f"vexal: export: {refused.value}\n", path.name
+        if path.suffix in (".lfm", ".rbd", ".gts", ".bld"):
+            assert "neither" not in str(refused.value)  # the system's own file is named by its kind
 
 
 def test_a_channel_without_its_value_file_is_named(demo, tmp_path):
