@@ -63,8 +63,6 @@ for preset in debug asan tsan win32 win64; do
       fi
     done
   fi
-    done
-  fi
   if [ "$preset" = win32 ]; then
     # Figures of the blade stream rigs through vexal.dll (printed, not judged).
     echo "=== blade stream rigs through vexal.dll: nanoseconds per pulse, one call per pulse and in"
