@@ -95,7 +95,7 @@ struct Piece {
 
 // Builds the changed file beside the old one and renames it into place, so that a writer that
 // dies on the way leaves the old file whole. False, with nothing changed, where no file can be
-// made beside it: the change is then made in place.
+// made beside it or it cannot take the name: the change is then made in place.
 bool rebuild_beside(TUSMLFile* self, const TTitle& title, const std::vector<TPasspU>& passports,
                     std::initializer_list<Piece> pieces) {
   platform::FileStream& f = *self->Stream;
@@ -129,8 +129,9 @@ bool rebuild_beside(TUSMLFile* self, const TTitle& title, const std::vector<TPas
   self->Stream = nullptr;
   const bool placed = fresh->put_in_place();
   self->Stream = platform::FileStream::open(self->FileName, kShareRead | platform::kModeReadWrite).release();
-  if (!placed) throw InOutError("Cannot write file \"" + platform::to_utf8(self->FileName) + "\"");
-  return true;
+  // Where the name cannot be taken (on Windows, while another program holds the file open),
+  // the old file is still whole and the change is made in place.
+  return placed;
 }
 
 // The change made in the file itself, where none can be built beside it: the file grows behind

@@ -416,6 +416,15 @@ void duva_all_or_nothing(const fs::path& base) {
   const TPassp p = channel("B", 10);
   CHECK(raises<vexal::Error>([&] { ro->AddBuffer(10, v.data(), &p); }), "read-only stream");
   CHECK(ro->Title.Nchan == 1 && ro->PasspU.size() == 1 && bytes_of(file) == before, "read-only stream");
+  // A channel added while another program reads the file: on Windows the new file cannot take
+  // the name of one held open, and the channel is added in place instead.
+  std::unique_ptr<TUSMLFile> rw2(TUSMLFileCreate(host(file), 0x40 | 2));
+  rw2->AddBuffer(10, v.data(), &p);
+  ro.reset();
+  rw2.reset();
+  std::unique_ptr<TUSMLFile> back(TUSMLFileCreate(host(file), 0x40 | 0));
+  CHECK(back->Title.Nchan == 2 && bytes_of(file).size() == before.size() + sizeof(TPasspU) + 22,
+        "added while read");
 }
 
 // The names in which two trees differ, for the message of a failed check.
