@@ -205,7 +205,8 @@ class Channel:
     def __repr__(self) -> str:
         units = f" {self.units}" if self.units else ""
         if self.x_format:
-            return f"<vexal.Channel {self.name}{units}, {self.length} values over X values>"
+            x_units = f" in {self.x_units}" if self.x_units else ""
+            return f"<vexal.Channel {self.name}{units}, {self.length} values on an X axis{x_units}>"
         if self._by_sample():
             return f"<vexal.Channel {self.name}{units}, {self.length} values by sample number>"
         rate = f"{self.freq:.3g} Hz" if self.x_units in ("", "s") else f"{self.freq:.3g} per {self.x_units}"

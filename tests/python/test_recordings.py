@@ -58,6 +58,7 @@ def test_every_axis_is_the_one_the_command_exports(demo, tmp_path, file, name):
         assert by_sample == file.endswith(".usm")
         assert (ch.axis_name() == "sample") == by_sample
         assert ("by sample number" in repr(ch)) == by_sample and (" Hz" in repr(ch)) == (header == "time (s)")
+        assert ("on an X axis in rpm" in repr(ch)) == (header == "x (rpm)")
 
 
 @pytest.mark.parametrize("target", ["rec", "rec.usm"])
