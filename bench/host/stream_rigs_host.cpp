@@ -29,7 +29,7 @@ double best_of(int runs, Fn fn) {
 
 int main() {
   int status = 0;
-  std::printf("%-16s %10s %10s %10s %10s %9s %9s\n", "rig", "call ns", "block ns", "copy ns", "floor ns",
+  std::printf("%-18s %10s %10s %10s %10s %9s %9s\n", "rig", "call ns", "block ns", "copy ns", "floor ns",
               "call/flr", "blk/copy");
   for (const Expected& c : kExpected) {
     auto su = make(c.rig(), c.changing);
@@ -64,7 +64,7 @@ int main() {
       for (const TIndex& x : p) copy_one(&cr, x);
       asm volatile("" : : "r"(cr.slots.data()) : "memory");
     });
-    std::printf("%-16s %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f\n", c.name, call / n * 1e9, block / n * 1e9,
+    std::printf("%-18s %10.2f %10.2f %10.2f %10.2f %9.2f %9.2f\n", c.name, call / n * 1e9, block / n * 1e9,
                 copy / n * 1e9, floor / n * 1e9, call / floor, block / copy);
   }
   return status;
