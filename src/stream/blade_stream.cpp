@@ -157,6 +157,80 @@ struct Rotation {
   ~Rotation() { now(); }
 };
 
+// Stages the pulses of the revolution between the marks t2 and t3 from the pulse ring: from
+// the stage's record where it proves to be the revolution, else by the walks down the ring;
+// with gates (gated) only the pulses they admit. sg has its dimensions and room for its rows.
+[[gnu::always_inline]] inline void stage_revolution(const TBLDStream& s, const TBldFIFO& r,
+                                                    TBLDStream::Ahead* ahead, TAngleGates* gated, uint32_t t2,
+                                                    uint32_t t3, vs::Staging& sg) {
+  const uint32_t size = r.Size;
+  const TIndex* base = r.Base.data();
+  const uint32_t inn = r.InnInd, floor = scan_floor(r);
+  const vs::Order ord(t3);
+  // The record is taken where it proves to be the revolution, the last point of which is
+  // that every pulse it stages is later than t2.
+  const bool recorded = !gated && ahead && ahead->stage(r, s.fchans, t2, t3, sg) && vs::all_later(sg, ord);
+  if (!recorded) {
+    // The walks stage offsets from nothing, whatever a record that did not prove left.
+    sg.clear_counts();
+    sg.start = 0;
+    sg.route([&](uint32_t c) { return uint32_t(s.fchans[c].NmbInStage); });
+  }
+  const vs::Top top = recorded ? vs::Top{0, false} : vs::find_top(base, size, inn, floor, t2, t3);
+  if (top.span) {
+    const uint32_t k2 = top.k2;
+    // An ungated revolution is staged on the t2 walk itself; only one with a sensor of many
+    // surplus pulses is staged again in time order.
+    const auto t2_walk = [t2, ord](const TIndex& p) { return ord.not_after(p.Ticks, t2); };
+    const vs::Down down = gated ? vs::Down{vs::scan_down(base, size, inn, k2, floor, t2_walk) + 1, false}
+                                : vs::stage_down(base, size, inn, k2, floor, t2, ord, sg);
+    const uint32_t k1 = down.k1;
+    if (!down.held) {
+      sg.clear_counts();
+      const uint32_t from = vexal::detail::ring_slot(k1, inn, size);
+      const uint32_t count = k1 <= k2 ? k2 - k1 + 1 : 0;
+      if (gated)
+        vs::stage_span(base, size, from, count, t2, sg,
+                       [gated](const TIndex& p) { return TAngleGatesInGates(gated, p); });
+      else
+        vs::stage_span(base, size, from, count, t2, sg, [](const TIndex&) { return true; });
+    }
+  }
+  if (sg.misplaced()) throw vexal::RangeError();
+  for (uint32_t n = 0; n < sg.sens; ++n)
+    if (sg.cnt[n] > 65535) throw vexal::IntOverflow();
+}
+
+// The staged revolution as the stage's next turn: its marks over dur ticks, its number, its
+// duration and speed figure, into the turn ring; then the host's callback.
+[[gnu::always_inline]] inline void deliver_turn(TBLDStream& s, int st, TTurnFIFO& turns,
+                                                const vs::Staging& sg, int64_t dur, double duration) {
+  const int32_t sens = int32_t(sg.sens), lop = int32_t(sg.blades);
+  const TTurn& prev = *turns.GetX(turns.Size - 1);
+  double k = 0;
+  if (prev.duration != 0) k = vexal::fp::div((prev.duration - duration) / 2, prev.duration + duration);
+  const double komega = 0.1 * k + 0.9 * prev.komega;
+  const uint32_t number = s.TurnCount[st];
+  const uint32_t next = vexal::chk::add(number, 1u);
+
+  TTurn* slot = next_slot(turns, sens, lop);
+  TTurn& turn = slot ? *slot : work_turn(s, st, sens, lop);
+  vs::place_marks(turn, sg, double(dur));
+  turn.turnnumber = number;
+  turn.duration = duration;
+  turn.komega = komega;
+  s.TurnCount[st] = next;
+  if (slot)
+    advance(turns);
+  else if (sens == 0)
+    add_without_rows(turns, turn);
+  else
+    TTurnFIFOAdd(&turns, &turn);
+
+  if (s.fOnNewTurn.code)
+    s.fOnNewTurn.code(s.fOnNewTurn.ctx, s.TurnFIFOs[size_t(st)], s.fOwner, s.fPoint1, s.fPoint2);
+}
+
 // A revolution mark candidate of stage st: when it is a mark, the revolution between the
 // second- and third-newest marks becomes a turn.
 void candidate(TBLDStream& s, int st, const TIndex& w) {
@@ -204,7 +278,6 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
   uint32_t offsets[4096];
   std::vector<uint32_t> big;  // for a stage of more sensors and blades than that
   if (dur > 0 && rcvr->Size > 0) {
-    const uint32_t size = rcvr->Size;
     if (!vs::ring_sound(*rcvr)) throw vexal::RangeError();
     const size_t need = sg.rows_needed();
     if (need <= std::size(offsets)) {
@@ -213,69 +286,10 @@ void candidate(TBLDStream& s, int st, const TIndex& w) {
       big.resize(need);
       sg.rows = big.data();
     }
-    const TIndex* base = rcvr->Base.data();
-    const uint32_t inn = rcvr->InnInd, floor = scan_floor(*rcvr);
-    const bool gated = gates && s.fdc->UseGates;
-    const vs::Order ord(t3);
-    // The record is taken where it proves to be the revolution, the last point of which is
-    // that every pulse it stages is later than t2.
-    const bool recorded = !gated && rotation.ahead && rotation.ahead->stage(*rcvr, s.fchans, t2, t3, sg) &&
-                          vs::all_later(sg, ord);
-    if (!recorded) {
-      // The walks stage offsets from nothing, whatever a record that did not prove left.
-      sg.clear_counts();
-      sg.start = 0;
-      sg.route([&](uint32_t c) { return uint32_t(s.fchans[c].NmbInStage); });
-    }
-    const vs::Top top = recorded ? vs::Top{0, false} : vs::find_top(base, size, inn, floor, t2, t3);
-    if (top.span) {
-      const uint32_t k2 = top.k2;
-      // An ungated revolution is staged on the t2 walk itself; only one with a sensor of
-      // many surplus pulses is staged again in time order.
-      const auto t2_walk = [t2, ord](const TIndex& p) { return ord.not_after(p.Ticks, t2); };
-      const vs::Down down = gated ? vs::Down{vs::scan_down(base, size, inn, k2, floor, t2_walk) + 1, false}
-                                  : vs::stage_down(base, size, inn, k2, floor, t2, ord, sg);
-      const uint32_t k1 = down.k1;
-      if (!down.held) {
-        sg.clear_counts();
-        const uint32_t from = vexal::detail::ring_slot(k1, inn, size);
-        const uint32_t count = k1 <= k2 ? k2 - k1 + 1 : 0;
-        if (gated)
-          vs::stage_span(base, size, from, count, t2, sg,
-                         [gates](const TIndex& p) { return TAngleGatesInGates(gates, p); });
-        else
-          vs::stage_span(base, size, from, count, t2, sg, [](const TIndex&) { return true; });
-      }
-    }
-    if (sg.misplaced()) throw vexal::RangeError();
-    for (uint32_t n = 0; n < sg.sens; ++n)
-      if (sg.cnt[n] > 65535) throw vexal::IntOverflow();
+    stage_revolution(s, *rcvr, rotation.ahead, gates && s.fdc->UseGates ? gates : nullptr, t2, t3, sg);
   }
   rotation.now();
-
-  const TTurn& prev = *turns->GetX(turns->Size - 1);
-  double k = 0;
-  if (prev.duration != 0) k = vexal::fp::div((prev.duration - duration) / 2, prev.duration + duration);
-  const double komega = 0.1 * k + 0.9 * prev.komega;
-  const uint32_t number = s.TurnCount[st];
-  const uint32_t next = vexal::chk::add(number, 1u);
-
-  TTurn* slot = next_slot(*turns, sens, lop);
-  TTurn& turn = slot ? *slot : work_turn(s, st, sens, lop);
-  vs::place_marks(turn, sg, double(dur));
-  turn.turnnumber = number;
-  turn.duration = duration;
-  turn.komega = komega;
-  s.TurnCount[st] = next;
-  if (slot)
-    advance(*turns);
-  else if (sens == 0)
-    add_without_rows(*turns, turn);
-  else
-    TTurnFIFOAdd(turns, &turn);
-
-  if (s.fOnNewTurn.code)
-    s.fOnNewTurn.code(s.fOnNewTurn.ctx, s.TurnFIFOs[size_t(st)], s.fOwner, s.fPoint1, s.fPoint2);
+  deliver_turn(s, st, *turns, sg, dur, duration);
 }
 
 }  // namespace
