@@ -95,7 +95,8 @@ VX_EXPORT size_t VX_API vx_channel_units(const vx_recording* r, int index, char*
 VX_EXPORT int64_t VX_API vx_channel_length(const vx_recording* r, int index);
 /* Reads the channel: values[k] its scaled values (Singles, as the library's 32-bit read and
    the vexal command give them), axis[k] (axis may be NULL) its X values where it has them,
-   else the time of each sample in seconds, or k / frequency in the channel's X units. *count
+   else the time of each sample in seconds, or k / frequency in the channel's X units; in a
+   DUVA file, which keeps no X units, the sample number k. *count
    gets the number of values; capacity below that reads nothing and gives VX_E_RANGE (ask with
    capacity 0 and NULL arrays). */
 VX_EXPORT int VX_API vx_channel_read(const vx_recording* r, int index, double* values, double* axis,

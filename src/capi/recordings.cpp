@@ -146,10 +146,13 @@ VX_EXPORT int VX_API vx_channel_read(const vx_recording* r, int index, double* v
     std::unique_ptr<float[]> ry(y);
     std::unique_ptr<double[]> rx(x);
     if (n > capacity) refuse(VX_E_RANGE, "the channel holds more values than its passport says");
-    if (!x && axis && !(ps.Freq > 0)) refuse(VX_E_READ, "the channel's sampling frequency is not above 0");
+    // A DUVA passport keeps no X units: its axis is the sample number, as the command gives it.
+    const bool by_sample = !x && f.UsFile;
+    if (!x && !by_sample && axis && !(ps.Freq > 0))
+      refuse(VX_E_READ, "the channel's sampling frequency is not above 0");
     for (int32_t k = 0; k < n; ++k) {
       values[k] = double(y[k]);
-      if (axis) axis[k] = x ? x[k] : double(k) / ps.Freq;
+      if (axis) axis[k] = x ? x[k] : by_sample ? double(k) : double(k) / ps.Freq;
     }
     *count = n;
   });

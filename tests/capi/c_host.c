@@ -198,11 +198,11 @@ static void stream_turns(vx_config* c) {
   }
 }
 
-/* A DUVA file made here reads back with its channel. */
+/* A DUVA file made here reads back with its channel and its axis. */
 static void write_and_read_back(void) {
   vx_recording* r = NULL;
   float v[100];
-  double back[100];
+  double back[100], axis[100];
   int64_t got = 0;
   int i;
   char units[8];
@@ -216,8 +216,9 @@ static void write_and_read_back(void) {
   CHECK(vx_open("made.usm", 0, &r) == VX_OK);
   CHECK(vx_channel_count(r) == 1);
   CHECK(vx_channel_units(r, 0, units, sizeof units) == 4 && strcmp(units, "MPa") == 0);
-  CHECK(vx_channel_read(r, 0, back, NULL, 100, &got) == VX_OK && got == 100);
-  for (i = 0; i < 100 && got == 100; ++i) CHECK(fabs(back[i] - v[i]) < 1e-3);
+  CHECK(vx_channel_read(r, 0, back, axis, 100, &got) == VX_OK && got == 100);
+  /* Sampled at 50 Hz, yet a DUVA file's axis is the sample number: it keeps no X units. */
+  for (i = 0; i < 100 && got == 100; ++i) CHECK(fabs(back[i] - v[i]) < 1e-3 && axis[i] == i);
   CHECK(vx_channel_add(r, "A2", "MPa", 50.0, v, 100) == VX_E_ARG);
   vx_close(r);
 }
