@@ -239,7 +239,8 @@ void init_routines(py::module_& m) {
         "moving mean as the resonance curve.");
   m.def("resonance_width", &resonance_width, py::arg("curve"), py::arg("rpm"),
         "Half-power figures of a resonance curve over its speeds: (peak speed rpm, width rpm between "
-        "the speeds where the curve falls to peak / sqrt(2), damping ratio width / (2 peak speed)); "
+        "the speeds where the curve falls to peak / sqrt(2), damping ratio width / (2 sqrt(sqrt(2) - 1) peak "
+        "speed), that of a single mode whose quadrature part the curve is); "
         "NaN where the curve has no positive peak or does not fall to half power on both sides.\n\n"
         "curve: the resonance curve (find_zone_vibrations' first result).\n"
         "rpm: the shaft speed per sample, as many values.");

@@ -32,7 +32,12 @@ HalfPower ResonanceWidth(const float* curve, const float* rpm, uint32_t n) {
   while (hi + 1 < n && !(curve[hi + 1] < level)) ++hi;
   if (lo == 0 || hi + 1 == n) return h;
   h.width_rpm = std::fabs(crossing(curve, rpm, hi, hi + 1, level) - crossing(curve, rpm, lo, lo - 1, level));
-  h.damping = h.width_rpm / (2 * std::fabs(h.peak_rpm));
+  // A tip sensor sees the blade at one phase of its synchronous vibration every revolution, and a
+  // curve that peaks at the resonance is the response's quadrature part, shaped like its power
+  // 1 / (1 + (detuning / z)^2): it falls to peak / sqrt(2) at a detuning of sqrt(sqrt(2) - 1) z,
+  // not at z as the amplitude would, so the width over twice the speed alone gives 0.64 z.
+  static const double kQuadrature = std::sqrt(std::sqrt(2.0) - 1);
+  h.damping = h.width_rpm / (2 * kQuadrature * std::fabs(h.peak_rpm));
   return h;
 }
 

@@ -11,12 +11,14 @@ namespace {
 
 using Samples = std::vector<float>;
 
-// The steady response amplitude of a single mode of natural speed n0 and damping ratio z.
-Samples response(const Samples& rpm, double n0, double z) {
+// What a pair's tip sensor sees of a single mode of natural speed n0 and damping ratio z when the
+// curve peaks at the resonance: the quadrature part of the steady response, the blade seen at the
+// same phase of its synchronous vibration every revolution.
+Samples quadrature(const Samples& rpm, double n0, double z) {
   Samples a;
   for (float n : rpm) {
     const double r = n / n0;
-    a.push_back(float(1 / std::sqrt((1 - r * r) * (1 - r * r) + 4 * z * z * r * r)));
+    a.push_back(float(2 * z * r / ((1 - r * r) * (1 - r * r) + 4 * z * z * r * r)));
   }
   return a;
 }
@@ -27,15 +29,17 @@ Samples sweep(double from, double to, int n) {
   return v;
 }
 
-TEST(ResonanceWidth, HalfPowerBandwidthOfADampedMode) {
+TEST(ResonanceWidth, DampingOfTheModeATipSensorSees) {
+  const double k = std::sqrt(std::sqrt(2.0) - 1);
   for (double z : {0.003, 0.01, 0.03})
     for (bool down : {false, true}) {
       const Samples rpm = down ? sweep(4500, 3500, 20001) : sweep(3500, 4500, 20001);
-      const Samples a = response(rpm, 4000, z);
+      const Samples a = quadrature(rpm, 4000, z);
       const vexal::HalfPower h = vexal::ResonanceWidth(a.data(), rpm.data(), uint32_t(a.size()));
-      // The response peaks at n0 sqrt(1 - 2 z^2), its half-power points lie 2 z n0 apart.
-      EXPECT_NEAR(h.peak_rpm, 4000 * std::sqrt(1 - 2 * z * z), 0.1) << z << " " << down;
-      EXPECT_NEAR(h.width_rpm, 2 * z * 4000, 0.01 * 2 * z * 4000) << z << " " << down;
+      // It peaks at n0 (to z^2) and falls to peak / sqrt(2) at a detuning of k z either side, where
+      // the amplitude would fall there at z: the damping is the mode's, not 0.64 of it.
+      EXPECT_NEAR(h.peak_rpm, 4000, 4000 * 2 * z * z) << z << " " << down;
+      EXPECT_NEAR(h.width_rpm, 2 * k * z * 4000, 0.01 * 2 * k * z * 4000) << z << " " << down;
       EXPECT_NEAR(h.damping, z, 0.01 * z) << z << " " << down;
       EXPECT_FLOAT_EQ(h.peak, *std::max_element(a.begin(), a.end()));
     }
@@ -50,7 +54,7 @@ TEST(ResonanceWidth, CrossingsBetweenTheSamplesAroundThem) {
   EXPECT_DOUBLE_EQ(h.peak, 10);
   EXPECT_DOUBLE_EQ(h.peak_rpm, 1000);
   EXPECT_NEAR(h.width_rpm, 2 * 10 * (10 - 10 / std::sqrt(2.0)), 1e-4);
-  EXPECT_NEAR(h.damping, h.width_rpm / 2000, 1e-12);
+  EXPECT_NEAR(h.damping, h.width_rpm / 2000 / std::sqrt(std::sqrt(2.0) - 1), 1e-12);
 
   const Samples flat = {0, 2, 2, 2, 2, 0};
   const Samples at = {1, 2, 3, 4, 5, 6};

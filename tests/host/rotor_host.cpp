@@ -225,11 +225,13 @@ TEST_F(RotorRun, TheBandAgainstTheHalfPowerWidth) {
           const vexal::HalfPower h =
               vexal::ResonanceWidth(pc.resonance[b].data(), pc.rpm.data(), uint32_t(pc.rpm.size()));
           ASSERT_GT(simulated.width_rpm, 40) << s << " " << j << " " << b;
+          // The deflection the tip sensor saw gives back the damping that was simulated.
+          EXPECT_NEAR(simulated.damping, rotor_->stages[s].damping, 0.05 * rotor_->stages[s].damping);
           if (h.width_rpm < dN) ++narrower;
           if (std::fabs(h.peak_rpm / simulated.peak_rpm - 1) > 1e-3) ++off;
           if (dN == 15) {
             EXPECT_NEAR(h.width_rpm / simulated.width_rpm, 0.87, 0.07) << s << " " << j << " " << b;
-            EXPECT_NEAR(h.damping, h.width_rpm / 2 / h.peak_rpm, 1e-12);
+            EXPECT_NEAR(h.damping / rotor_->stages[s].damping, 0.87, 0.07) << s << " " << j << " " << b;
           }
         }
     }

@@ -107,13 +107,16 @@ def test_routine_refusals(call, error):
 
 
 def test_resonance_width_of_a_damped_mode():
+    # A tip sensor sees the quadrature part of the response: power-shaped, at peak / sqrt(2) a
+    # detuning of sqrt(sqrt(2) - 1) z either side, and the damping given is z itself.
     rpm = np.linspace(3500, 4500, 20001).astype(np.float32)
+    k = np.sqrt(np.sqrt(2) - 1)
     for z in (0.005, 0.02):
         r = rpm.astype(np.float64) / 4000
-        amplitude = (1 / np.sqrt((1 - r * r) ** 2 + (2 * z * r) ** 2)).astype(np.float32)
-        peak_rpm, width, damping = vexal.resonance_width(amplitude, rpm)
-        assert abs(peak_rpm - 4000 * np.sqrt(1 - 2 * z * z)) < 0.1
-        assert abs(width - 2 * z * 4000) < 0.01 * 2 * z * 4000 and abs(damping - z) < 0.01 * z
+        quadrature = (2 * z * r / ((1 - r * r) ** 2 + (2 * z * r) ** 2)).astype(np.float32)
+        peak_rpm, width, damping = vexal.resonance_width(quadrature, rpm)
+        assert abs(peak_rpm - 4000) < 4000 * 2 * z * z
+        assert abs(width - 2 * k * z * 4000) < 0.01 * 2 * k * z * 4000 and abs(damping - z) < 0.01 * z
     assert all(np.isnan(x) for x in vexal.resonance_width(np.zeros(5), np.arange(5)))
     with pytest.raises(ValueError):
         vexal.resonance_width(np.ones(5), np.arange(4))

@@ -105,7 +105,9 @@ TEST_F(Demo, TableGivesTheSimulatedResonances) {
       const double rpm = vexal::cmd::resonance_rpm(model, s, int(b));
       EXPECT_NEAR(blades[b].rpm, rpm, 1e-3 * rpm) << s << " " << b;
       EXPECT_GT(blades[b].width, dN) << s << " " << b;
-      EXPECT_NEAR(blades[b].damping, blades[b].width / 2 / blades[b].rpm, 1e-4) << s << " " << b;
+      // The damping the curve gives is the simulated one, less what the band and the mean line
+      // take of the wings.
+      EXPECT_NEAR(blades[b].damping, sm.damping, 0.1 * sm.damping) << s << " " << b;
       if (int(b) != mistuned) scale.push_back(blades[b].peak / sm.blades[b].amplitude_mm);
     }
     const double lo = *std::min_element(scale.begin(), scale.end()),

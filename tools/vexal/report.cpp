@@ -41,10 +41,11 @@ void print_table(const Analysis& a, std::ostream& out) {
   std::snprintf(line, sizeof line, "\nband of the resonance curves: dN = %g rpm\n", a.dN);
   out << line;
   out << "half-power width: the speeds between which the resonance curve stays above its peak / sqrt(2);\n"
-         "damping: that width over twice the resonance speed. stall RMS: the RMS of the stall series (the\n"
-         "stress less the fitted curve) over all revolutions. Peak and stall are the highest over the "
-         "pairs,\n"
-         "the resonance speed their mean, the width and damping those of the pair with the highest peak.\n";
+         "damping: that width over 2 sqrt(sqrt(2) - 1) times the resonance speed (a tip sensor sees the\n"
+         "quadrature part of the response, which falls to peak / sqrt(2) that much nearer).\n"
+         "stall RMS: the RMS of the stall series (the stress less the fitted curve) over all revolutions.\n"
+         "Peak and stall are the highest over the pairs, the resonance speed their mean, the width and\n"
+         "damping those of the pair with the highest peak.\n";
   if (flagged)
     out << "a curve marked \"dN wider than the width\" is flattened by its band: its peak and resonance "
            "speed\n"
