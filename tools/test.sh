@@ -58,7 +58,8 @@ for preset in debug asan tsan win32 win64; do
       if grep -q ' 0 mixed or corrupt, 0 with temporaries' "build/debug/kill-$k.log"; then
         passed=$((passed + 1))
       else
-        grep -A3 'neither\|left after' "build/debug/kill-$k.log" | head -40; status=1
+        grep -A3 'neither\|left after\|no child' "build/debug/kill-$k.log" | head -40 || true
+        status=1
         failed=$((failed + 1))
       fi
     done

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -332,6 +333,7 @@ std::vector<Writer> library_writers() {
 int run_command(const std::string& vexal, const std::string& args) {
   const pid_t pid = ::fork();
   if (pid == 0) exec_command(vexal, args);
+  if (pid < 0) return -1;
   int st = 0;
   ::waitpid(pid, &st, 0);
   return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
@@ -425,6 +427,12 @@ void one_run(const Writer& w, const fs::path& old, const fs::path& d, const std:
   fs::remove_all(d);
   fs::copy(old, d, fs::copy_options::recursive);
   const pid_t pid = ::fork();
+  if (pid < 0) {
+    // Never a kill of -1: that would reach every process of the user.
+    ++tot.bad;
+    std::printf("%s, %s: no child (%s)\n", w.name.c_str(), how.c_str(), std::strerror(errno));
+    return;
+  }
   if (pid == 0) {
     g_renames = 0;
     g_kill_before = before;
