@@ -80,8 +80,11 @@ bool save_as(TCfgRecDlg* self, const std::u16string& name) {
 }
 
 // Fills count lists 1..8 with "1" to n; the first min(n, 8) show their own number.
+// A count the operator is still typing that is not a number leaves the lists as they are: OK
+// tells about it.
 void fill_numbering(std::array<TComboBox*, 8>& lists, const TComboBox& count) {
-  const int32_t n = count.Text().empty() ? 0 : StrToInt(count.Text());
+  int32_t n = 0;
+  if (!count.Text().empty() && !TryStrToInt(count.Text(), n)) return;
   for (TComboBox* c : lists) {
     c->Items.Clear();
     c->SetItemIndex(-1);

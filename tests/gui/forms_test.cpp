@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "keyboard_runs.h"
 #include "operator.h"
 
 namespace {
@@ -34,6 +35,30 @@ void sensor_name() {
              }};
     CHECK(d->ShowModal() == result);
   }
+}
+
+// The sensor-name dialog by keyboard alone: what is typed first lands in the name, Tab goes on
+// to the kind, Down chooses the next kind, and Enter leaves with OK.
+void sensor_name_by_keyboard() {
+  std::unique_ptr<TDlgSensorName> d(TDlgSensorNameCreate(nullptr));
+  TDlgSensorName* f = d.get();
+  steps = {shown(f),
+           typed(f, "Rotor 2"),
+           [f] {
+             CHECK(focused(f) == f->EdSnsNm);
+             return true;
+           },
+           keys(f, "Tab"),
+           [f] {
+             CHECK(focused(f) == f->CbxTypeSns);
+             return true;
+           },
+           keys(f, "Down Return")};
+  CHECK(d->ShowModal() == vexal::ui::mrOk);
+  CHECK(d->EdSnsNm->Text() == u"Rotor 2");
+  if (d->EdSnsNm->Text() != u"Rotor 2")
+    std::printf("typed: %ls\n", reinterpret_cast<const wchar_t*>(d->EdSnsNm->Text().c_str()));
+  CHECK(d->CbxTypeSns->ItemIndex() == 1);
 }
 
 void header() {
@@ -267,11 +292,16 @@ int main(int argc, char** argv) {
   if (argc > 1) gui::pictures = argv[1];
   CreateDirectoryA(gui::pictures.c_str(), nullptr);
   SetTimer(nullptr, 0, 40, gui::tick);
-  sensor_name();
-  header();
-  splash();
-  recording();
-  general();
+  if (!getenv("GUI_ONLY_KEYS")) {
+    sensor_name();
+    sensor_name_by_keyboard();
+    header();
+    splash();
+    recording();
+    general();
+  }
+  recording_by_keyboard();
+  general_by_keyboard();
   std::printf("%s\n", failures ? "FAILED" : "all forms shown, filled and read back");
   return failures ? 1 : 0;
 }

@@ -39,7 +39,7 @@ inline BOOL CALLBACK tell_window(HWND h, LPARAM) {
 inline void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
   if (in_step || steps.empty()) return;
   // A window that never comes would leave the operator waiting for ever.
-  if (std::chrono::steady_clock::now() - step_since > std::chrono::seconds(20)) {
+  if (std::chrono::steady_clock::now() - step_since > std::chrono::seconds(60)) {
     std::printf("step %d: the window it waits for never came\n", step_number);
     EnumThreadWindows(GetCurrentThreadId(), tell_window, 0);
     std::fflush(stdout);

@@ -33,6 +33,7 @@ class WindowDriver final : public UiDriver {
     if (owner) EnableWindow(owner, FALSE);
     ShowWindow(w->hwnd(), SW_SHOW);
     SetForegroundWindow(w->hwnd());
+    w->focus_first();
     MSG msg;
     bool quit = false;
     while (form.ModalResult == mrNone) {
@@ -40,10 +41,12 @@ class WindowDriver final : public UiDriver {
         quit = true;  // handed on to the host's own loop once the form is gone
         break;
       }
+      if (w->key(msg)) continue;
       if (!IsDialogMessageW(w->hwnd(), &msg)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }
+      if (form.ModalResult == mrNone) w->default_frame();
     }
     if (quit && form.ModalResult == mrNone) form.ModalResult = mrCancel;
     // The owner takes the focus back before the form goes, so it does not pass to another program.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ class FormWindow {
   TForm& form() const { return form_; }
   // Brings every window in line with the model.
   void refresh();
+
+  // The keys the form handles before the control with the focus sees them (Tab, the page keys,
+  // mnemonics); true when the message is used up.
+  bool key(const MSG& m);
+  // The focus on the first tab stop, as the form opens.
+  void focus_first();
+  // After every message: the default button's frame follows the focus.
+  void default_frame();
 
   // The window procedure of the form and of the containers (pages, panels) inside it.
   static LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
@@ -76,7 +85,24 @@ class FormWindow {
   // operator as the framework does, and the form stays open.
   template <class F>
   void act(F f);
+  void act_on(const std::function<void()>& f);  // act for the other source files
   void start_timers();
+  // The up-downs inside the border of the edits they step.
+  void attach_updowns();
+
+  Node* node_of_control(const TControl* c);
+  bool usable(const Node& n) const;
+  void reading_order(TControl* container, std::vector<Node*>& out);
+  std::vector<Node*> tab_order();
+  Node* focused_node();
+  void focus(Node& n, bool select_text);
+  void follow_focus_requests();
+  void next_page(int step);
+  void press_mnemonic(wchar_t letter);
+  bool enter();
+  // The control that had the focus when the form was left, given it back on return.
+  void remember_focus(bool active);
+  void pass_focus_on();
 
   TForm& form_;
   HWND hwnd_ = nullptr;
@@ -85,6 +111,8 @@ class FormWindow {
   std::vector<Node> nodes_;
   std::vector<std::pair<TTimer*, bool>> timers_;  // and whether its system timer runs
   bool syncing_ = false;
+  uint32_t focus_requests_seen_ = 0;
+  HWND last_focus_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

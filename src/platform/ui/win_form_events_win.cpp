@@ -31,6 +31,8 @@ void FormWindow::act(F f) {
   if (*alive) refresh();
 }
 
+void FormWindow::act_on(const std::function<void()>& f) { act(f); }
+
 bool FormWindow::command(WPARAM wp, LPARAM lp) {
   const UINT code = HIWORD(wp);
   Node* n = node_of(reinterpret_cast<HWND>(lp));
@@ -150,7 +152,23 @@ LRESULT FormWindow::handle(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case DM_GETDEFID:
+      // The default button's own id, so that Enter and the frame find it.
+      for (Node& n : nodes_)
+        if (n.kind == Kind::Button && static_cast<TButton*>(n.c)->Default && shown(n) && n.c->Enabled)
+          return MAKELRESULT(GetDlgCtrlID(n.h), DC_HASDEFID);
       return MAKELRESULT(IDOK, DC_HASDEFID);
+    case WM_SETFOCUS:
+      if (h == hwnd_) {
+        pass_focus_on();
+        return 0;
+      }
+      break;
+    case WM_ACTIVATE:
+      if (h == hwnd_) {
+        remember_focus(LOWORD(wp) != WA_INACTIVE);
+        if (LOWORD(wp) != WA_INACTIVE && last_focus_) return 0;
+      }
+      break;
     case WM_TIMER:
       if (h == hwnd_)
         for (auto& [t, running] : timers_)

@@ -40,6 +40,7 @@ void FormWindow::refresh() {
     running = want;
   }
   syncing_ = was;
+  follow_focus_requests();
 }
 
 void FormWindow::refresh(Node& n) {

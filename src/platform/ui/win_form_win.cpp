@@ -108,6 +108,7 @@ FormWindow::FormWindow(TForm& form, HWND owner) : form_(form) {
   for (auto n = nodes_.rbegin(); n != nodes_.rend(); ++n)
     if (n->kind == Kind::Group || n->kind == Kind::Radio || n->kind == Kind::Bevel)
       SetWindowPos(n->h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  attach_updowns();
   syncing_ = false;
   start_timers();
   refresh();
@@ -263,6 +264,26 @@ void FormWindow::build(TControl* container, HWND parent, int dx, int dy, TContro
       continue;  // a control kind the screen has no window for
     }
     nodes_.push_back(n);
+  }
+}
+
+void FormWindow::attach_updowns() {
+  for (Node& n : nodes_) {
+    if (n.kind != Kind::UpDown) continue;
+    Node* edit = node_of_control(static_cast<TUpDown*>(n.c)->Associate);
+    if (!edit) continue;
+    RECT r;
+    GetWindowRect(edit->h, &r);
+    MapWindowPoints(nullptr, GetParent(edit->h), reinterpret_cast<POINT*>(&r), 2);
+    RECT inner{0, 0, 0, 0};
+    GetClientRect(edit->h, &inner);
+    const int border = ((r.right - r.left) - inner.right) / 2;
+    const int w = std::min<int>(n.c->Width > 0 ? n.c->Width : 16, 17);
+    // Above the edit, inside its border; the edit's text stops short of it.
+    SetWindowPos(n.h, HWND_TOP, r.right - border - w, r.top + border, w, r.bottom - r.top - 2 * border,
+                 SWP_NOACTIVATE);
+    SendMessageW(edit->h, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, w));
+    SendMessageW(n.h, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit->h), 0);
   }
 }
 
