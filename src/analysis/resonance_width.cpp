@@ -36,8 +36,7 @@ HalfPower ResonanceWidth(const float* curve, const float* rpm, uint32_t n) {
   // curve that peaks at the resonance is the response's quadrature part, shaped like its power
   // 1 / (1 + (detuning / z)^2): it falls to peak / sqrt(2) at a detuning of sqrt(sqrt(2) - 1) z,
   // not at z as the amplitude would, so the width over twice the speed alone gives 0.64 z.
-  static const double kQuadrature = std::sqrt(std::sqrt(2.0) - 1);
-  h.damping = h.width_rpm / (2 * kQuadrature * std::fabs(h.peak_rpm));
+  h.damping = h.width_rpm / (2 * std::sqrt(std::sqrt(2.0) - 1) * std::fabs(h.peak_rpm));
   return h;
 }
 
