@@ -1,3 +1,4 @@
+// The configuration byte stream: writing and reading a mix of values of every kind.
 #include <benchmark/benchmark.h>
 
 #include "baseline.h"

@@ -1,3 +1,4 @@
+// The recording header block: channel lists written and read back.
 #include <benchmark/benchmark.h>
 
 #include "baseline.h"

@@ -1,3 +1,4 @@
+// The ring buffers: single and block adds and the statistics over their contents.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The SEV and IRIG-B time-code automata fed steady pulse trains.
 #include <benchmark/benchmark.h>
 
 #include "baseline.h"

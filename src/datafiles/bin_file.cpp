@@ -1,3 +1,4 @@
+// Whole binary files written and read in one piece.
 #include "core/checked.h"
 #include "platform/file_handle.h"
 #include "platform/fs.h"

@@ -1,3 +1,4 @@
+// The value files of a recording's channels: names, sizes and their checks.
 #include "datafiles/channel_files.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Emptying a directory of its files, never following links out of it.
 #include <filesystem>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// Starting another program, with or without waiting for it.
 #include "platform/fs.h"
 #include "platform/spawn.h"
 #include "vexal/utils.h"

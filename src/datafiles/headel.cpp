@@ -1,3 +1,4 @@
+// The recording header block: identity, channel list and texts in one memory block.
 #include "vexal/headel.h"
 
 #include <atomic>

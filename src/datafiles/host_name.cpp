@@ -1,3 +1,4 @@
+// The host part of a network path.
 #include "vexal/utils.h"
 
 VEXAL_API(std::string) GetHostName(const std::string& S) {

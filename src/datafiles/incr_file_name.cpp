@@ -1,3 +1,4 @@
+// The next free file name by its run of digits.
 #include <string>
 
 #include "core/checked.h"

@@ -1,3 +1,4 @@
+// Arrays stored in ini files as numbered keys.
 #include "vexal/ini_arrays.h"
 
 #include <string>

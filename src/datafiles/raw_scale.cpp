@@ -1,3 +1,4 @@
+// Raw stored values to and from scaled Singles, with their extremes.
 #include "datafiles/raw_scale.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The recent-files list, its menu items and its log beside the application.
 #include "vexal/recent.h"
 
 #include <algorithm>

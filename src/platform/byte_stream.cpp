@@ -1,3 +1,4 @@
+// The byte streams a host can use: files and memory.
 #include "vexal/byte_stream.h"
 
 #include <algorithm>

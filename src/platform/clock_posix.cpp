@@ -1,3 +1,4 @@
+// The wall clock on POSIX systems.
 #include <sys/time.h>
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// The wall clock on Windows.
 #include <windows.h>
 
 #include "platform/date_time.h"

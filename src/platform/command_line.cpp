@@ -1,3 +1,4 @@
+// A command line split into arguments by the Windows rules.
 #include "platform/spawn.h"
 
 namespace vexal::platform {

@@ -1,3 +1,4 @@
+// Dates and times as day numbers and their text forms.
 #include "platform/date_time.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Native file handles on POSIX systems.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Native file handles on Windows.
 #include <windows.h>
 
 #include "platform/file_handle.h"

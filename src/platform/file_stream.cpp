@@ -1,3 +1,4 @@
+// File streams opened by mode, with the library's error on failure.
 #include "platform/file_stream.h"
 
 #include "platform/text.h"

@@ -1,3 +1,4 @@
+// File streams on POSIX systems.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

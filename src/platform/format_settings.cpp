@@ -1,3 +1,4 @@
+// The process's number and date formats, read once.
 #include "platform/format_settings.h"
 
 namespace vexal::platform {

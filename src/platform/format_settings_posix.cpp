@@ -1,3 +1,4 @@
+// Number and date formats from the C library's locale.
 #include <clocale>
 
 #include "platform/format_settings.h"

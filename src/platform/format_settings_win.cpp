@@ -1,3 +1,4 @@
+// Number and date formats from the user's Windows locale.
 #include <windows.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Files and directories by the library's UTF-16 paths.
 #include "platform/fs.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The ini-file service: sections and keys read and written as Windows does.
 #include "platform/ini_file.h"
 
 #include <algorithm>

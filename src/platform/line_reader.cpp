@@ -1,3 +1,4 @@
+// Text files read a line at a time, with a bound on a line's length.
 #include "platform/line_reader.h"
 
 #include <algorithm>

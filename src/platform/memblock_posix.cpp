@@ -1,3 +1,4 @@
+// The usable size of a heap block on POSIX systems.
 #include <malloc.h>
 
 #include "platform/memblock.h"

@@ -1,3 +1,4 @@
+// The usable size of a heap block on Windows.
 #include <malloc.h>
 
 #include "platform/memblock.h"

@@ -1,3 +1,4 @@
+// Large buffers on POSIX systems, with large pages where the kernel gives them.
 #include <sys/mman.h>
 
 #include <cstdint>

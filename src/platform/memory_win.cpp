@@ -1,3 +1,4 @@
+// Large buffers on Windows.
 #include "platform/memory.h"
 
 namespace vexal::platform {

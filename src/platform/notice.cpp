@@ -1,3 +1,4 @@
+// The replaceable sink of operator notices.
 #include "platform/notice.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Operator notices on POSIX systems: a line on standard error.
 #include <unistd.h>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Least-squares polynomial fits in blocks of rows.
 #include "platform/polyfit.h"
 
 #include <algorithm>

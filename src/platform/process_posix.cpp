@@ -1,3 +1,4 @@
+// The running program's name, directory and number on POSIX systems.
 #include <unistd.h>
 
 #include <climits>

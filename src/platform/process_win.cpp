@@ -1,3 +1,4 @@
+// The running program's name, directory and number on Windows.
 #include <windows.h>
 
 #include "platform/fs.h"

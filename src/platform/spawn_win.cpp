@@ -1,3 +1,4 @@
+// Starting another program on Windows.
 #include <windows.h>
 
 #include "platform/spawn.h"

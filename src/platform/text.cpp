@@ -1,3 +1,4 @@
+// Text conversions: UTF-8, UTF-16 and code pages 1251 and 866.
 #include "platform/text.h"
 
 #include <array>

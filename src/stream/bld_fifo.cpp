@@ -1,3 +1,4 @@
+// The ring of blade pulses.
 #include <new>
 
 #include "core/checked.h"

@@ -1,3 +1,4 @@
+// The index of gates by phase, for rigs with many gates.
 #include "stream/gate_index.h"
 
 #include <algorithm>

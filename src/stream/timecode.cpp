@@ -1,3 +1,4 @@
+// The SEV and IRIG-B time-code automata.
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// A revolution's phase record: its marks per sensor and blade, its bad sensors.
 #include <algorithm>
 #include <new>
 

@@ -1,3 +1,4 @@
+// The ring of revolution records.
 #include <new>
 
 #include "core/checked.h"

@@ -1,3 +1,4 @@
+// DUVA files against bytes written by hand.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The data-file facade over both formats.
 #include <gtest/gtest.h>
 
 #include <algorithm>

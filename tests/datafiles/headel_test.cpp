@@ -1,3 +1,4 @@
+// The recording header block: layout, texts and the busy flag.
 #include <gtest/gtest.h>
 
 #include <atomic>

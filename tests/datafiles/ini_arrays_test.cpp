@@ -1,3 +1,4 @@
+// Arrays in ini files: the keys written and read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>

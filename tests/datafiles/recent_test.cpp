@@ -1,3 +1,4 @@
+// The recent-files list, its menu and its log.
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// TOLM recordings: descriptors, value files and their checks.
 #include <gtest/gtest.h>
 
 #include <cstring>

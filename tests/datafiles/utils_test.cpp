@@ -1,3 +1,4 @@
+// Path and file-name helpers.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The blade stream on small rigs: turns, marks and bad sensors.
 #include <gtest/gtest.h>
 
 #include <algorithm>

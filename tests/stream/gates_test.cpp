@@ -1,3 +1,4 @@
+// Gates: files, phases and the per-pulse test.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The tacho detector on an uneven rotor.
 #include <gtest/gtest.h>
 
 #include <algorithm>

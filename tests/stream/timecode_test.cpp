@@ -1,3 +1,4 @@
+// The time-code automata fed pulse trains.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Revolution records: copies, bounds and what a host sees.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Running the command as a process and reading what it wrote.
 #include "command.h"
 
 #include <sys/wait.h>

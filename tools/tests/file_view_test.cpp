@@ -1,3 +1,4 @@
+// The inspect subcommand over every kind of file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

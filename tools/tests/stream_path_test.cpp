@@ -1,3 +1,4 @@
+// The demo's simulator and the stream path it feeds.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The demo's stage analysis with its progress.
 #include "analysis.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writing the command's recordings in either format.
 #include "data_files.h"
 
 #include <memory>

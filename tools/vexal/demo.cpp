@@ -1,3 +1,4 @@
+// The demo subcommand: simulate, stream, analyse and write.
 #include "demo.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The demo's files and its configurations.
 #include "demo_setup.h"
 
 #include <cmath>

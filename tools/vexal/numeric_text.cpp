@@ -1,3 +1,4 @@
+// Lines of numbers in text files.
 #include "numeric_text.h"
 
 #include <charconv>

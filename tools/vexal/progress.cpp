@@ -1,3 +1,4 @@
+// A progress bar on standard error.
 #include "progress.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The demo's tables per stage and blade.
 #include "report.h"
 
 #include <algorithm>

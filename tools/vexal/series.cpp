@@ -1,3 +1,4 @@
+// Per-blade series gathered from the stream's turns.
 #include "series.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The demo's rotor simulator.
 #include "simulator.h"
 
 #include <algorithm>

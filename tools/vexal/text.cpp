@@ -1,3 +1,4 @@
+// Code page 1251 text for the command.
 #include "text.h"
 
 #include <cstdint>
