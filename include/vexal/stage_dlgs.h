@@ -60,6 +60,7 @@ class VEXAL_CLASS TCfgFreeDlg : public vexal::ui::TForm {
   vexal::ui::TEdit* EdNmSnomFree;
   vexal::ui::TButton* OKBtn;
   vexal::ui::TButton* CancelBtn;
+  vexal::ui::TButton* BtnNmSnomFree;  // "..." of the file: the open dialog
 
   TCfgZov* fCfgZov = nullptr;            // not owned
   std::array<TTmpStage, 5> TmpStages{};  // the edits of every stage until OK

@@ -45,10 +45,6 @@ void show_stage(TCfgBandagDlg& d, int32_t i) {
   d.EdLimStressStill->SetText(FloatToStr(t.LimStressStill, d.FS));
 }
 
-void choose_file_into(TEdit* edit) {
-  if (auto name = choose_file(false, u"Файлы коэффициентов (*.dat)|*.dat")) edit->SetText(*name);
-}
-
 }  // namespace
 
 TCfgBandagDlg::TCfgBandagDlg(TComponent* AOwner, const TFormatSettings& fs) : TForm(AOwner), FS(fs) {
@@ -162,7 +158,11 @@ VEXAL_API(void) TCfgBandagDlgCbxStageChange(TCfgBandagDlg* self, TObject*) {
 }
 
 VEXAL_API(void) TCfgBandagDlgBtnPopravkClick(TCfgBandagDlg* self, TObject*) {
-  choose_file_into(self->EdNmPopravk);
+  choose_coefficient_file(self->EdNmPopravk);
 }
-VEXAL_API(void) TCfgBandagDlgBtnSnomClick(TCfgBandagDlg* self, TObject*) { choose_file_into(self->EdNmSnom); }
-VEXAL_API(void) TCfgBandagDlgBtnXnomClick(TCfgBandagDlg* self, TObject*) { choose_file_into(self->EdNmXnom); }
+VEXAL_API(void) TCfgBandagDlgBtnSnomClick(TCfgBandagDlg* self, TObject*) {
+  choose_coefficient_file(self->EdNmSnom);
+}
+VEXAL_API(void) TCfgBandagDlgBtnXnomClick(TCfgBandagDlg* self, TObject*) {
+  choose_coefficient_file(self->EdNmXnom);
+}

@@ -58,7 +58,10 @@ TCfgFreeDlg::TCfgFreeDlg(TComponent* AOwner) : TForm(AOwner) {
   auto* all = group(this, this, u"GroupAll", u"Все ступени", 8, 206, 344, 3 * kRow + 28);
   EdB1 = labelled(this, all, u"EdB1", u"b1", 12, 20, 128, 190);
   EdB2 = labelled(this, all, u"EdB2", u"b2", 12, 20 + kRow, 128, 190);
-  EdNmSnomFree = labelled(this, all, u"EdNmSnomFree", u"Ухода смещения", 12, 20 + 2 * kRow, 128, 190);
+  EdNmSnomFree = labelled(this, all, u"EdNmSnomFree", u"Ухода смещения", 12, 20 + 2 * kRow, 128, 152);
+  BtnNmSnomFree = put(make<TButton>(this, u"BtnNmSnomFree"), all, 298, 20 + 2 * kRow - 1, 32, 23);
+  BtnNmSnomFree->Caption = u"...";
+  BtnNmSnomFree->OnClick = [this](TObject*) { choose_coefficient_file(EdNmSnomFree); };
   OKBtn = put(make<TButton>(this, u"OKBtn"), this, 186, 324, kBtnW, kBtnH);
   OKBtn->Caption = u"OK";
   OKBtn->Default = true;

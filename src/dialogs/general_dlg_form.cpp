@@ -111,7 +111,7 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
   b.text(u"Имя :", 412, 8, 70);
   EdNmSensor = b.edit(u"EdNmSensor", u"", 482, 8, 126);
   b.text(u"Канал :", 412, 8 + kRow, 70);
-  CbxNmChan = b.combo(u"CbxNmChan", csDropDown, 482, 8 + kRow, 126);
+  CbxNmChan = b.combo(u"CbxNmChan", csDropDownList, 482, 8 + kRow, 126);
   for (int ch = 0; ch <= 32; ++ch) CbxNmChan->Items.Add(kChannelPrefix + IntToStr(ch));
   b.text(u"Отметчик :", 412, 8 + 2 * kRow, 70);
   CbxTypeSensor = b.combo(u"CbxTypeSensor", csDropDownList, 482, 8 + 2 * kRow, 126);
@@ -125,15 +125,15 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
 
   b.in = pages[1];
   LVStage = b.list(u"LVStage",
-                   {{u"Имя", 70},
+                   {{u"Имя", 52},
                     {u"Лопатки", 55},
-                    {u"Диаметр", 60},
-                    {u"Тип", 95},
-                    {u"Счет", 65},
-                    {u"К - т ", 45},
-                    {u"Тахоотметчик", 85},
-                    {u"делит.тахо", 65},
-                    {u"Резонанс", 55}},
+                    {u"Диаметр", 62},
+                    {u"Тип", 108},
+                    {u"Счет", 58},
+                    {u"К - т ", 40},
+                    {u"Тахоотметчик", 84},
+                    {u"делит.тахо", 68},
+                    {u"Резонанс", 62}},
                    TCfgGeneralDlgLVStageSelectItem, 8, 8, 600, 186);
   const int r0 = 206;
   Column left{b, 8, 92, 110, r0};

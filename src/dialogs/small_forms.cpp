@@ -51,6 +51,8 @@ VEXAL_API(void) TDlgSensorNameFormCreate(TDlgSensorName* self, TObject*) {
 
 THeadForm::THeadForm(TComponent* AOwner) : TForm(AOwner) {
   Caption = u"Заголовок файла";
+  // Its text box does not follow the window, so the window keeps its size.
+  BorderStyle = bsSingle;
   Position = poScreenCenter;
   ClientWidth = 426;
   ClientHeight = 293;

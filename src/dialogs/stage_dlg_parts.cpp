@@ -99,6 +99,10 @@ void choose_stage(ui::TComboBox& choice, int32_t i) {
     if (stage_of(choice, e) == i) return choice.Choose(e);
 }
 
+void choose_coefficient_file(ui::TEdit* edit) {
+  if (auto name = choose_file(false, u"Файлы коэффициентов (*.dat)|*.dat")) edit->SetText(*name);
+}
+
 void report_bad_input(const std::string& what) {
   platform::message_box(platform::from_utf8(what), u"Ошибка ввода", platform::kMbOk | platform::kMbIconError);
 }

@@ -35,6 +35,9 @@ void reselect_stage(ui::TComboBox& choice, int32_t i);
 // Chooses the entry of stage i (as the operator does), when the choice has one.
 void choose_stage(ui::TComboBox& choice, int32_t i);
 
+// The open dialog of a coefficient file; the chosen name goes into the edit.
+void choose_coefficient_file(ui::TEdit* edit);
+
 // Tells the operator why the edits were not taken.
 void report_bad_input(const std::string& what);
 

@@ -349,6 +349,17 @@ TEST_F(GeneralDlgTest, IntervalGetsItsDefaults) {
   EXPECT_EQ(host->Method, 1);
 }
 
+TEST_F(GeneralDlgTest, TheFreeBladeFileIsChosenLikeTheShroudedOnes) {
+  const std::u16string name = dir.file("snom.dat");
+  ui.files = {name, name};
+  dlg->CfgFreeDlg->BtnNmSnomFree->Click();
+  EXPECT_EQ(dlg->CfgFreeDlg->EdNmSnomFree->Text(), name);
+  dlg->CfgBandagDlg->BtnSnom->Click();
+  ASSERT_EQ(ui.dialogs.size(), 2u);
+  EXPECT_EQ(ui.dialogs[0].filter, ui.dialogs[1].filter);
+  EXPECT_FALSE(ui.dialogs[0].save);
+}
+
 // A pair entry's numbers written with a decimal comma (a list filled where the comma is the
 // separator) show in the edits with the form's point, and so are stored as numbers.
 TEST_F(GeneralDlgTest, PairNumbersWithACommaShowWithThePoint) {

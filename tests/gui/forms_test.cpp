@@ -66,6 +66,7 @@ void header() {
   d->Memo1->SetText(u"RecBld\r\nКаналов: 4\r\nИспытание: ступень 3");
   steps = {shown(d.get()), [&] {
              picture(hwnd_of(d.get()), "header");
+             CHECK(!(GetWindowLongW(hwnd_of(d.get()), GWL_STYLE) & WS_THICKFRAME));  // a fixed size
              SendMessageW(hwnd_of(d->Memo1), WM_CHAR, L'x', 0);  // read-only: typing changes nothing
              PostMessageW(hwnd_of(d.get()), WM_CLOSE, 0, 0);
              return true;

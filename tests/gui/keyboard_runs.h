@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -168,6 +169,26 @@ inline bool focused_with_text_selected(vexal::ui::TForm* f, TControl* c) {
   return false;
 }
 
+// Every column of a list is wide enough for its heading and for every value it shows, as the
+// list's own font measures them.
+inline void texts_fit(vexal::ui::TListView* lv) {
+  HWND h = hwnd_of(lv);
+  auto fits = [&](const std::u16string& t, int column, bool row) {
+    const std::wstring w(t.begin(), t.end());
+    const int need = int(SendMessageW(h, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(w.c_str()))) + 12 +
+                     (row && column == 0 && lv->Checkboxes ? 18 : 0);
+    const int have = int(SendMessageW(h, LVM_GETCOLUMNWIDTH, column, 0));
+    if (need > have)
+      std::printf("%ls: \"%ls\" needs %d of %d\n", (const wchar_t*)lv->Name.c_str(), w.c_str(), need, have);
+    CHECK(need <= have);
+  };
+  for (size_t k = 0; k < lv->Columns.size(); ++k) fits(lv->Columns[k].Caption, int(k), false);
+  for (int i = 0; i < lv->Count(); ++i) {
+    fits(lv->Item(i).Caption, 0, true);
+    for (int k = 0; k < lv->Item(i).SubItems.Count(); ++k) fits(lv->Item(i).SubItems[k], k + 1, true);
+  }
+}
+
 inline void recording_by_keyboard() {
   vexal::SetAvailableCh(8);
   std::unique_ptr<TAngleGates> gates(TAngleGatesCreate(u""));
@@ -283,31 +304,39 @@ inline void general_by_keyboard() {
   static std::vector<TControl*> round;
   round.clear();
 
-  steps = {shown(f), check([f] { CHECK(focused(f) == f->PageControl1); }), tab_round(f, f->OKBtn, round),
-           check([f] { check_tab_round(f, f->PageControl1, round, "general"); }),
-           // The stage page: Up steps the blade count in its edit, whose up-down sits inside it.
-           keys(f, "ctrl+Tab"), clicked(f, [f] { return hwnd_of(f->EdCountBlade); }),
-           keys(f, "End shift+Home"), typed(f, "64"), keys(f, "Up Up Down"), check([f] {
-             CHECK(f->EdCountBlade->Text() == u"65");
-             RECT e, u;
-             GetWindowRect(hwnd_of(f->EdCountBlade), &e);
-             GetWindowRect(hwnd_of(f->UdCountBlade), &u);
-             CHECK(u.left > e.left && u.right < e.right && u.top > e.top && u.bottom < e.bottom);
-             picture(hwnd_of(f), "general_count_stepped");
-           }),
-           // A blade count that is not a number, taken into the stage list, then OK.
-           click_at(f, [f] { return point_of_row(f->LVStage, 0, 40); }),
-           clicked(f, [f] { return hwnd_of(f->EdCountBlade); }), keys(f, "End shift+Home"), typed(f, "abc"),
-           clicked(f, [f] { return hwnd_of(f->BtnChangeStage); }),
-           clicked(f, [f] { return hwnd_of(f->OKBtn); }),
-           keys_in_box(f, "Return", "general_count_not_a_number"), check([f] {
-             CHECK(f->Handle && f->ModalResult == vexal::ui::mrNone);
-             CHECK(f->PageControl1->ActivePageIndex == 1);
-             CHECK(focused_with_text_selected(f, f->EdCountBlade));
-             CHECK(framed(f->OKBtn));
-             picture(hwnd_of(f), "general_count_focused");
-           }),
-           keys(f, "Escape")};
+  steps = {
+      shown(f), check([f] {
+        CHECK(focused(f) == f->PageControl1);
+        for (vexal::ui::TListView* lv : {f->LVSensors, f->LVStage, f->LVPairs, f->LVOrdBlade}) texts_fit(lv);
+      }),
+      tab_round(f, f->OKBtn, round), check([f] { check_tab_round(f, f->PageControl1, round, "general"); }),
+      // The channel choice is a list: typed letters choose among its entries.
+      clicked(f, [f] { return hwnd_of(f->CbxNmChan); }), typed(f, "T2"), keys(f, "Escape"), check([f] {
+        CHECK(f->Handle && f->CbxNmChan->Text() != u"T2");
+        CHECK(f->CbxNmChan->Text().empty() || f->CbxNmChan->Items.IndexOf(f->CbxNmChan->Text()) >= 0);
+      }),
+      // The stage page: Up steps the blade count in its edit, whose up-down sits inside it.
+      keys(f, "ctrl+Tab"), clicked(f, [f] { return hwnd_of(f->EdCountBlade); }), keys(f, "End shift+Home"),
+      typed(f, "64"), keys(f, "Up Up Down"), check([f] {
+        CHECK(f->EdCountBlade->Text() == u"65");
+        RECT e, u;
+        GetWindowRect(hwnd_of(f->EdCountBlade), &e);
+        GetWindowRect(hwnd_of(f->UdCountBlade), &u);
+        CHECK(u.left > e.left && u.right < e.right && u.top > e.top && u.bottom < e.bottom);
+        picture(hwnd_of(f), "general_count_stepped");
+      }),
+      // A blade count that is not a number, taken into the stage list, then OK.
+      click_at(f, [f] { return point_of_row(f->LVStage, 0, 40); }),
+      clicked(f, [f] { return hwnd_of(f->EdCountBlade); }), keys(f, "End shift+Home"), typed(f, "abc"),
+      clicked(f, [f] { return hwnd_of(f->BtnChangeStage); }), clicked(f, [f] { return hwnd_of(f->OKBtn); }),
+      keys_in_box(f, "Return", "general_count_not_a_number"), check([f] {
+        CHECK(f->Handle && f->ModalResult == vexal::ui::mrNone);
+        CHECK(f->PageControl1->ActivePageIndex == 1);
+        CHECK(focused_with_text_selected(f, f->EdCountBlade));
+        CHECK(framed(f->OKBtn));
+        picture(hwnd_of(f), "general_count_focused");
+      }),
+      keys(f, "Escape")};
   CHECK(d->ShowModal() == vexal::ui::mrCancel);
   CHECK(stored(*cfg) == before);
   d.reset();
