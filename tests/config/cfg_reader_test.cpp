@@ -227,23 +227,28 @@ TEST(CfgReader, LengthsBeyondTheStreamFail) {
       {"copy binary", [](TCfgReader& r) { written([&](TCfgWriter& w) { r.CopyValue(&w); }); }},
   };
   const Bytes heads[] = {{0x0C}, {0x12}, {0x0A}, {0x0A}};
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].first);
-    Bytes b = heads[i];
-    b.insert(b.end(), {0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b'});
-    ReaderOn r(b, 4);
-    try {
-      cases[i].second(*r);
-      FAIL() << "no error";
-    } catch (const vexal::ReadError& e) {
-      EXPECT_EQ(e.what(), kPastEnd);
+  // A huge length, and one that runs a single byte past the end.
+  for (uint8_t len : {0xFF, 0x03})
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(std::string(cases[i].first) + " " + std::to_string(len));
+      Bytes b = heads[i];
+      if (len == 0xFF)
+        b.insert(b.end(), {0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b'});
+      else
+        b.insert(b.end(), {len, 0, 0, 0, 'a', 'b'});
+      ReaderOn r(b, 4);
+      try {
+        cases[i].second(*r);
+        FAIL() << "no error";
+      } catch (const vexal::ReadError& e) {
+        EXPECT_EQ(e.what(), kPastEnd);
+      }
     }
-  }
 }
 
 TEST(CfgReader, SignatureMustMatchExactly) {
   const std::pair<const char*, bool> cases[] = {
-      {"@ZOV", true}, {"@ZOM", false}, {"@zov", false}, {"@ZO", false}};
+      {"@ZOV", true}, {"@ZOM", false}, {"#ZOV", false}, {"@zov", false}, {"@ZO", false}};
   for (const auto& [file, ok] : cases) {
     SCOPED_TRACE(file);
     std::string f = file;
