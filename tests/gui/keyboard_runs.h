@@ -315,6 +315,15 @@ inline void general_by_keyboard() {
         CHECK(f->Handle && f->CbxNmChan->Text() != u"T2");
         CHECK(f->CbxNmChan->Text().empty() || f->CbxNmChan->Items.IndexOf(f->CbxNmChan->Text()) >= 0);
       }),
+      // Alt with the letter that "&Ступень" and "&Сохранить" share moves the focus between the
+      // two and presses neither; a letter of one page caption shows that page.
+      russian_keys(f, "alt+Cyrillic_es"),
+      check([f] { CHECK(f->PageControl1->ActivePageIndex == 1 && focused(f) == f->PageControl1); }),
+      russian_keys(f, "alt+Cyrillic_es"),
+      check([f] { CHECK(focused(f) == f->BtnSave && !message_box(hwnd_of(f))); }),
+      russian_keys(f, "alt+Cyrillic_es"), check([f] { CHECK(focused(f) == f->PageControl1); }),
+      russian_keys(f, "alt+Cyrillic_yeru"), check([f] { CHECK(f->PageControl1->ActivePageIndex == 2); }),
+      keys(f, "ctrl+Prior ctrl+Prior"), check([f] { CHECK(f->PageControl1->ActivePageIndex == 0); }),
       // The stage page: Up steps the blade count in its edit, whose up-down sits inside it.
       keys(f, "ctrl+Tab"), clicked(f, [f] { return hwnd_of(f->EdCountBlade); }), keys(f, "End shift+Home"),
       typed(f, "64"), keys(f, "Up Up Down"), check([f] {

@@ -22,7 +22,7 @@ inline unsigned long x_window(HWND h) {
 // given) and ends once xdotool is done and the events had time to arrive. xdotool is a program
 // of the machine, not of Windows: Wine starts it as a Unix process, which cannot be waited for,
 // so it leaves a file when done.
-inline std::function<bool()> xdo(std::function<HWND()> target, std::string args) {
+inline std::function<bool()> xdo(std::function<HWND()> target, std::string args, bool script_only = false) {
   struct State {
     bool started = false;
     std::chrono::steady_clock::time_point done_at{};
@@ -47,7 +47,7 @@ inline std::function<bool()> xdo(std::function<HWND()> target, std::string args)
       if (h)
         script += "xdotool windowraise " + std::to_string(x_window(h)) + " windowfocus " +
                   std::to_string(x_window(h)) + " ; ";
-      script += "xdotool " + args + " ; touch '" + unix_dir + "/" + done + "'";
+      script += (script_only ? args : "xdotool " + args) + " ; touch '" + unix_dir + "/" + done + "'";
       std::string cmd = "Z:\\bin\\sh -c \"" + script + "\"";
       STARTUPINFOA si{};
       si.cb = sizeof si;
@@ -75,6 +75,14 @@ inline std::function<bool()> xdo(std::function<HWND()> target, std::string args)
 // Keys pressed one after another on the form's window: "Tab", "shift+Tab", "ctrl+Next", "alt+Cyrillic_es".
 inline std::function<bool()> keys(vexal::ui::TForm* f, const std::string& names) {
   return xdo([f] { return f->Handle ? hwnd_of(f) : HWND(nullptr); }, "key --delay 30 " + names);
+}
+// Keys of the Russian keyboard layout (keysym names such as "alt+Cyrillic_es"), the layout
+// switched on for them and back.
+inline std::function<bool()> russian_keys(vexal::ui::TForm* f, const std::string& names) {
+  return xdo([f] { return f->Handle ? hwnd_of(f) : HWND(nullptr); },
+             "setxkbmap ru ; sleep 0.5 ; xdotool key --delay 60 " + names +
+                 " ; sleep 0.2 ; setxkbmap us ; sleep 0.3",
+             true);
 }
 // Text typed as a person types it, one key after another.
 inline std::function<bool()> typed(vexal::ui::TForm* f, const std::string& utf8) {
