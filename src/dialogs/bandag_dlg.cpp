@@ -28,10 +28,10 @@ TButton* file_button(TCfgBandagDlg* f, TControl* g, const char16_t* name, int t,
 void keep_current(TCfgBandagDlg& d) {
   if (d.fCurStage < 0) return;
   TTmpStage t = d.TmpStages[size_t(d.fCurStage)];
-  read_harmonics(d.EdOrderHarm->Text(), t);
-  t.LimStressResonance = read_single(d.EdLimStressResonance->Text(), d.FS);
-  t.LimStressStill = read_single(d.EdLimStressStill->Text(), d.FS);
-  const float f1 = read_single(d.EdF1->Text(), d.FS);
+  read_harmonics(*d.EdOrderHarm, t);
+  t.LimStressResonance = read_single(*d.EdLimStressResonance, d.FS);
+  t.LimStressStill = read_single(*d.EdLimStressStill, d.FS);
+  const float f1 = read_single(*d.EdF1, d.FS);
   d.TmpStages[size_t(d.fCurStage)] = t;
   d.TmpF1[size_t(d.fCurStage)] = f1;
 }
@@ -129,7 +129,7 @@ VEXAL_API(void) TCfgBandagDlgWriteData(TCfgBandagDlg* self) {
   if (!d.fCfgZov) return;
   keep_current(d);
   float coeff[11];
-  for (size_t k = 0; k < d.EdCoeff.size(); ++k) coeff[k] = read_single(d.EdCoeff[k]->Text(), d.FS);
+  for (size_t k = 0; k < d.EdCoeff.size(); ++k) coeff[k] = read_single(*d.EdCoeff[k], d.FS);
   TCfgZov& c = *d.fCfgZov;
   for (int32_t e = 0; e < d.CbxStage->Items.Count(); ++e) {
     const int32_t i = stage_of(*d.CbxStage, e);
@@ -144,13 +144,13 @@ VEXAL_API(void) TCfgBandagDlgWriteData(TCfgBandagDlg* self) {
 }
 
 VEXAL_API(void) TCfgBandagDlgOKBtnClick(TCfgBandagDlg* self, TObject*) {
-  if (take_edits([&] { TCfgBandagDlgWriteData(self); })) self->ModalResult = mrOk;
+  if (take_edits(*self, [&] { TCfgBandagDlgWriteData(self); })) self->ModalResult = mrOk;
 }
 
 VEXAL_API(void) TCfgBandagDlgCbxStageChange(TCfgBandagDlg* self, TObject*) {
   TCfgBandagDlg& d = *self;
   const int32_t e = d.CbxStage->ItemIndex();
-  if (!take_edits([&] { keep_current(d); })) {
+  if (!take_edits(d, [&] { keep_current(d); })) {
     reselect_stage(*d.CbxStage, d.fCurStage);
     return;
   }

@@ -15,11 +15,11 @@ namespace {
 void keep_current(TCfgFreeDlg& d) {
   if (d.fCurStage < 0) return;
   TTmpStage t = d.TmpStages[size_t(d.fCurStage)];
-  read_harmonics(d.EdOrderHarm->Text(), t);
-  t.LimStressResonance = read_single(d.EdLimStressResonance->Text(), d.FS);
-  t.LimStressStill = read_single(d.EdLimStressStill->Text(), d.FS);
-  const float in = read_single(d.EdBIn->Text(), d.FS);
-  const float out = read_single(d.EdBOut->Text(), d.FS);
+  read_harmonics(*d.EdOrderHarm, t);
+  t.LimStressResonance = read_single(*d.EdLimStressResonance, d.FS);
+  t.LimStressStill = read_single(*d.EdLimStressStill, d.FS);
+  const float in = read_single(*d.EdBIn, d.FS);
+  const float out = read_single(*d.EdBOut, d.FS);
   d.TmpStages[size_t(d.fCurStage)] = t;
   d.TmpBIn[size_t(d.fCurStage)] = in;
   d.TmpBOut[size_t(d.fCurStage)] = out;
@@ -117,8 +117,8 @@ VEXAL_API(void) TCfgFreeDlgDataWrite(TCfgFreeDlg* self) {
   TCfgFreeDlg& d = *self;
   if (!d.fCfgZov) return;
   keep_current(d);
-  const float b1 = read_single(d.EdB1->Text(), d.FS);
-  const float b2 = read_single(d.EdB2->Text(), d.FS);
+  const float b1 = read_single(*d.EdB1, d.FS);
+  const float b2 = read_single(*d.EdB2, d.FS);
   TCfgZov& c = *d.fCfgZov;
   for (int32_t e = 0; e < d.CbxStage->Items.Count(); ++e) {
     const int32_t i = stage_of(*d.CbxStage, e);
@@ -133,13 +133,13 @@ VEXAL_API(void) TCfgFreeDlgDataWrite(TCfgFreeDlg* self) {
 }
 
 VEXAL_API(void) TCfgFreeDlgOKBtnClick(TCfgFreeDlg* self, TObject*) {
-  if (take_edits([&] { TCfgFreeDlgDataWrite(self); })) self->ModalResult = mrOk;
+  if (take_edits(*self, [&] { TCfgFreeDlgDataWrite(self); })) self->ModalResult = mrOk;
 }
 
 VEXAL_API(void) TCfgFreeDlgCbxStageChange(TCfgFreeDlg* self, TObject*) {
   TCfgFreeDlg& d = *self;
   const int32_t e = d.CbxStage->ItemIndex();
-  if (!take_edits([&] { keep_current(d); })) {
+  if (!take_edits(d, [&] { keep_current(d); })) {
     reselect_stage(*d.CbxStage, d.fCurStage);
     return;
   }

@@ -13,8 +13,8 @@
 namespace vexal::dialogs {
 namespace {
 
-[[noreturn]] void bad(const std::u16string& text) {
-  throw ConvertError("Неверное значение: '" + platform::to_utf8(text) + "'");
+[[noreturn]] void bad(const std::u16string& text, ui::TEdit& edit) {
+  throw BadField(u"Неверное значение: '" + text + u"'", &edit);
 }
 
 }  // namespace
@@ -54,7 +54,8 @@ std::u16string harmonics_text(const TTmpStage& t) {
   return s;
 }
 
-void read_harmonics(const std::u16string& text, TTmpStage& t) {
+void read_harmonics(ui::TEdit& edit, TTmpStage& t) {
+  const std::u16string& text = edit.Text();
   TTmpStage r = t;
   r.CountHarm = 0;
   size_t i = 0;
@@ -68,16 +69,17 @@ void read_harmonics(const std::u16string& text, TTmpStage& t) {
     int32_t order;
     if (!TryStrToInt(text.substr(i, e - i), order) || order < 0 || order > 65535 ||
         r.CountHarm >= int32_t(std::size(r.OrderHarm)))
-      bad(text);
+      bad(text, edit);
     r.OrderHarm[size_t(r.CountHarm++)] = uint16_t(order);
     i = e;
   }
   t = r;
 }
 
-float read_single(const std::u16string& text, const ui::TFormatSettings& fs) {
+float read_single(ui::TEdit& edit, const ui::TFormatSettings& fs) {
+  const std::u16string& text = edit.Text();
   double v;
-  if (!TryStrToFloat(text, v, fs) || std::fabs(v) > 3.4e38) bad(text);
+  if (!TryStrToFloat(text, v, fs) || std::fabs(v) > 3.4e38) bad(text, edit);
   return float(v);
 }
 
@@ -101,10 +103,6 @@ void choose_stage(ui::TComboBox& choice, int32_t i) {
 
 void choose_coefficient_file(ui::TEdit* edit) {
   if (auto name = choose_file(false, u"Файлы коэффициентов (*.dat)|*.dat")) edit->SetText(*name);
-}
-
-void report_bad_input(const std::string& what) {
-  platform::message_box(platform::from_utf8(what), u"Ошибка ввода", platform::kMbOk | platform::kMbIconError);
 }
 
 }  // namespace vexal::dialogs

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/form_helpers.h"
 #include "vexal/cfg_zov.h"
 #include "vexal/errors.h"
 #include "vexal/ui/controls.h"
@@ -17,10 +18,11 @@ void scratch_to_stage(const TTmpStage& t, TStage& s);
 
 // Harmonic orders as the dialogs show them: decimal numbers separated by blanks.
 std::u16string harmonics_text(const TTmpStage& t);
-// At most 32 orders of 0 to 65535, else vexal::ConvertError naming the text.
-void read_harmonics(const std::u16string& text, TTmpStage& t);
-// A real of the edit, else vexal::ConvertError naming the text.
-float read_single(const std::u16string& text, const ui::TFormatSettings& fs);
+// At most 32 orders of 0 to 65535 in the edit, else a BadField (a vexal::ConvertError) naming
+// the text, in the edit.
+void read_harmonics(ui::TEdit& edit, TTmpStage& t);
+// A real of the edit, else a BadField naming the text.
+float read_single(ui::TEdit& edit, const ui::TFormatSettings& fs);
 
 // An edit of the form in a row of container in, its caption label on the left, label_w wide.
 ui::TEdit* labelled(ui::TComponent* form, ui::TControl* in, const std::u16string& name,
@@ -38,20 +40,12 @@ void choose_stage(ui::TComboBox& choice, int32_t i);
 // The open dialog of a coefficient file; the chosen name goes into the edit.
 void choose_coefficient_file(ui::TEdit* edit);
 
-// Tells the operator why the edits were not taken.
-void report_bad_input(const std::string& what);
-
-// Runs a step that reads the edits; an edit that is not a number is reported to the operator
-// and the step counts as not taken (false), so the dialog stays as it was.
+// Runs a step that reads the edits; an edit that is not a number is reported to the operator,
+// the focus goes back to it, and the step counts as not taken (false), so the dialog stays as
+// it was.
 template <class Step>
-bool take_edits(Step step) {
-  try {
-    step();
-    return true;
-  } catch (const vexal::ConvertError& e) {
-    report_bad_input(e.what());
-    return false;
-  }
+bool take_edits(ui::TForm& form, Step step) {
+  return take_fields(form, u"Ошибка ввода", step);
 }
 
 }  // namespace vexal::dialogs

@@ -460,7 +460,8 @@ TEST_F(GeneralDlgTest, CoefficientsButtonOpensTheDialogOfTheStageKind) {
       b->EdF1->SetText(u"3");
       b->EdCoeff[0]->SetText(u"abc");
       b->OKBtn->Click();
-      EXPECT_EQ(b->ModalResult, mrNone);  // told, and still open
+      EXPECT_EQ(b->ModalResult, mrNone);  // told, still open, and the focus on the edit
+      EXPECT_EQ(b->ActiveControl, b->EdCoeff[0]);
       b->EdCoeff[0]->SetText(u"2.5");
       b->OKBtn->Click();
     }
