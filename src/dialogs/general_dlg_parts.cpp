@@ -1,3 +1,4 @@
+// The general form's pieces: sensor kinds, their choices and the stage rows.
 #include "dialogs/general_dlg_parts.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The recording form's lists: automation choices and the channel rows.
 #include "dialogs/rec_dlg_lists.h"
 
 #include "vexal/rec_dlg.h"

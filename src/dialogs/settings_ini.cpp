@@ -1,3 +1,4 @@
+// The dialogs' settings file, opened once beside the application.
 #include "dialogs/settings_ini.h"
 
 #include "core/checked.h"

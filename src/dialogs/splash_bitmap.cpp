@@ -1,3 +1,4 @@
+// The splash picture drawn into a bitmap file in memory.
 #include "dialogs/splash_bitmap.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The general form driven through the widget model.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Numbers shown and read by the forms.
 #include <gtest/gtest.h>
 
 #include "dialogs/number_text.h"

@@ -1,3 +1,4 @@
+// The recording form driven through the widget model.
 #include <gtest/gtest.h>
 
 #include <functional>

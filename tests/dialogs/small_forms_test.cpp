@@ -1,3 +1,4 @@
+// The small forms: sensor names, header viewer and the rest.
 #include <gtest/gtest.h>
 
 #include "vexal/small_forms.h"

@@ -1,3 +1,4 @@
+// The widget model: owners, controls and forms.
 #include <gtest/gtest.h>
 
 #include "support/scripted_ui.h"

@@ -1,3 +1,4 @@
+// The application object the forms belong to.
 #include "platform/ui/application.h"
 
 namespace vexal::ui {

@@ -1,3 +1,4 @@
+// Components and their owners: what an owner destroys.
 #include "vexal/ui/component.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The controls of the widget model: buttons, edits, lists and the rest.
 #include "vexal/ui/controls.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Forms, their modal runs and the headless driver.
 #include "vexal/ui/forms.h"
 
 #include <algorithm>

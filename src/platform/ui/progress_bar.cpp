@@ -1,3 +1,4 @@
+// The progress bar of the widget model.
 #include "vexal/ui/controls.h"
 
 namespace vexal::ui {
