@@ -2,6 +2,8 @@
 // old bytes are there, the error names the right kind of fault, and no fresh file is left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,6 +145,11 @@ TEST(SaveFaults, EveryCallFailedInTurnKeepsTheOldBytes) {
         }
         if (c.hard_link) {
           EXPECT_EQ(bytes_of(dir / "link"), bytes_of(target)) << what;
+        }
+        // In place, where no other path is left, a flush the disk refused is never a save.
+        if (o.log[k] == "fsync" &&
+            std::find(clean.log.begin(), clean.log.end(), "rename") == clean.log.end()) {
+          EXPECT_NE(o.fault, pf::SaveFault::None) << what;
         }
         // A file system that cannot reserve room still takes the save.
         if (o.log[k] == "fallocate" && err == EOPNOTSUPP) {
