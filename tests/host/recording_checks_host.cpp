@@ -124,6 +124,15 @@ TEST(HostRecordingChecks, ForeignAndDamagedFilesAreRefusedWithTheirReason) {
          return d / "w.usm";
        },
        "channel 1: unknown value format 0"},
+      {"DUVA of a width between the known ones",
+       [&](const fs::path& d) {
+         std::string b = usm;
+         b[32 + 48] = 3;
+         b.resize(3092, '\0');  // room for the values at that width: only the width is wrong
+         put(d / "w3.usm", b);
+         return d / "w3.usm";
+       },
+       "channel 1: unknown value format 3"},
       {"DUVA under a TOLM name",
        [&](const fs::path& d) {
          put(d / "run.dat", usm);
