@@ -91,17 +91,7 @@ struct Staging {
     std::fill(std::begin(place), std::end(place), uint8_t(sens));
     for (uint32_t c = 0; c < 32; ++c) place[c] = uint8_t(std::min<uint32_t>(sensor(c), sens));
   }
-  // All counts 0, as plain 16-byte stores: compilers turn a fill of this size into a string
-  // instruction that takes longer to start than to run.
-  void clear_counts() {
-    typedef uint32_t Four __attribute__((vector_size(16)));
-    Four zero = {};
-#if defined(__GNUC__) && defined(__SSE2__)
-    __asm__("" : "+x"(zero));  // a value the compiler cannot see is zero: no fill to merge into
-#endif
-    for (uint32_t i = 0; i + 4 <= kRows; i += 4) std::memcpy(cnt + i, &zero, sizeof zero);
-    cnt[kRows - 1] = 0;
-  }
+  void clear_counts() { std::fill(std::begin(cnt), std::end(cnt), 0u); }
   uint32_t misplaced() const { return cnt[sens]; }
   uint32_t filled(uint32_t n) const { return std::min(cnt[n], blades); }
 };
