@@ -72,7 +72,16 @@ class FormWindow {
     HBITMAP bitmap = nullptr;
   };
 
+  // Where a control's window goes: its parent window and its rectangle there.
+  struct Place {
+    HWND parent;
+    int x, y, w, h;
+  };
   void build(TControl* container, HWND parent, int dx, int dy, TControl* frame);
+  std::vector<TControl*> children_of(TControl* container) const;
+  void build_pages(TPageControl& pc, Node& n, const Place& at);
+  void build_radio(TRadioGroup& rg, Node& n, const Place& at);
+  bool create_leaf(Node& n, const Place& at);
   HWND create(Node& n, const wchar_t* cls, DWORD style, DWORD ex, HWND parent, int x, int y, int w, int h);
   void refresh(Node& n);
   void refresh_list(Node& n);

@@ -145,126 +145,141 @@ HWND FormWindow::create(Node& n, const wchar_t* cls, DWORD style, DWORD ex, HWND
 // Windows nest only where a container needs its own window (pages, panels); the controls of a
 // group box are its siblings, moved by the box's offset, so their notices reach one procedure.
 void FormWindow::build(TControl* container, HWND parent, int dx, int dy, TControl* frame) {
+  for (TControl* c : children_of(container)) {
+    Node n(c, Kind::Label);
+    n.frame = frame;
+    const Place at{parent, dx + c->Left, dy + c->Top, c->Width, c->Height};
+    if (auto* pc = dynamic_cast<TPageControl*>(c)) {
+      build_pages(*pc, n, at);
+    } else if (dynamic_cast<TPanel*>(c)) {
+      n.kind = Kind::Page;
+      create(n, kPageClass, 0, WS_EX_CONTROLPARENT, at.parent, at.x, at.y, at.w, at.h);
+      SetWindowLongPtrW(n.h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      nodes_.push_back(n);
+      build(c, n.h, 0, 0, nullptr);
+    } else if (auto* rg = dynamic_cast<TRadioGroup*>(c)) {
+      build_radio(*rg, n, at);
+    } else if (dynamic_cast<TGroupBox*>(c)) {
+      n.kind = Kind::Group;
+      create(n, L"BUTTON", BS_GROUPBOX, 0, at.parent, at.x, at.y, at.w, at.h);
+      nodes_.push_back(n);
+      build(c, at.parent, at.x, at.y, c);
+    } else if (create_leaf(n, at)) {
+      nodes_.push_back(n);
+    }
+  }
+}
+
+std::vector<TControl*> FormWindow::children_of(TControl* container) const {
   std::vector<TControl*> inside;
   for (TComponent* o : all_) {
     auto* c = dynamic_cast<TControl*>(o);
     if (c && (c->Parent == container || (!c->Parent && container == &form_))) inside.push_back(c);
   }
-  for (TControl* c : inside) {
-    Node n(c, Kind::Label);
-    n.frame = frame;
-    const int x = dx + c->Left, y = dy + c->Top, w = c->Width, h = c->Height;
-    if (auto* pc = dynamic_cast<TPageControl*>(c)) {
-      n.kind = Kind::Tabs;
-      create(n, WC_TABCONTROLW, WS_TABSTOP, 0, parent, x, y, w, h);
-      for (size_t p = 0; p < pc->Pages.size(); ++p) {
-        std::wstring cap = wide(pc->Pages[p]->Caption);
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = cap.data();
-        SendMessageW(n.h, TCM_INSERTITEMW, p, reinterpret_cast<LPARAM>(&item));
-      }
-      RECT area{0, 0, w, h};
-      SendMessageW(n.h, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-      nodes_.push_back(n);
-      for (TTabSheet* page : pc->Pages) {
-        Node pn(page, Kind::Page);
-        create(pn, kPageClass, 0, WS_EX_CONTROLPARENT, parent, x + area.left, y + area.top,
-               area.right - area.left, area.bottom - area.top);
-        SetWindowLongPtrW(pn.h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        SetWindowPos(pn.h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        nodes_.push_back(pn);
-        build(page, pn.h, 0, 0, nullptr);
-      }
-      continue;
-    }
-    if (dynamic_cast<TPanel*>(c)) {
-      n.kind = Kind::Page;
-      create(n, kPageClass, 0, WS_EX_CONTROLPARENT, parent, x, y, w, h);
-      SetWindowLongPtrW(n.h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-      nodes_.push_back(n);
-      build(c, n.h, 0, 0, nullptr);
-      continue;
-    }
-    if (auto* rg = dynamic_cast<TRadioGroup*>(c)) {
-      n.kind = Kind::Radio;
-      create(n, L"BUTTON", BS_GROUPBOX, 0, parent, x, y, w, h);
-      const int n_items = std::max(1, rg->Items.Count()), step = std::min(22, (h - 24) / n_items);
-      for (int i = 0; i < rg->Items.Count(); ++i) {
-        HWND b = CreateWindowExW(
-            0, L"BUTTON", wide(rg->Items[i]).c_str(),
-            WS_CHILD | WS_CLIPSIBLINGS | BS_RADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), x + 10,
-            y + 18 + i * step, w - 20, 18, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        n.buttons.push_back(b);
-      }
-      nodes_.push_back(n);
-      continue;
-    }
-    if (dynamic_cast<TGroupBox*>(c)) {
-      n.kind = Kind::Group;
-      create(n, L"BUTTON", BS_GROUPBOX, 0, parent, x, y, w, h);
-      nodes_.push_back(n);
-      build(c, parent, x, y, c);
-      continue;
-    }
-    if (dynamic_cast<TBevel*>(c)) {
-      n.kind = Kind::Bevel;
-      create(n, L"STATIC", SS_ETCHEDFRAME, 0, parent, x, y, w, h);
-    } else if (auto* b = dynamic_cast<TButton*>(c)) {
-      n.kind = Kind::Button;
-      create(n, L"BUTTON", WS_TABSTOP | (b->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, parent, x, y, w,
-             h);
-    } else if (dynamic_cast<TCheckBox*>(c)) {
-      n.kind = Kind::Check;
-      create(n, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, parent, x, y, w, h);
-    } else if (auto* m = dynamic_cast<TMemo*>(c)) {
-      n.kind = Kind::Memo;
-      create(n, L"EDIT",
-             WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
-                 (m->VerticalScrollBar ? WS_VSCROLL : 0) | (m->ReadOnly ? ES_READONLY : 0),
-             WS_EX_CLIENTEDGE, parent, x, y, w, h);
-    } else if (auto* e = dynamic_cast<TEdit*>(c)) {
-      n.kind = Kind::Edit;
-      create(n, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | (e->ReadOnly ? ES_READONLY : 0), WS_EX_CLIENTEDGE,
-             parent, x, y, w, h);
-    } else if (auto* cb = dynamic_cast<TComboBox*>(c)) {
-      n.kind = Kind::Combo;
-      // A combo box's window height is its open list's.
-      create(n, L"COMBOBOX",
-             WS_TABSTOP | WS_VSCROLL |
-                 (cb->Style == csDropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN | CBS_AUTOHSCROLL),
-             0, parent, x, y, w, h + 200);
-    } else if (auto* lv = dynamic_cast<TListView*>(c)) {
-      n.kind = Kind::List;
-      create(n, WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE,
-             parent, x, y, w, h);
-      SendMessageW(n.h, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                   LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | (lv->Checkboxes ? LVS_EX_CHECKBOXES : 0));
-      for (size_t k = 0; k < lv->Columns.size(); ++k) {
-        std::wstring cap = wide(lv->Columns[k].Caption);
-        LVCOLUMNW col{};
-        col.mask = LVCF_TEXT | LVCF_WIDTH;
-        col.cx = lv->Columns[k].Width;
-        col.pszText = cap.data();
-        SendMessageW(n.h, LVM_INSERTCOLUMNW, k, reinterpret_cast<LPARAM>(&col));
-      }
-    } else if (dynamic_cast<TUpDown*>(c)) {
-      n.kind = Kind::UpDown;
-      create(n, UPDOWN_CLASSW, UDS_ARROWKEYS, 0, parent, x, y, w, h);
-      SendMessageW(n.h, UDM_SETRANGE32, 0, 0x7FFF);
-    } else if (auto* img = dynamic_cast<TImage*>(c)) {
-      n.kind = Kind::Image;
-      create(n, L"STATIC", SS_BITMAP, 0, parent, x, y, w, h);
-      n.bitmap = bitmap_of(img->Picture);
-      if (n.bitmap) SendMessageW(n.h, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(n.bitmap));
-    } else if (dynamic_cast<TLabel*>(c)) {
-      create(n, L"STATIC", SS_LEFT, 0, parent, x, y, w, h);
-    } else {
-      continue;  // a control kind the screen has no window for
-    }
-    nodes_.push_back(n);
+  return inside;
+}
+
+// The tab strip, then a window per page over the strip's display area, each built in turn.
+void FormWindow::build_pages(TPageControl& pc, Node& n, const Place& at) {
+  n.kind = Kind::Tabs;
+  create(n, WC_TABCONTROLW, WS_TABSTOP, 0, at.parent, at.x, at.y, at.w, at.h);
+  for (size_t p = 0; p < pc.Pages.size(); ++p) {
+    std::wstring cap = wide(pc.Pages[p]->Caption);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = cap.data();
+    SendMessageW(n.h, TCM_INSERTITEMW, p, reinterpret_cast<LPARAM>(&item));
   }
+  RECT area{0, 0, at.w, at.h};
+  SendMessageW(n.h, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  nodes_.push_back(n);
+  for (TTabSheet* page : pc.Pages) {
+    Node pn(page, Kind::Page);
+    create(pn, kPageClass, 0, WS_EX_CONTROLPARENT, at.parent, at.x + area.left, at.y + area.top,
+           area.right - area.left, area.bottom - area.top);
+    SetWindowLongPtrW(pn.h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowPos(pn.h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    nodes_.push_back(pn);
+    build(page, pn.h, 0, 0, nullptr);
+  }
+}
+
+// A group box with a radio button per item, stacked inside it.
+void FormWindow::build_radio(TRadioGroup& rg, Node& n, const Place& at) {
+  n.kind = Kind::Radio;
+  create(n, L"BUTTON", BS_GROUPBOX, 0, at.parent, at.x, at.y, at.w, at.h);
+  const int n_items = std::max(1, rg.Items.Count()), step = std::min(22, (at.h - 24) / n_items);
+  for (int i = 0; i < rg.Items.Count(); ++i) {
+    HWND b = CreateWindowExW(
+        0, L"BUTTON", wide(rg.Items[i]).c_str(),
+        WS_CHILD | WS_CLIPSIBLINGS | BS_RADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), at.x + 10,
+        at.y + 18 + i * step, at.w - 20, 18, at.parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    n.buttons.push_back(b);
+  }
+  nodes_.push_back(n);
+}
+
+// The window of a control that holds no others; false for a kind the screen has no window for.
+bool FormWindow::create_leaf(Node& n, const Place& at) {
+  TControl* c = n.c;
+  HWND parent = at.parent;
+  const int x = at.x, y = at.y, w = at.w, h = at.h;
+  if (dynamic_cast<TBevel*>(c)) {
+    n.kind = Kind::Bevel;
+    create(n, L"STATIC", SS_ETCHEDFRAME, 0, parent, x, y, w, h);
+  } else if (auto* b = dynamic_cast<TButton*>(c)) {
+    n.kind = Kind::Button;
+    create(n, L"BUTTON", WS_TABSTOP | (b->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, parent, x, y, w, h);
+  } else if (dynamic_cast<TCheckBox*>(c)) {
+    n.kind = Kind::Check;
+    create(n, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, parent, x, y, w, h);
+  } else if (auto* m = dynamic_cast<TMemo*>(c)) {
+    n.kind = Kind::Memo;
+    create(n, L"EDIT",
+           WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
+               (m->VerticalScrollBar ? WS_VSCROLL : 0) | (m->ReadOnly ? ES_READONLY : 0),
+           WS_EX_CLIENTEDGE, parent, x, y, w, h);
+  } else if (auto* e = dynamic_cast<TEdit*>(c)) {
+    n.kind = Kind::Edit;
+    create(n, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | (e->ReadOnly ? ES_READONLY : 0), WS_EX_CLIENTEDGE,
+           parent, x, y, w, h);
+  } else if (auto* cb = dynamic_cast<TComboBox*>(c)) {
+    n.kind = Kind::Combo;
+    // A combo box's window height is its open list's.
+    create(n, L"COMBOBOX",
+           WS_TABSTOP | WS_VSCROLL |
+               (cb->Style == csDropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN | CBS_AUTOHSCROLL),
+           0, parent, x, y, w, h + 200);
+  } else if (auto* lv = dynamic_cast<TListView*>(c)) {
+    n.kind = Kind::List;
+    create(n, WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE,
+           parent, x, y, w, h);
+    SendMessageW(n.h, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | (lv->Checkboxes ? LVS_EX_CHECKBOXES : 0));
+    for (size_t k = 0; k < lv->Columns.size(); ++k) {
+      std::wstring cap = wide(lv->Columns[k].Caption);
+      LVCOLUMNW col{};
+      col.mask = LVCF_TEXT | LVCF_WIDTH;
+      col.cx = lv->Columns[k].Width;
+      col.pszText = cap.data();
+      SendMessageW(n.h, LVM_INSERTCOLUMNW, k, reinterpret_cast<LPARAM>(&col));
+    }
+  } else if (dynamic_cast<TUpDown*>(c)) {
+    n.kind = Kind::UpDown;
+    create(n, UPDOWN_CLASSW, UDS_ARROWKEYS, 0, parent, x, y, w, h);
+    SendMessageW(n.h, UDM_SETRANGE32, 0, 0x7FFF);
+  } else if (auto* img = dynamic_cast<TImage*>(c)) {
+    n.kind = Kind::Image;
+    create(n, L"STATIC", SS_BITMAP, 0, parent, x, y, w, h);
+    n.bitmap = bitmap_of(img->Picture);
+    if (n.bitmap) SendMessageW(n.h, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(n.bitmap));
+  } else if (dynamic_cast<TLabel*>(c)) {
+    create(n, L"STATIC", SS_LEFT, 0, parent, x, y, w, h);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void FormWindow::attach_updowns() {
