@@ -2,7 +2,7 @@
 #include "frame/lifecycle.h"
 
 #include "platform/notice.h"
-#include "platform/ui/application.h"
+#include "ui/application.h"
 
 namespace vexal::frame {
 

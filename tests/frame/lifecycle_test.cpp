@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/lifecycle.h"
-#include "platform/ui/application.h"
+#include "ui/application.h"
 #include "support/recording_sink.h"
 
 namespace {

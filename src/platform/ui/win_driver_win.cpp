@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/ui/driver.h"
+#include "ui/driver.h"
 #include "platform/ui/win_driver.h"
 #include "platform/ui/win_form.h"
 #include "platform/ui/win_text.h"

@@ -1,5 +1,5 @@
 // The application object the forms belong to.
-#include "platform/ui/application.h"
+#include "ui/application.h"
 
 namespace vexal::ui {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/driver.h"
+#include "ui/driver.h"
 #include "vexal/errors.h"
 
 namespace vexal::ui {
