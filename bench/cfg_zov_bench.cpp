@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "vexal/vexal.h"
 
 namespace {
@@ -76,6 +76,7 @@ BENCHMARK(BM_CfgZovWriteFull);
 
 void BM_ReadKfFromFileFullTable(benchmark::State& state) {
   namespace pf = vexal::platform;
+  namespace fm = vexal::formats;
   const std::u16string path =
       pf::host_path(std::filesystem::temp_directory_path() / "vexal-bench-popravk.dat");
   std::string text;
@@ -89,7 +90,7 @@ void BM_ReadKfFromFileFullTable(benchmark::State& state) {
   pf::write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
   std::unique_ptr<TCfgZov> c(TCfgZOVCreate("@ZOV"));
   c->InitDefault();
-  c->NmPopravk = pf::to_cp1251(path);
+  c->NmPopravk = fm::to_cp1251(path);
   vexal::bench::against_copy(state, text.size(), [&] { ReadKfFromFile(*c, false); });
   std::filesystem::remove(pf::native_path(path));
 }

@@ -7,21 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "formats/ini_file.h"
 #include "fuzz_files.h"
 #include "platform/fs.h"
-#include "platform/ini_file.h"
 #include "vexal/errors.h"
 #include "vexal/ini_arrays.h"
 
 namespace {
 
 namespace pf = vexal::platform;
+namespace fm = vexal::formats;
 
 constexpr int32_t kN = 4;
 
 // Reads every array form from the first keys of the first sections.
 template <class Ini>
-void read_arrays(Ini& ini, pf::IniDocument& doc, int first) {
+void read_arrays(Ini& ini, fm::IniDocument& doc, int first) {
   int sections = 0;
   for (const std::u16string& sec : doc.sections()) {
     if (++sections > first) break;
@@ -62,9 +63,9 @@ void write_and_read_back(Ini& ini) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  pf::IniDocument doc(u"", text);
+  fm::IniDocument doc(u"", text);
   const std::string once = doc.text();
-  pf::IniDocument again(u"", once);
+  fm::IniDocument again(u"", once);
   if (again.text() != once) std::abort();
   for (const std::u16string& sec : doc.sections())
     for (const std::u16string& key : doc.keys(sec))

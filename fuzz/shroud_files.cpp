@@ -10,14 +10,15 @@
 #include <span>
 #include <string>
 
+#include "formats/text.h"
 #include "platform/fs.h"
 #include "platform/notice.h"
-#include "platform/text.h"
 #include "vexal/vexal.h"
 
 namespace {
 
 namespace pf = vexal::platform;
+namespace fm = vexal::formats;
 
 // The files go to a private name of their own, so the default names beside the
 // application are never touched.
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c->CountStage = 1;
   c->Stages[0].TypeStage = tsBandag;
   c->Stages[0].CountBlade = 255;
-  c->NmPopravk = c->NmSnom = c->NmXnom = pf::to_cp1251(input_name());
+  c->NmPopravk = c->NmSnom = c->NmXnom = fm::to_cp1251(input_name());
   try {
     ReadKfFromFile(*c, true);
   } catch (const vexal::Error&) {

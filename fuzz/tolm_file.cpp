@@ -7,9 +7,9 @@
 #include <memory>
 #include <string_view>
 
+#include "formats/ini_file.h"
 #include "fuzz_files.h"
 #include "platform/fs.h"
-#include "platform/ini_file.h"
 #include "vexal/datafile.h"
 #include "vexal/errors.h"
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vexal::fuzz::Scratch s;
   auto tolm = s.dir() / "r.tolm";
   if (!s.put(tolm, desc.data(), desc.size())) return 0;
-  vexal::platform::IniDocument doc(u"", desc);
+  vexal::formats::IniDocument doc(u"", desc);
   size_t k = 0;
   for (const std::u16string& sec : doc.sections()) {
     if (k++ >= kMaxSections || rest.size() < 3) break;

@@ -1,4 +1,4 @@
-// Byte streams of the platform layer: the files and memory blocks that the library's readers
+// Byte streams: the files and memory blocks that the library's readers
 // and writers work on. A host may pass its own descendant of TStream.
 #pragma once
 #include <cstdint>

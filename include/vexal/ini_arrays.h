@@ -17,7 +17,7 @@
 #include "vexal/core.h"
 #include "vexal/export.h"
 
-namespace vexal::platform {
+namespace vexal::formats {
 class IniStore;
 }
 
@@ -71,13 +71,13 @@ TMemIniFWriteBoolArr(TMemIniF* self, const std::u16string& Section, const std::u
 class VEXAL_CLASS TCustomIniF : public TObject {
  public:
   ~TCustomIniF() override;
-  vexal::platform::IniStore& store() const { return *fIni; }
+  vexal::formats::IniStore& store() const { return *fIni; }
 
  protected:
-  explicit TCustomIniF(std::unique_ptr<vexal::platform::IniStore> ini);
+  explicit TCustomIniF(std::unique_ptr<vexal::formats::IniStore> ini);
 
  private:
-  std::unique_ptr<vexal::platform::IniStore> fIni;
+  std::unique_ptr<vexal::formats::IniStore> fIni;
 };
 
 class VEXAL_CLASS TIniF : public TCustomIniF {

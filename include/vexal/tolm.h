@@ -10,7 +10,7 @@
 
 #include "vexal/core.h"
 
-namespace vexal::platform {
+namespace vexal::formats {
 class IniDocument;
 }
 
@@ -123,7 +123,7 @@ VEXAL_API(std::u16string) Point_or_Comma(const std::u16string& s);
 // AddBuffer, never on destruction.
 class VEXAL_CLASS TTOLMFile : public TObject {
  public:
-  vexal::platform::IniDocument* Ini = nullptr;  // the descriptor document, owned
+  vexal::formats::IniDocument* Ini = nullptr;   // the descriptor document, owned
   int32_t Nchan = 0;                            // channels found by ReadTitle, or CreateNew's count
   std::vector<std::u16string> SectNames;        // channel names in descriptor order
   float Time = 0;                               // start time (see ReadTitle and CreateNew)

@@ -1,9 +1,9 @@
 // Removing and restoring the mean line of a series.
 #include <vector>
 
+#include "analysis/polyfit.h"
 #include "analysis/series_view.h"
 #include "core/fp.h"
-#include "platform/polyfit.h"
 #include "vexal/series.h"
 
 using namespace vexal;
@@ -19,7 +19,7 @@ VEXAL_API(void) RejectMeanData(const float* X, float* Y, float* F, uint32_t n) {
   }
   double coeffs[21], mse;
   // The status is not examined: even a fit the points cannot determine leaves defined values.
-  platform::PolyFit(x.data(), y.data(), chk::narrow<int32_t>(n), 2, f.data(), coeffs, &mse);
+  analysis::PolyFit(x.data(), y.data(), chk::narrow<int32_t>(n), 2, f.data(), coeffs, &mse);
   for (uint32_t i = 0; i < n; ++i) {
     fs[i] = fp::to_single(f[i]);
     ys[i] = fp::to_single(y[i] - double(fs[i]));

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "analysis/band_scan.h"
+#include "analysis/polyfit.h"
 #include "core/checked.h"
 #include "core/fp.h"
-#include "platform/polyfit.h"
 #include "vexal/zones.h"
 
 namespace vexal::analysis {
@@ -66,7 +66,7 @@ void parabola_bands(SeriesIn d, SeriesIn f, Series r, std::vector<float>& fit_ou
       y[i] = d[p.start + i];
     }
     double coeffs[21], mse;
-    platform::PolyFit(x.data(), y.data(), int32_t(count), 2, fit.data(), coeffs, &mse);
+    analysis::PolyFit(x.data(), y.data(), int32_t(count), 2, fit.data(), coeffs, &mse);
     for (int64_t i = 0; i < count; ++i) {
       r[p.start + i] = clamp_to_single(fit[i]);
       fit_out[size_t(p.start + i)] = float(std::clamp(fit[i], -kSingleMax, kSingleMax));

@@ -1,7 +1,7 @@
 // Measurement configurations from C: load, save, the default, and fields by name.
 #include "capi/config.h"
 #include "capi/config_fields.h"
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/cfg_stream.h"
 #include "vexal/stage.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "capi/capi.h"
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/version.h"
 
 namespace vexal::capi {
@@ -83,7 +83,7 @@ size_t copy_text(std::string_view text, char* buf, size_t size) noexcept {
   return text.size() + 1;
 }
 
-std::u16string text16(const char* s) { return s ? platform::from_utf8(s) : std::u16string(); }
+std::u16string text16(const char* s) { return s ? formats::from_utf8(s) : std::u16string(); }
 
 }  // namespace vexal::capi
 

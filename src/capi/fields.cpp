@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/cfg_zov.h"
 
 namespace vexal::capi {
@@ -69,11 +69,11 @@ void store(unsigned char* p, T v) {
 std::string text_value(const TextField& f) {
   switch (f.kind) {
     case TextField::Utf16:
-      return platform::to_utf8(*static_cast<std::u16string*>(f.at));
+      return formats::to_utf8(*static_cast<std::u16string*>(f.at));
     case TextField::Boxed16:
-      return platform::to_utf8(static_cast<TPackedString*>(f.at)->get());
+      return formats::to_utf8(static_cast<TPackedString*>(f.at)->get());
     case TextField::Cp1251:
-      return platform::to_utf8(platform::from_cp1251(*static_cast<std::string*>(f.at)));
+      return formats::to_utf8(formats::from_cp1251(*static_cast<std::string*>(f.at)));
   }
   return {};
 }
@@ -87,7 +87,7 @@ void set_text_value(const TextField& f, const std::u16string& v) {
       *static_cast<TPackedString*>(f.at) = v;
       break;
     case TextField::Cp1251:
-      *static_cast<std::string*>(f.at) = platform::to_cp1251(v);
+      *static_cast<std::string*>(f.at) = formats::to_cp1251(v);
       break;
   }
 }

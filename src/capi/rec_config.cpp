@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "capi/fields.h"
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/cfg_rec.h"
 #include "vexal/gates.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "capi/capi.h"
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "vexal/recent.h"
 
 struct vx_recent {
@@ -53,7 +53,7 @@ VX_EXPORT size_t VX_API vx_recent_name(const vx_recent* r, int index, char* buf,
   guarded(Doing::Other, [&] {
     const std::vector<std::u16string>& names = handle(r, "recent-files").list->Strings;
     if (index < 0 || size_t(index) >= names.size()) refuse(VX_E_ARG, "no entry " + std::to_string(index));
-    n = copy_text(vexal::platform::to_utf8(names[names.size() - 1 - size_t(index)]), buf, size);
+    n = copy_text(vexal::formats::to_utf8(names[names.size() - 1 - size_t(index)]), buf, size);
   });
   return n;
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "capi/capi.h"
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "vexal/datafile.h"
 
 struct vx_recording {
@@ -45,7 +45,7 @@ const TPassp& passport(const vx_recording* r, int index) {
   return f.Passp[size_t(index)];
 }
 
-std::string utf8_of_1251(const std::string& bytes) { return platform::to_utf8(platform::from_cp1251(bytes)); }
+std::string utf8_of_1251(const std::string& bytes) { return formats::to_utf8(formats::from_cp1251(bytes)); }
 
 // Runs f for a result that is not a status: its value, or bad after recording the failure.
 template <class T, class F>

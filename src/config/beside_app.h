@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 
 namespace vexal::config {
 
@@ -12,7 +12,7 @@ namespace vexal::config {
 inline std::string beside_app(std::string_view name) {
   std::u16string dir = platform::app_dir();
   if (dir.empty() || dir.back() != platform::kPathSep) dir += platform::kPathSep;
-  return platform::to_cp1251(dir) + std::string(name);
+  return formats::to_cp1251(dir) + std::string(name);
 }
 
 }  // namespace vexal::config

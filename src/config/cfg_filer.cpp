@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "config/cfg_io.h"
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::cfg {
@@ -42,7 +42,7 @@ VEXAL_API(TCfgFiler*) TCfgFilerCreate(TStream* Stream, int32_t BufSize) {
 }
 
 VEXAL_API(void) ReadError(const std::u16string& Message) {
-  throw vexal::ReadError(vexal::platform::to_utf8(Message));
+  throw vexal::ReadError(vexal::formats::to_utf8(Message));
 }
 
 VEXAL_API(void) ValueError() {}

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "config/cfg_io.h"
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::cfg {
@@ -178,7 +178,7 @@ VEXAL_API(char) TCfgReaderReadChar(TCfgReader* self) {
 VEXAL_API(void) TCfgReaderReadIdent(TCfgReader* self, std::u16string& Result) {
   switch (read_byte(*self)) {
     case vaIdent:
-      Result = vexal::platform::from_cp1251(TCfgReaderReadStr(self));
+      Result = vexal::formats::from_cp1251(TCfgReaderReadStr(self));
       break;
     case vaFalse:
       Result = u"False";

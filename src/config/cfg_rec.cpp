@@ -7,9 +7,9 @@
 #include "config/cfg_rec_limits.h"
 #include "core/checked.h"
 #include "core/fp.h"
+#include "formats/text.h"
 #include "platform/fs.h"
 #include "platform/notice.h"
-#include "platform/text.h"
 #include "vexal/cfg_rec.h"
 #include "vexal/errors.h"
 
@@ -36,8 +36,8 @@ uint16_t& at(uint16_t (&a)[100], int32_t i) {
 
 uint16_t word(int32_t v) { return chk::narrow<uint16_t>(v); }
 
-std::string ansi(const std::u16string& s) { return platform::to_cp1251(s); }
-std::u16string wide(const std::string& s) { return platform::from_cp1251(s); }
+std::string ansi(const std::u16string& s) { return formats::to_cp1251(s); }
+std::u16string wide(const std::string& s) { return formats::from_cp1251(s); }
 
 void reader_error(void* data, TCfgReader* reader, const std::string& message, bool& handled) {
   TCfgRecBladeRError(static_cast<TCfgRecBlade*>(data), reader, message, handled);

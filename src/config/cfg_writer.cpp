@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "config/cfg_io.h"
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::cfg {
@@ -173,7 +173,7 @@ VEXAL_API(void) TCfgWriterWriteIdent(TCfgWriter* self, const std::u16string& Ide
     write_tag(*self, vaNil);
   } else {
     write_tag(*self, vaIdent);
-    TCfgWriterWriteStr(self, vexal::platform::to_cp1251(Ident));
+    TCfgWriterWriteStr(self, vexal::formats::to_cp1251(Ident));
   }
 }
 

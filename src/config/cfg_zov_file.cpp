@@ -7,15 +7,15 @@
 #include "config/cfg_zov_limits.h"
 #include "core/checked.h"
 #include "core/fp.h"
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/cfg_zov.h"
 
 namespace {
 
 using vexal::chk::index;
 using vexal::chk::narrow;
-using vexal::platform::from_cp1251;
-using vexal::platform::to_cp1251;
+using vexal::formats::from_cp1251;
+using vexal::formats::to_cp1251;
 
 // Counts are stored signed; the reader takes their magnitude and caps it.
 int32_t capped_abs(int32_t v, int32_t cap) {

@@ -6,7 +6,7 @@
 #include "config/beside_app.h"
 #include "config/number_lines.h"
 #include "core/checked.h"
-#include "platform/line_reader.h"
+#include "formats/line_reader.h"
 #include "platform/notice.h"
 #include "vexal/cfg_zov.h"
 
@@ -44,7 +44,7 @@ double number_value(std::string_view s) {
 namespace {
 
 using vexal::chk::index;
-using vexal::platform::from_cp1251;
+using vexal::formats::from_cp1251;
 
 // Only shrouded stages have these files.
 bool has_shrouded_stage(const TCfgZov& cfg) {
@@ -58,10 +58,10 @@ bool has_shrouded_stage(const TCfgZov& cfg) {
 
 // The file read by lines, the name first defaulted beside the application. A line of these
 // files holds at most 33 numbers: a much longer one means the file is of another kind.
-vexal::platform::LineReader open_companion(std::string& name, const char* default_name) {
+vexal::formats::LineReader open_companion(std::string& name, const char* default_name) {
   constexpr size_t kMaxLine = 64 * 1024;
   if (name.empty()) name = vexal::config::beside_app(default_name);
-  return vexal::platform::LineReader(from_cp1251(name), kMaxLine);
+  return vexal::formats::LineReader(from_cp1251(name), kMaxLine);
 }
 
 // Reads CountBlade lines of stage 0, a line past the end reading as empty; nothing is kept,
@@ -117,7 +117,7 @@ VEXAL_API(void) ReadKfFromFile(TCfgZov& cfg, bool Verbose) {
   }
   cfg.n = last_n;
   if (Verbose) {
-    using vexal::platform::ascii16;
+    using vexal::formats::ascii16;
     vexal::platform::message_box(ascii16(std::to_string(cfg.n)) + u" x " + ascii16(std::to_string(cfg.m)) +
                                      u" файл " + from_cp1251(cfg.NmPopravk),
                                  u"считаны поправки ", vexal::platform::kMbOk);

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ini_file.h"
+#include "formats/ini_file.h"
 #include "vexal/datafile.h"
 
 namespace vexal {
@@ -17,7 +17,7 @@ struct DataFBatch::State {
   TDataF* file;
   // The facade's channel count and (TOLM) descriptor as last saved.
   int32_t saved_nchan = 0;
-  std::unique_ptr<platform::IniDocument> saved_doc;
+  std::unique_ptr<formats::IniDocument> saved_doc;
   // TOLM: value files written since the last save, and the channels by folded name.
   std::vector<std::u16string> written;
   std::unordered_map<std::u16string, size_t> by_name;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/ini_file.h"
-#include "platform/number_text.h"
-#include "platform/text.h"
+#include "formats/ini_file.h"
+#include "formats/number_text.h"
+#include "formats/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::datafiles {
@@ -21,7 +21,7 @@ bool plain_file_name(std::u16string_view name) {
 
 std::u16string channel_file(std::u16string_view dir, std::u16string_view name, std::u16string_view ext) {
   if (!plain_file_name(name))
-    throw InOutError("Channel name \"" + platform::to_utf8(name) + "\" is not a plain file name");
+    throw InOutError("Channel name \"" + formats::to_utf8(name) + "\" is not a plain file name");
   std::u16string p(dir);
   p.append(name).append(ext);
   return p;
@@ -30,7 +30,7 @@ std::u16string channel_file(std::u16string_view dir, std::u16string_view name, s
 namespace {
 
 [[noreturn]] void refuse_name(std::u16string_view name, const char* why) {
-  throw InOutError("Channel name \"" + platform::to_utf8(name) + "\" " + why);
+  throw InOutError("Channel name \"" + formats::to_utf8(name) + "\" " + why);
 }
 
 char16_t upper_ascii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
@@ -57,13 +57,13 @@ void check_new_channel_name(std::u16string_view name) {
   if (name.back() == u'.' || name.back() == u' ') refuse_name(name, "ends in a point or blank");
   if (device_name(name)) refuse_name(name, "is the name of a device");
   // The descriptor's own sections: the title would be written over, "audio" is never read.
-  const std::u16string folded = platform::fold_case(name);
+  const std::u16string folded = formats::fold_case(name);
   if (folded == u"tolm" || folded == u"audio")
     refuse_name(name, "is a section the descriptor keeps for itself");
 }
 
 void check_cp1251_name(std::u16string_view name) {
-  if (platform::from_cp1251(platform::to_cp1251(name)) != name)
+  if (formats::from_cp1251(formats::to_cp1251(name)) != name)
     refuse_name(name, "holds characters that code page 1251 cannot store");
 }
 
@@ -113,7 +113,7 @@ double var_to_double(const TVarNumber& v) {
   if (auto* i = std::get_if<int64_t>(&v)) return double(*i);
   if (auto* d = std::get_if<double>(&v)) return *d;
   const std::u16string& s = std::get<std::u16string>(v);
-  auto d = platform::text_to_float(s);
+  auto d = formats::text_to_float(s);
   if (!d) throw ConvertError("Could not convert variant of type (String) into type (Double)");
   return *d;
 }

@@ -72,6 +72,6 @@ RawReader tolm_reader(TTOLMFile* f, int32_t channel, std::unique_ptr<RawReader>&
 // only. All or nothing: when it raises, the descriptor in memory and on disk and the
 // channel's files are as before.
 void tolm_add_buffer(TTOLMFile* f, int32_t N, const void* Pntr, const void* PntrX, const TPassp& p,
-                     const std::function<void(platform::IniDocument&)>& more_keys, bool save);
+                     const std::function<void(formats::IniDocument&)>& more_keys, bool save);
 
 }  // namespace vexal::datafiles

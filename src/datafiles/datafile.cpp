@@ -15,18 +15,19 @@
 #include "datafiles/channel_files.h"
 #include "datafiles/raw_scale.h"
 #include "datafiles/recording_check.h"
-#include "platform/date_time.h"
+#include "formats/date_time.h"
+#include "formats/ini_file.h"
+#include "formats/text.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
-#include "platform/ini_file.h"
 #include "platform/memory.h"
-#include "platform/text.h"
 #include "vexal/datafile.h"
 #include "vexal/errors.h"
 #include "vexal/ui/controls.h"
 
 using namespace vexal;
-using platform::from_cp1251;
-using platform::to_cp1251;
+using formats::from_cp1251;
+using formats::to_cp1251;
 
 namespace {
 
@@ -74,12 +75,12 @@ void open_duva(TDataF* self, uint16_t mode) {
   try {
     vexal::check_duva_passports(*self->UsFile);
   } catch (const ReadError& e) {
-    throw ReadError(platform::to_utf8(self->DaName) + ": " + e.what());
+    throw ReadError(formats::to_utf8(self->DaName) + ": " + e.what());
   }
   const TTitle& t = self->UsFile->Title;
   self->Nchan = t.Nchan;
-  self->ProdName = platform::from_cp866(up_to_zero(t.ProdName));
-  self->TestName = platform::from_cp866(up_to_zero(t.TestName));
+  self->ProdName = formats::from_cp866(up_to_zero(t.ProdName));
+  self->TestName = formats::from_cp866(up_to_zero(t.TestName));
   self->Date = from_cp1251(up_to_zero(t.Date));
   size_t n = self->UsFile->PasspU.size();
   self->Targets.assign(n, 0);
@@ -88,9 +89,9 @@ void open_duva(TDataF* self, uint16_t mode) {
   for (size_t i = 0; i < n; ++i) {
     const TPasspU& u = self->UsFile->PasspU[i];
     TPassp& p = self->Passp.emplace_back();
-    p.ParName = platform::oem_to_ansi(up_to_zero(u.ParName));
-    p.CharName = platform::oem_to_ansi(up_to_zero(u.CharName));
-    p.YUnits = platform::oem_to_ansi(up_to_zero(u.Units));
+    p.ParName = formats::oem_to_ansi(up_to_zero(u.ParName));
+    p.CharName = formats::oem_to_ansi(up_to_zero(u.CharName));
+    p.YUnits = formats::oem_to_ansi(up_to_zero(u.Units));
     p.Freq = inverse(u.Step);
     p.K0 = u.K0;
     p.K1 = u.K1;
@@ -107,7 +108,7 @@ void open_tolm(TDataF* self, uint16_t mode) {
   set_rec(self, u"TOLM");
   self->MeFile = TTOLMFileCreate(self->DaName, mode);
   TTOLMFile& m = *self->MeFile;
-  platform::IniDocument& d = *m.Ini;
+  formats::IniDocument& d = *m.Ini;
   self->Nchan = m.Nchan;
   self->ProdName = d.read_string(u"TOLM", u"Prod", u"");
   self->TestName = d.read_string(u"TOLM", u"Test", u"");
@@ -135,7 +136,7 @@ void open_tolm(TDataF* self, uint16_t mode) {
     p.FormatY = format_code(d.read_string(sec, u"YFormat", u"int"));
     p.FormatX = format_code(d.read_string(sec, u"XFormat", u"uniform"));
     auto size = platform::file_size(datafiles::channel_file(dir, sec, u".dat"));
-    if (!size) throw InOutError("Cannot open file \"" + platform::to_utf8(dir + sec) + ".dat\"");
+    if (!size) throw InOutError("Cannot open file \"" + formats::to_utf8(dir + sec) + ".dat\"");
     datafiles::check_tolm_channel(self->DaName, dir, sec, p.FormatY, p.FormatX,
                                   d.value_exists(sec, u"XFile"));
     p.Length = chk::narrow<int32_t>(*size / p.FormatY);
@@ -251,7 +252,7 @@ void add_buffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std
     if (batch) {
       TPasspU e = datafiles::duva_passport(self->UsFile, N, p, batch->added.size());
       const size_t bytes = size_t(uint64_t(p.FormatY) * uint64_t(N));
-      if (bytes > 0 && !Pntr) throw InOutError("No values to write for \"" + platform::to_utf8(sec) + "\"");
+      if (bytes > 0 && !Pntr) throw InOutError("No values to write for \"" + formats::to_utf8(sec) + "\"");
       const uint8_t* v = static_cast<const uint8_t*>(Pntr);
       if (bytes > 0) batch->data.insert(batch->data.end(), v, v + bytes);
       batch->data.insert(batch->data.end(), {0xFF, 0xFF});
@@ -262,14 +263,14 @@ void add_buffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std
   } else {
     // A recording holds one channel per name: a repeated name replaces that channel.
     TTOLMFile& m = *self->MeFile;
-    const std::u16string folded = platform::fold_case(sec);
+    const std::u16string folded = formats::fold_case(sec);
     size_t same = 0;
     if (batch) {
       auto it = batch->by_name.find(folded);
       same = it == batch->by_name.end() ? self->Passp.size() : it->second;
     } else {
       while (same < self->Passp.size() &&
-             platform::fold_case(from_cp1251(self->Passp[same].ParName)) != folded)
+             formats::fold_case(from_cp1251(self->Passp[same].ParName)) != folded)
         ++same;
     }
     const bool replacing = same < self->Passp.size();
@@ -285,7 +286,7 @@ void add_buffer(TDataF* self, int32_t N, const std::u16string& frstrY, const std
     }
     datafiles::tolm_add_buffer(
         &m, N, Pntr, PntrX, p,
-        [&](platform::IniDocument& d) {
+        [&](formats::IniDocument& d) {
           if (p.FormatX != kWidthUnknown) return;
           d.write_string(sec, u"XFile", change_ext(frstrX, u".x"));
           std::string x8 = to_cp1251(frstrX);
@@ -369,7 +370,7 @@ TDataFCreateNew(const std::u16string& FileName, const std::u16string& PrName, co
   self->Nchan = Nch;
   self->ProdName = PrName;
   self->TestName = TstName;
-  self->Date = platform::date_to_text(std::trunc(platform::now()));
+  self->Date = formats::date_to_text(std::trunc(platform::now()));
   size_t n = size_t(Nch);
   size_tables(self.get(), n);
   self->Targets.assign(n, 0);

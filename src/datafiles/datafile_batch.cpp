@@ -2,10 +2,10 @@
 #include <memory>
 
 #include "datafiles/batch_state.h"
+#include "formats/ini_file.h"
+#include "formats/text.h"
 #include "platform/file_stream.h"
 #include "platform/fs.h"
-#include "platform/ini_file.h"
-#include "platform/text.h"
 #include "platform/unsynced_files.h"
 #include "vexal/errors.h"
 
@@ -20,7 +20,7 @@ DataFBatch::State::State(TDataF* f) : file(f) {
   } else {
     by_name.reserve(f->Passp.size());
     for (size_t i = 0; i < f->Passp.size(); ++i)
-      by_name.emplace(platform::fold_case(platform::from_cp1251(f->Passp[i].ParName)), i);
+      by_name.emplace(formats::fold_case(formats::from_cp1251(f->Passp[i].ParName)), i);
   }
   saved();
 }
@@ -30,7 +30,7 @@ void DataFBatch::State::saved() {
   written.clear();
   added.clear();
   data.clear();
-  if (file->FormType == ftTolm) saved_doc = std::make_unique<platform::IniDocument>(*file->MeFile->Ini);
+  if (file->FormType == ftTolm) saved_doc = std::make_unique<formats::IniDocument>(*file->MeFile->Ini);
 }
 
 void DataFBatch::State::save() {

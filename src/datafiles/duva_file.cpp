@@ -10,12 +10,13 @@
 #include "core/checked.h"
 #include "core/fp.h"
 #include "datafiles/channel_files.h"
-#include "platform/date_time.h"
+#include "formats/date_time.h"
+#include "formats/ini_file.h"
+#include "formats/text.h"
+#include "platform/clock.h"
 #include "platform/file_stream.h"
 #include "platform/fresh_file.h"
 #include "platform/fs.h"
-#include "platform/ini_file.h"
-#include "platform/text.h"
 #include "vexal/duva.h"
 #include "vexal/errors.h"
 
@@ -28,7 +29,7 @@ namespace {
 std::u16string title_date(double now) {
   std::u16string pattern = platform::format_settings().short_date_format;
   if (size_t y = pattern.find(u"yyyy"); y != std::u16string::npos) pattern.replace(y, 4, u"yy");
-  return platform::format_date_time(pattern, now);
+  return formats::format_date_time(pattern, now);
 }
 
 constexpr uint8_t kSignature[4] = {0x93, 0x91, 0x8C, 0x8B};
@@ -195,13 +196,13 @@ TUSMLFileCreateNew(const std::u16string& FileName, const char16_t* InterpName, c
   if (dot != std::u16string::npos && dot >= base) name.resize(dot);
   name += u".usm";
   auto self = std::make_unique<TUSMLFile>();
-  self->DUVA = platform::to_cp1251(name);
+  self->DUVA = formats::to_cp1251(name);
   self->FileName = name;
   TTitle& t = self->Title;
   std::memcpy(t.DUVARec, kSignature, 4);
-  put_text(t.ProdName, platform::to_cp866(InterpName ? InterpName : u""));
-  put_text(t.TestName, platform::to_cp866(TestName ? TestName : u""));
-  put_text(t.Date, platform::to_cp1251(title_date(platform::now())));
+  put_text(t.ProdName, formats::to_cp866(InterpName ? InterpName : u""));
+  put_text(t.TestName, formats::to_cp866(TestName ? TestName : u""));
+  put_text(t.Date, formats::to_cp1251(title_date(platform::now())));
   t.Nchan = 0;
   t.Reserv = 0;
   // The title replaces a file of that name as a whole or not at all; the stream then opens
@@ -253,12 +254,12 @@ TPasspU duva_passport(const TUSMLFile* self, int32_t N, const TPassp& s, size_t 
   // The passport's length is what a reader takes: values of another count would leave a file
   // that can be neither read nor extended.
   if (s.Length != N)
-    throw RangeError("Channel \"" + platform::to_utf8(platform::from_cp1251(s.ParName)) + "\" has " +
+    throw RangeError("Channel \"" + formats::to_utf8(formats::from_cp1251(s.ParName)) + "\" has " +
                      std::to_string(N) + " values but its passport says " + std::to_string(s.Length));
   TPasspU e{};
-  put_text(e.ParName, platform::ansi_to_oem(s.ParName));
-  put_text(e.CharName, platform::ansi_to_oem(s.CharName));
-  put_text(e.Units, platform::ansi_to_oem(s.YUnits));
+  put_text(e.ParName, formats::ansi_to_oem(s.ParName));
+  put_text(e.CharName, formats::ansi_to_oem(s.CharName));
+  put_text(e.Units, formats::ansi_to_oem(s.YUnits));
   e.K0 = s.K0;
   e.K1 = s.K1;
   e.Format = s.FormatY;
@@ -344,7 +345,7 @@ VEXAL_API(void) TUSMLFileDeletePar(TUSMLFile* self, int32_t NPar) {
 }
 
 VEXAL_API(int32_t) TUSMLFileFormat(TUSMLFile*, const std::string& str) {
-  std::u16string f = platform::fold_case(platform::from_cp1251(str));
+  std::u16string f = formats::fold_case(formats::from_cp1251(str));
   if (f == u"uniform") return 0;
   if (f == u"int" || f == u"i2") return 2;
   if (f == u"double" || f == u"r8") return 8;

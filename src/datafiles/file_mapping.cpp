@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/checked.h"
+#include "formats/text.h"
 #include "platform/file_handle.h"
-#include "platform/text.h"
 #include "vexal/errors.h"
 #include "vexal/headel.h"
 
@@ -14,8 +14,8 @@ using vexal::platform::OpenMode;
 namespace {
 // A block the memory cannot hold is reported as the library's error, not the runtime's.
 [[noreturn]] void too_large(const std::u16string& name, uint64_t n) {
-  throw vexal::ReadError("File \"" + vexal::platform::to_utf8(name) + "\" is too large (" +
-                         std::to_string(n) + " bytes) to be loaded");
+  throw vexal::ReadError("File \"" + vexal::formats::to_utf8(name) + "\" is too large (" + std::to_string(n) +
+                         " bytes) to be loaded");
 }
 }  // namespace
 

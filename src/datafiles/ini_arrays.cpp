@@ -5,11 +5,11 @@
 
 #include "core/bounded.h"
 #include "core/fp.h"
-#include "platform/ini_file.h"
+#include "formats/ini_file.h"
 
 namespace {
 
-using vexal::platform::IniStore;
+using vexal::formats::IniStore;
 
 std::u16string key(const std::u16string& ident, int32_t i) {
   std::string n = std::to_string(i);
@@ -24,12 +24,12 @@ std::u16string key(const std::u16string& ident, int32_t i) {
 template <class F>
 void batch(IniStore& ini, bool writes, int32_t n, F each) {
   if (n <= 0) return;
-  auto* file = dynamic_cast<vexal::platform::IniFile*>(&ini);
+  auto* file = dynamic_cast<vexal::formats::IniFile*>(&ini);
   if (!file) {
     for (int32_t i = 0; i < n; ++i) each(ini, i);
     return;
   }
-  vexal::platform::IniLines doc(file->file_name());
+  vexal::formats::IniLines doc(file->file_name());
   try {
     for (int32_t i = 0; i < n; ++i) each(doc, i);
   } catch (...) {
@@ -74,9 +74,9 @@ TCustomIniF::TCustomIniF(std::unique_ptr<IniStore> ini) : fIni(std::move(ini)) {
 TCustomIniF::~TCustomIniF() = default;
 
 TIniF::TIniF(const std::u16string& FileName)
-    : TCustomIniF(std::make_unique<vexal::platform::IniFile>(FileName)) {}
+    : TCustomIniF(std::make_unique<vexal::formats::IniFile>(FileName)) {}
 TMemIniF::TMemIniF(const std::u16string& FileName)
-    : TCustomIniF(std::make_unique<vexal::platform::IniDocument>(FileName)) {}
+    : TCustomIniF(std::make_unique<vexal::formats::IniDocument>(FileName)) {}
 
 VEXAL_API(TIniF*) TIniFCreate(const std::u16string& FileName) { return new TIniF(FileName); }
 VEXAL_API(TMemIniF*) TMemIniFCreate(const std::u16string& FileName) { return new TMemIniF(FileName); }

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "core/checked.h"
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 
 using vexal::ui::TAction;
 using vexal::ui::TActionManager;
 using vexal::ui::TMenuItem;
 namespace pf = vexal::platform;
+namespace fm = vexal::formats;
 
 namespace {
 
@@ -28,9 +29,9 @@ std::u16string log_name(const std::u16string& dir) {
 // The log's lines, whatever their line breaks.
 std::vector<std::u16string> load_log(const std::u16string& file) {
   auto bytes = pf::read_file(file);
-  if (!bytes) throw vexal::FileOpenError("Cannot open file \"" + pf::to_utf8(file) + "\"");
+  if (!bytes) throw vexal::FileOpenError("Cannot open file \"" + fm::to_utf8(file) + "\"");
   std::u16string text =
-      pf::from_cp1251(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+      fm::from_cp1251(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   std::vector<std::u16string> lines;
   size_t i = 0;
   while (i < text.size()) {
@@ -46,7 +47,7 @@ std::vector<std::u16string> load_log(const std::u16string& file) {
 
 void save_log(const std::u16string& file, const std::vector<std::u16string>& names) {
   std::string out;
-  for (const auto& n : names) out += pf::to_cp1251(n) + "\r\n";
+  for (const auto& n : names) out += fm::to_cp1251(n) + "\r\n";
   pf::write_file_or_raise(file, std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
 }
 
@@ -131,7 +132,7 @@ VEXAL_API(void) TRecentListUpdateProc(TRecentList* self, const std::vector<std::
   // creation cannot take, so such a list is refused before the log changes.
   for (const std::u16string& name : FNme)
     if (name.find_first_of(u"\r\n") != name.npos)
-      throw vexal::InOutError("File name \"" + pf::to_utf8(name) + "\" holds a line break");
+      throw vexal::InOutError("File name \"" + fm::to_utf8(name) + "\" holds a line break");
   for (const std::u16string& given : FNme) {
     std::u16string name = pf::without_final_separators(given);
     if (!has_extension(name)) {

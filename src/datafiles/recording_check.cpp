@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "datafiles/channel_files.h"
+#include "formats/text.h"
 #include "platform/file_stream.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "vexal/datafile.h"
 #include "vexal/duva.h"
 #include "vexal/errors.h"
@@ -22,7 +22,7 @@ constexpr size_t kHead = 65536;
 bool known_width(int w) { return w == 1 || w == 2 || w == 4 || w == 8; }
 
 [[noreturn]] void refuse(std::u16string_view path, const std::string& why) {
-  throw ReadError(platform::to_utf8(path) + ": " + why);
+  throw ReadError(formats::to_utf8(path) + ": " + why);
 }
 
 bool duva_mark(const std::vector<uint8_t>& head) {
@@ -71,7 +71,7 @@ const char* own_kind(const std::vector<uint8_t>& head) {
 
 void check_recording_kind(std::u16string_view path, bool duva_name) {
   const auto head = platform::read_file_head(path, kHead);
-  if (!head) throw FileOpenError("Cannot open file \"" + platform::to_utf8(path) + "\"");
+  if (!head) throw FileOpenError("Cannot open file \"" + formats::to_utf8(path) + "\"");
   const bool duva = duva_mark(*head), tolm = !duva && tolm_text(*head);
   if (duva_name ? duva : tolm) return;
   if (duva)
@@ -108,7 +108,7 @@ namespace vexal::datafiles {
 
 void check_tolm_channel(std::u16string_view path, std::u16string_view dir, const std::u16string& section,
                         uint8_t fy, uint8_t fx, bool shared_x) {
-  const std::string name = platform::to_utf8(section);
+  const std::string name = formats::to_utf8(section);
   const std::string what = "channel \"" + name + "\": ";
   if (!known_width(fy)) refuse(path, what + "unknown YFormat");
   const uint64_t bytes = platform::file_size(channel_file(dir, section, u".dat")).value_or(0);

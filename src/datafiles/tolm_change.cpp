@@ -5,8 +5,8 @@
 #include <string>
 
 #include "datafiles/channel_files.h"
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::datafiles {
@@ -30,8 +30,8 @@ void replay(std::u16string_view dir, std::string_view text) {
     at = nl + 1;
     const size_t tab = line.find('\t');
     if (tab == std::string_view::npos) continue;
-    const std::u16string a = platform::from_utf8(line.substr(0, tab)),
-                         b = platform::from_utf8(line.substr(tab + 1));
+    const std::u16string a = formats::from_utf8(line.substr(0, tab)),
+                         b = formats::from_utf8(line.substr(tab + 1));
     const size_t tab2 = b.find(u'\t');
     if (a == u"rename" && tab2 != std::u16string::npos) {
       const std::u16string from = b.substr(0, tab2), to = b.substr(tab2 + 1);
@@ -55,7 +55,7 @@ bool TolmChange::replace(const std::u16string& path, std::span<const uint8_t> by
   // the plain way.
   if (!f || f->target() != path) return false;
   f->write(bytes.data(), bytes.size());
-  if (!f->sync()) throw InOutError("Cannot write file \"" + platform::to_utf8(path) + "\"");
+  if (!f->sync()) throw InOutError("Cannot write file \"" + formats::to_utf8(path) + "\"");
   fresh_.push_back(std::move(*f));
   return true;
 }
@@ -69,15 +69,15 @@ void TolmChange::commit() {
     if (f.target() != descriptor_) order.push_back(&f);
   std::string j(kHead);
   for (const platform::FreshFile* f : order)
-    j += "rename\t" + platform::to_utf8(platform::extract_file_name(f->path())) + "\t" +
-         platform::to_utf8(platform::extract_file_name(f->target())) + "\n";
+    j += "rename\t" + formats::to_utf8(platform::extract_file_name(f->path())) + "\t" +
+         formats::to_utf8(platform::extract_file_name(f->target())) + "\n";
   for (const std::u16string& r : removed_)
-    j += "remove\t" + platform::to_utf8(platform::extract_file_name(r)) + "\n";
+    j += "remove\t" + formats::to_utf8(platform::extract_file_name(r)) + "\n";
   for (platform::FreshFile& f : fresh_)
     if (f.target() == descriptor_) {
       order.push_back(&f);
-      j += "rename\t" + platform::to_utf8(platform::extract_file_name(f.path())) + "\t" +
-           platform::to_utf8(platform::extract_file_name(f.target())) + "\n";
+      j += "rename\t" + formats::to_utf8(platform::extract_file_name(f.path())) + "\t" +
+           formats::to_utf8(platform::extract_file_name(f.target())) + "\n";
     }
   j += kEnd;
   const std::u16string journal = journal_of(descriptor_);
@@ -89,7 +89,7 @@ void TolmChange::commit() {
     ok = order[i]->place() && ok;
   }
   fresh_.clear();
-  if (!ok) throw InOutError("Cannot write file \"" + platform::to_utf8(descriptor_) + "\"");
+  if (!ok) throw InOutError("Cannot write file \"" + formats::to_utf8(descriptor_) + "\"");
   platform::delete_file(journal);
 }
 

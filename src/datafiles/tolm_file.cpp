@@ -12,20 +12,20 @@
 #include "core/fp.h"
 #include "datafiles/channel_files.h"
 #include "datafiles/tolm_change.h"
-#include "platform/date_time.h"
+#include "formats/date_time.h"
+#include "formats/ini_file.h"
+#include "formats/number_text.h"
+#include "formats/text.h"
 #include "platform/file_stream.h"
 #include "platform/format_settings.h"
 #include "platform/fresh_file.h"
 #include "platform/fs.h"
-#include "platform/ini_file.h"
-#include "platform/number_text.h"
-#include "platform/text.h"
 #include "platform/unsynced_files.h"
 #include "vexal/errors.h"
 #include "vexal/tolm.h"
 
 using namespace vexal;
-using vexal::platform::from_cp1251;
+using vexal::formats::from_cp1251;
 
 namespace {
 
@@ -51,7 +51,7 @@ const char16_t* width_name(uint8_t w) {
 std::u16string hex_code(uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%X", unsigned(v));
-  return platform::ascii16(buf);
+  return formats::ascii16(buf);
 }
 
 // Synced: saved as a whole or not at all. Unsynced (a batch's files, which no saved descriptor
@@ -61,13 +61,13 @@ void write_values(const std::u16string& path, const void* p, uint64_t n, bool sy
   const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(p), size_t(n));
   if (!synced) return platform::write_unsynced(path, bytes);
   if (!platform::write_file(path, bytes))
-    throw InOutError("Cannot write file \"" + platform::to_utf8(path) + "\"");
+    throw InOutError("Cannot write file \"" + formats::to_utf8(path) + "\"");
 }
 
 // One value of the given width at the end of an existing value file.
 void append_value(const std::u16string& path, uint8_t width, const TVarNumber& v) {
   auto f = platform::FileStream::try_open(path, platform::kModeWrite);
-  if (!f) throw InOutError("Cannot open file \"" + platform::to_utf8(path) + "\"");
+  if (!f) throw InOutError("Cannot open file \"" + formats::to_utf8(path) + "\"");
   const uint64_t old_size = f->size();
   f->seek(old_size);
   // A value cut short by a full disk is taken back: the file keeps whole values only.
@@ -111,9 +111,9 @@ void append_value(const std::u16string& path, uint8_t width, const TVarNumber& v
 }
 
 size_t find_name(const std::vector<std::u16string>& names, std::u16string_view name) {
-  std::u16string f = platform::fold_case(name);
+  std::u16string f = formats::fold_case(name);
   for (size_t i = 0; i < names.size(); ++i)
-    if (platform::fold_case(names[i]) == f) return i;
+    if (formats::fold_case(names[i]) == f) return i;
   return names.size();
 }
 
@@ -134,7 +134,7 @@ VEXAL_API(TTOLMFile*) TTOLMFileCreate(const std::u16string& FileName, uint16_t /
   // The recording's directory holds its own files only: what writers that died left in it goes.
   platform::remove_stale_temporaries_in(platform::extract_file_path(FileName));
   auto self = std::make_unique<TTOLMFile>();
-  self->Ini = new platform::IniDocument(FileName);
+  self->Ini = new formats::IniDocument(FileName);
   self->Tolm = FileName;
   TTOLMFileReadTitle(self.get());
   return self.release();
@@ -147,13 +147,13 @@ TTOLMFileCreateNew(const std::u16string& FileName, const std::u16string& InterpN
   platform::create_dir(dir);
   auto self = std::make_unique<TTOLMFile>();
   self->Tolm = dir + platform::kPathSep + platform::extract_file_name(dir) + u".tolm";
-  self->Ini = new platform::IniDocument(self->Tolm);
+  self->Ini = new formats::IniDocument(self->Tolm);
   self->Ini->write_string(kTitle, u"Prod", InterpName);
   self->Ini->write_string(kTitle, u"Test", TestName);
   self->Ini->write_string(kTitle, u"Info", u"");
   self->Nchan = Nch;
   self->Time = Tm;
-  self->Ini->write_string(kTitle, u"Time", platform::time_to_text(double(Tm)));
+  self->Ini->write_string(kTitle, u"Time", formats::time_to_text(double(Tm)));
   self->Ini->update();
   return self.release();
 }
@@ -162,7 +162,7 @@ VEXAL_API(void) TTOLMFileReadTitle(TTOLMFile* self) {
   std::u16string dir = dir_of(self);
   std::vector<std::u16string> names;
   for (std::u16string& s : self->Ini->sections()) {
-    std::u16string f = platform::fold_case(s);
+    std::u16string f = formats::fold_case(s);
     if (f == u"tolm" || f == u"audio") continue;
     // A name that would reach outside the directory counts as a channel without values.
     if (!datafiles::plain_file_name(s) || !platform::file_exists(dir + s + u".dat")) continue;
@@ -171,7 +171,7 @@ VEXAL_API(void) TTOLMFileReadTitle(TTOLMFile* self) {
   self->SectNames = std::move(names);
   self->Nchan = chk::narrow<int32_t>(self->SectNames.size());
   std::u16string t = self->Ini->read_string(kTitle, u"Time", u"00:00:0,0");
-  self->Time = float(platform::text_to_time(Point_or_Comma(t)) * 86400.0);
+  self->Time = float(formats::text_to_time(Point_or_Comma(t)) * 86400.0);
 }
 
 namespace vexal::datafiles {
@@ -213,7 +213,7 @@ struct KeptFile {
     if (platform::file_exists(path)) {
       // A channel file is as large as its values: no reader's limit applies to the copy.
       bytes = platform::read_existing_file(path, std::numeric_limits<uint64_t>::max());
-      if (!bytes) throw InOutError("Cannot open file \"" + platform::to_utf8(path) + "\"");
+      if (!bytes) throw InOutError("Cannot open file \"" + formats::to_utf8(path) + "\"");
     }
   }
   void restore() const {
@@ -225,7 +225,7 @@ struct KeptFile {
 };
 
 // The channel's keys, in their order, from the passport.
-void write_channel_keys(platform::IniDocument& d, const std::u16string& sec, const TPassp& p) {
+void write_channel_keys(formats::IniDocument& d, const std::u16string& sec, const TPassp& p) {
   d.write_float(sec, u"Freq", double(p.Freq));
   d.write_string(sec, u"XUnits", from_cp1251(p.XUnits));
   d.write_string(sec, u"YUnits", from_cp1251(p.YUnits));
@@ -234,9 +234,9 @@ void write_channel_keys(platform::IniDocument& d, const std::u16string& sec, con
   d.write_float(sec, u"k0", double(p.K0));
   d.write_float(sec, u"k1", double(p.K1));
   if (p.ZAxis.ZSize != 0) {
-    d.write_string(sec, u"ZSize", platform::int_to_text(p.ZAxis.ZSize));
-    d.write_string(sec, u"ZStep", platform::int_to_text(p.ZAxis.ZStep));
-    d.write_string(sec, u"ZStart", platform::int_to_text(p.ZAxis.ZStart));
+    d.write_string(sec, u"ZSize", formats::int_to_text(p.ZAxis.ZSize));
+    d.write_string(sec, u"ZStep", formats::int_to_text(p.ZAxis.ZStep));
+    d.write_string(sec, u"ZStart", formats::int_to_text(p.ZAxis.ZStart));
     d.write_string(sec, u"ZUnits", from_cp1251(p.ZAxis.ZUnits));
     d.write_string(sec, u"ZFormat", from_cp1251(p.ZAxis.ZFormat));
   }
@@ -257,7 +257,7 @@ std::span<const uint8_t> bytes_of(const void* p, uint64_t n) {
 // beside the old ones.
 bool replace_channel(TTOLMFile* self, const std::u16string& sec, const std::u16string& dat,
                      const std::u16string& x, int32_t N, const void* Pntr, const void* PntrX, const TPassp& p,
-                     const std::function<void(platform::IniDocument&)>& more_keys) {
+                     const std::function<void(formats::IniDocument&)>& more_keys) {
   const bool with_x = p.FormatX >= 1 && p.FormatX <= 127;
   datafiles::TolmChange change(self->Tolm);
   if (!change.replace(dat, bytes_of(Pntr, uint64_t(p.FormatY) * uint64_t(N)))) return false;
@@ -267,8 +267,8 @@ bool replace_channel(TTOLMFile* self, const std::u16string& sec, const std::u16s
     // X values of a replaced channel that has none now would be read as its X axis.
     change.remove(x);
   }
-  platform::IniDocument& d = *self->Ini;
-  const platform::IniDocument before = d;
+  formats::IniDocument& d = *self->Ini;
+  const formats::IniDocument before = d;
   try {
     for (const std::u16string& k : d.keys(sec)) d.delete_key(sec, k);
     write_channel_keys(d, sec, p);
@@ -288,12 +288,12 @@ bool replace_channel(TTOLMFile* self, const std::u16string& sec, const std::u16s
 
 // One section's keys as they were, to be put back should a change of it fail.
 struct KeptSection {
-  platform::IniDocument& d;
+  formats::IniDocument& d;
   std::u16string name;
   bool existed;
   std::vector<std::pair<std::u16string, std::u16string>> entries;
 
-  KeptSection(platform::IniDocument& doc, std::u16string sec)
+  KeptSection(formats::IniDocument& doc, std::u16string sec)
       : d(doc), name(std::move(sec)), existed(doc.section_exists(name)) {
     for (std::u16string& k : d.keys(name)) {
       std::u16string v = d.read_string(name, k, u"");
@@ -311,10 +311,10 @@ struct KeptSection {
 
 namespace vexal::datafiles {
 void tolm_add_buffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* PntrX, const TPassp& p,
-                     const std::function<void(platform::IniDocument&)>& more_keys, bool save) {
+                     const std::function<void(formats::IniDocument&)>& more_keys, bool save) {
   std::u16string sec = from_cp1251(p.ParName);
   check_new_channel_name(sec);
-  platform::IniDocument& d = *self->Ini;
+  formats::IniDocument& d = *self->Ini;
   // A channel already there keeps its spelling, which also names its files.
   sec = d.spelling(sec);
   std::u16string dir = dir_of(self);
@@ -322,7 +322,7 @@ void tolm_add_buffer(TTOLMFile* self, int32_t N, const void* Pntr, const void* P
   const bool with_x = p.FormatX >= 1 && p.FormatX <= 127;
   // Values promised but not given: refused before anything changes.
   if (N > 0 && (!Pntr || (with_x && !PntrX)))
-    throw InOutError("No values to write for \"" + platform::to_utf8(sec) + "\"");
+    throw InOutError("No values to write for \"" + formats::to_utf8(sec) + "\"");
   const std::u16string dat_path = channel_file(dir, sec, u".dat"), x_path = channel_file(dir, sec, u".x");
   // Unsaved, the descriptor on disk names none of the files a batch writes.
   if (save && (d.section_exists(sec) || platform::file_exists(dat_path) || platform::file_exists(x_path)) &&
@@ -360,7 +360,7 @@ VEXAL_API(void)
 TTOLMFileAddPoint(TTOLMFile* self, const TVarNumber* Y, const TVarNumber* X, const TPassp* Pssp) {
   const TPassp& p = *Pssp;
   std::u16string sec = from_cp1251(p.ParName);
-  platform::IniDocument& d = *self->Ini;
+  formats::IniDocument& d = *self->Ini;
   d.write_integer(sec, u"Length", chk::add(d.read_integer(sec, u"Length", 0), int32_t(1)));
   std::u16string dir = dir_of(self);
   append_value(datafiles::channel_file(dir, sec, u".dat"), p.FormatY, *Y);
@@ -386,13 +386,13 @@ VEXAL_API(double)
 TTOLMFileReadFloat(TTOLMFile* self, const std::string& Section, const std::string& Name, double Default) {
   std::u16string t = self->Ini->read_string(from_cp1251(Section), from_cp1251(Name), u"");
   if (t.empty()) return Default;
-  auto v = platform::text_to_float(Point_or_Comma(t));
+  auto v = formats::text_to_float(Point_or_Comma(t));
   return v ? *v : Default;
 }
 
 VEXAL_API(void)
 TTolmFileWriteFloat(TTOLMFile* self, const std::string& Section, const std::string& Name, double Value) {
-  std::u16string t = platform::float_to_text(Value);
+  std::u16string t = formats::float_to_text(Value);
   size_t i = t.find(u',');
   if (i != std::u16string::npos) t[i] = u'.';
   self->Ini->write_string(from_cp1251(Section), from_cp1251(Name), t);

@@ -2,7 +2,7 @@
 #include "dialogs/form_helpers.h"
 #include "dialogs/number_text.h"
 #include "dialogs/stage_dlg_parts.h"
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/errors.h"
 #include "vexal/stage_dlgs.h"
 
@@ -115,9 +115,9 @@ VEXAL_API(void) TCfgBandagDlgReadData(TCfgBandagDlg* self) {
     if (s.TypeStage == tsBandag) add_stage(*d.CbxStage, s.NameStage, i);
   }
   for (size_t k = 0; k < d.EdCoeff.size(); ++k) d.EdCoeff[k]->SetText(FloatToStr(c.*kCoeffs[k], d.FS));
-  d.EdNmPopravk->SetText(vexal::platform::from_cp1251(c.NmPopravk));
-  d.EdNmSnom->SetText(vexal::platform::from_cp1251(c.NmSnom));
-  d.EdNmXnom->SetText(vexal::platform::from_cp1251(c.NmXnom));
+  d.EdNmPopravk->SetText(vexal::formats::from_cp1251(c.NmPopravk));
+  d.EdNmSnom->SetText(vexal::formats::from_cp1251(c.NmSnom));
+  d.EdNmXnom->SetText(vexal::formats::from_cp1251(c.NmXnom));
   if (d.CbxStage->Items.Count() > 0) {
     d.CbxStage->SetItemIndex(0);
     show_stage(d, stage_of(*d.CbxStage, 0));
@@ -138,9 +138,9 @@ VEXAL_API(void) TCfgBandagDlgWriteData(TCfgBandagDlg* self) {
     s.f1 = d.TmpF1[size_t(i)];
   }
   for (size_t k = 0; k < d.EdCoeff.size(); ++k) c.*kCoeffs[k] = coeff[k];
-  c.NmPopravk = vexal::platform::to_cp1251(d.EdNmPopravk->Text());
-  c.NmSnom = vexal::platform::to_cp1251(d.EdNmSnom->Text());
-  c.NmXnom = vexal::platform::to_cp1251(d.EdNmXnom->Text());
+  c.NmPopravk = vexal::formats::to_cp1251(d.EdNmPopravk->Text());
+  c.NmSnom = vexal::formats::to_cp1251(d.EdNmSnom->Text());
+  c.NmXnom = vexal::formats::to_cp1251(d.EdNmXnom->Text());
 }
 
 VEXAL_API(void) TCfgBandagDlgOKBtnClick(TCfgBandagDlg* self, TObject*) {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "dialogs/number_text.h"
+#include "formats/text.h"
 #include "platform/notice.h"
-#include "platform/text.h"
 
 namespace vexal::dialogs {
 
@@ -43,7 +43,7 @@ void long_text_hint(const ui::TForm& form, std::u16string& HintStr, const ui::TH
   if (edit && form.Font.TextWidth(edit->Text()) > edit->ClientWidth()) HintStr = edit->Text();
 }
 
-std::string field_text(const std::u16string& what) { return platform::to_utf8(what); }
+std::string field_text(const std::u16string& what) { return formats::to_utf8(what); }
 
 std::u16string bad_value_text(const std::u16string& what, const std::u16string& text) {
   return what + u": неверное значение '" + text + u"'";
@@ -68,7 +68,7 @@ bool take_fields(ui::TForm& form, const std::u16string& caption, const std::func
   } catch (const vexal::Error& e) {
     const auto* place = dynamic_cast<const FieldPlace*>(&e);
     if (!place) throw;
-    platform::message_box(platform::from_utf8(e.what()), caption, platform::kMbOk | platform::kMbIconError);
+    platform::message_box(formats::from_utf8(e.what()), caption, platform::kMbOk | platform::kMbIconError);
     if (place->show) place->show();
     if (place->field) form.FocusControl(place->field);
     return false;

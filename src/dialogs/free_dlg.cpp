@@ -2,7 +2,7 @@
 #include "dialogs/form_helpers.h"
 #include "dialogs/number_text.h"
 #include "dialogs/stage_dlg_parts.h"
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/errors.h"
 #include "vexal/stage_dlgs.h"
 
@@ -106,7 +106,7 @@ VEXAL_API(void) TCfgFreeDlgReadData(TCfgFreeDlg* self) {
   }
   d.EdB1->SetText(FloatToStr(c.b1, d.FS));
   d.EdB2->SetText(FloatToStr(c.b2, d.FS));
-  d.EdNmSnomFree->SetText(vexal::platform::from_cp1251(c.NmSnomFree));
+  d.EdNmSnomFree->SetText(vexal::formats::from_cp1251(c.NmSnomFree));
   if (d.CbxStage->Items.Count() > 0) {
     d.CbxStage->SetItemIndex(0);
     show_stage(d, stage_of(*d.CbxStage, 0));
@@ -129,7 +129,7 @@ VEXAL_API(void) TCfgFreeDlgDataWrite(TCfgFreeDlg* self) {
   }
   c.b1 = b1;
   c.b2 = b2;
-  c.NmSnomFree = vexal::platform::to_cp1251(d.EdNmSnomFree->Text());
+  c.NmSnomFree = vexal::formats::to_cp1251(d.EdNmSnomFree->Text());
 }
 
 VEXAL_API(void) TCfgFreeDlgOKBtnClick(TCfgFreeDlg* self, TObject*) {

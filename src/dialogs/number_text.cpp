@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/number_text.h"
-#include "platform/text.h"
+#include "formats/number_text.h"
+#include "formats/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::dialogs {
@@ -95,7 +95,7 @@ std::u16string general(Decimal d, int precision, const TFormatSettings& fs) {
 
 }  // namespace
 
-std::u16string IntToStr(int64_t v) { return platform::ascii16(std::to_string(v)); }
+std::u16string IntToStr(int64_t v) { return formats::ascii16(std::to_string(v)); }
 
 std::u16string WithNumber(std::u16string_view text, int64_t v) {
   std::u16string s(text);
@@ -104,14 +104,14 @@ std::u16string WithNumber(std::u16string_view text, int64_t v) {
 }
 
 bool TryStrToInt(std::u16string_view s, int32_t& v) {
-  const auto r = platform::text_to_int(s, platform::Blanks::leading);
+  const auto r = formats::text_to_int(s, formats::Blanks::leading);
   if (r) v = *r;
   return r.has_value();
 }
 
 int32_t StrToInt(std::u16string_view s) {
   int32_t v;
-  if (!TryStrToInt(s, v)) throw ConvertError("'" + platform::to_utf8(s) + "' is not a valid integer value");
+  if (!TryStrToInt(s, v)) throw ConvertError("'" + formats::to_utf8(s) + "' is not a valid integer value");
   return v;
 }
 
@@ -121,7 +121,7 @@ int32_t StrToIntDef(std::u16string_view s, int32_t def) {
 }
 
 bool TryStrToFloat(std::u16string_view s, double& v, const TFormatSettings& fs) {
-  const auto r = platform::text_to_float(s, fs.DecimalSeparator);
+  const auto r = formats::text_to_float(s, fs.DecimalSeparator);
   if (r) v = *r;
   return r.has_value();
 }
@@ -129,7 +129,7 @@ bool TryStrToFloat(std::u16string_view s, double& v, const TFormatSettings& fs) 
 double StrToFloat(std::u16string_view s, const TFormatSettings& fs) {
   double v;
   if (!TryStrToFloat(s, v, fs))
-    throw ConvertError("'" + platform::to_utf8(s) + "' is not a valid floating point value");
+    throw ConvertError("'" + formats::to_utf8(s) + "' is not a valid floating point value");
   return v;
 }
 

@@ -17,7 +17,7 @@ std::u16string IntToStr(int64_t v);
 std::u16string WithNumber(std::u16string_view text, int64_t v);
 
 // Leading blanks are skipped; anything after the number makes the text not a number. The rules
-// are those of vexal::platform::text_to_int otherwise.
+// are those of vexal::formats::text_to_int otherwise.
 bool TryStrToInt(std::u16string_view s, int32_t& v);
 int32_t StrToInt(std::u16string_view s);  // ConvertError when not a number
 int32_t StrToIntDef(std::u16string_view s, int32_t def);

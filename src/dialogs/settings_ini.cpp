@@ -2,7 +2,7 @@
 #include "dialogs/settings_ini.h"
 
 #include "core/checked.h"
-#include "platform/ini_file.h"
+#include "formats/ini_file.h"
 #include "vexal/cfg_rec.h"
 #include "vexal/ini_arrays.h"
 

@@ -6,8 +6,8 @@
 
 #include "dialogs/form_helpers.h"
 #include "dialogs/number_text.h"
+#include "formats/text.h"
 #include "platform/notice.h"
-#include "platform/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::dialogs {

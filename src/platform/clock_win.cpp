@@ -1,15 +1,16 @@
 // The wall clock on Windows.
 #include <windows.h>
 
-#include "platform/date_time.h"
+#include "formats/date_time.h"
+#include "platform/clock.h"
 
 namespace vexal::platform {
 
 double now() {
   SYSTEMTIME st;
   GetLocalTime(&st);
-  DateTimeParts p{st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
-  return encode_date_time(p);
+  formats::DateTimeParts p{st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+  return formats::encode_date_time(p);
 }
 
 }  // namespace vexal::platform

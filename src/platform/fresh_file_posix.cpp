@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/fresh_file.h"
 #include "platform/save_calls.h"
-#include "platform/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::platform {
@@ -185,7 +185,7 @@ void FreshFile::drop() {
 
 void FreshFile::write(const void* p, size_t n) {
   if (!write_all(system_calls(), int(handle_), static_cast<const uint8_t*>(p), n, off_t(at_)))
-    throw InOutError("Cannot write file \"" + to_utf8(target_) + "\"");
+    throw InOutError("Cannot write file \"" + formats::to_utf8(target_) + "\"");
   at_ += n;
 }
 

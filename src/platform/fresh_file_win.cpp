@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
+#include "formats/text.h"
 #include "platform/fresh_file.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::platform {
@@ -97,7 +97,7 @@ void FreshFile::write(const void* p, size_t n) {
   while (n > 0) {
     DWORD want = DWORD(n > 0x40000000 ? 0x40000000 : n), put = 0;
     if (!WriteFile(h_of(handle_), b, want, &put, nullptr) || put == 0)
-      throw InOutError("Cannot write file \"" + to_utf8(target_) + "\"");
+      throw InOutError("Cannot write file \"" + formats::to_utf8(target_) + "\"");
     b += put;
     n -= put;
     at_ += put;

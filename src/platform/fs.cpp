@@ -5,8 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "formats/text.h"
 #include "platform/file_handle.h"
-#include "platform/text.h"
 #include "vexal/errors.h"
 
 namespace vexal::platform {
@@ -15,7 +15,7 @@ std::filesystem::path native_path(std::u16string_view p) {
 #if defined(_WIN32)
   return std::filesystem::path(std::wstring(p.begin(), p.end()));
 #else
-  return std::filesystem::path(to_utf8(p));
+  return std::filesystem::path(formats::to_utf8(p));
 #endif
 }
 
@@ -24,7 +24,7 @@ std::u16string host_path(const std::filesystem::path& p) {
   std::wstring w = p.wstring();
   return std::u16string(w.begin(), w.end());
 #else
-  return from_utf8(p.string());
+  return formats::from_utf8(p.string());
 #endif
 }
 
@@ -39,7 +39,7 @@ bool dir_exists(std::u16string_view p) {
 }
 
 void refuse_not_regular(std::u16string_view p) {
-  throw FileOpenError("Cannot open file \"" + to_utf8(p) + "\": not a regular file");
+  throw FileOpenError("Cannot open file \"" + formats::to_utf8(p) + "\": not a regular file");
 }
 
 namespace {
@@ -61,7 +61,7 @@ std::optional<std::vector<uint8_t>> read_existing_file(std::u16string_view p, ui
   const int64_t size = file_size(f.get());
   if (size < 0) throw InOutError("File read error");
   if (uint64_t(size) > limit)
-    throw ReadError("File \"" + to_utf8(p) + "\" is too large (" + std::to_string(size) +
+    throw ReadError("File \"" + formats::to_utf8(p) + "\" is too large (" + std::to_string(size) +
                     " bytes) to be read");
   std::vector<uint8_t> out = read_head(f.get(), uint64_t(size));
   if (out.size() != uint64_t(size)) throw InOutError("File read error");
@@ -91,9 +91,9 @@ void write_file_or_raise(std::u16string_view p, std::span<const uint8_t> bytes) 
     case SaveFault::None:
       return;
     case SaveFault::Create:
-      throw FileOpenError("Cannot create file \"" + to_utf8(p) + "\"");
+      throw FileOpenError("Cannot create file \"" + formats::to_utf8(p) + "\"");
     case SaveFault::Write:
-      throw InOutError("Cannot write file \"" + to_utf8(p) + "\"");
+      throw InOutError("Cannot write file \"" + formats::to_utf8(p) + "\"");
   }
 }
 

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "formats/text.h"
 #include "platform/notice.h"
-#include "platform/text.h"
 
 namespace vexal::platform {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 class StderrSink final : public NoticeSink {
  public:
   int32_t message_box(std::u16string_view text, std::u16string_view caption, uint32_t flags) override {
-    std::string line = to_utf8(caption) + ": " + to_utf8(text) + "\n";
+    std::string line = formats::to_utf8(caption) + ": " + formats::to_utf8(text) + "\n";
     std::fputs(line.c_str(), stderr);
     return default_answer(flags);
   }

@@ -3,8 +3,8 @@
 
 #include <climits>
 
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 
 namespace vexal::platform {
 
@@ -12,7 +12,7 @@ std::u16string exe_name() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
-  return from_utf8(std::string_view(buf, size_t(n)));
+  return formats::from_utf8(std::string_view(buf, size_t(n)));
 }
 
 }  // namespace vexal::platform

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "formats/text.h"
 #include "platform/fs.h"
 #include "platform/spawn.h"
-#include "platform/text.h"
 
 extern char** environ;
 
@@ -108,7 +108,7 @@ bool spawn_detached(const std::string& path, bool bare, const std::string& where
 
 bool spawn(std::u16string_view program, std::u16string_view params, std::u16string_view dir, uint16_t,
            bool wait) {
-  std::string path = to_utf8(program);
+  std::string path = formats::to_utf8(program);
   // A bare name is looked up on the search path; a path is taken from the caller's directory,
   // before the child changes into its own.
   bool bare = path.find('/') == std::string::npos;
@@ -118,11 +118,11 @@ bool spawn(std::u16string_view program, std::u16string_view params, std::u16stri
     if (!ec) path = abs.string();
   }
   std::vector<std::string> args{path};
-  for (const auto& a : split_command_line(params)) args.push_back(to_utf8(a));
+  for (const auto& a : split_command_line(params)) args.push_back(formats::to_utf8(a));
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const std::string where = to_utf8(dir);
+  const std::string where = formats::to_utf8(dir);
   return wait ? spawn_and_wait(path, bare, where, argv) : spawn_detached(path, bare, where, argv);
 }
 

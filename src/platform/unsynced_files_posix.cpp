@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "platform/unsynced_files.h"
 #include "vexal/errors.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "core/checked.h"
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "stream/gate_index.h"
 #include "vexal/errors.h"
 #include "vexal/gates.h"
@@ -13,6 +13,7 @@
 namespace {
 
 namespace pf = vexal::platform;
+namespace fm = vexal::formats;
 
 constexpr char kIdent[] = "Tolm ZOV Gates ";
 constexpr size_t kIdentLen = sizeof kIdent - 1;
@@ -28,7 +29,7 @@ std::u16string with_gts_extension(const std::u16string& fn) {
   return pf::extract_file_path(fn) + name + u".gts";
 }
 
-std::string in_quotes(const std::u16string& fn) { return "\"" + pf::to_utf8(fn) + "\""; }
+std::string in_quotes(const std::u16string& fn) { return "\"" + fm::to_utf8(fn) + "\""; }
 
 // The taken phases go with their gates: kept, they would grow with every load and tie the
 // new gates to the old gates' state.
@@ -102,8 +103,8 @@ VEXAL_API(void)
 TAngleGatesGates2File(TAngleGates* self, const std::u16string& FNm, const std::u16string& BldFileName,
                       const std::u16string& Text) {
   self->FGateFileName = with_gts_extension(FNm);
-  const std::string name = pf::to_cp1251(BldFileName);
-  const std::string text = pf::to_cp1251(Text);
+  const std::string name = fm::to_cp1251(BldFileName);
+  const std::string text = fm::to_cp1251(Text);
   size_t head_len = name.size() + text.size() + 25;
   const bool pad = head_len % 2 != 0;
   if (pad) ++head_len;

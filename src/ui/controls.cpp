@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/number_text.h"
+#include "formats/number_text.h"
 #include "vexal/errors.h"
 #include "vexal/ui/forms.h"
 
@@ -90,7 +90,7 @@ void TUpDown::SetPosition(int32_t p) {
 void TUpDown::Step(int32_t delta) {
   int64_t base = Position;
   if (Associate)
-    if (auto shown = platform::text_to_int(Associate->Text())) base = *shown;
+    if (auto shown = formats::text_to_int(Associate->Text())) base = *shown;
   SetPosition(int32_t(std::clamp<int64_t>(base + delta, Min, Max)));
 }
 

@@ -8,8 +8,8 @@
 
 #include "config/available_ch.h"
 #include "config/extended.h"
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
 #include "vexal/byte_stream.h"
@@ -169,7 +169,7 @@ TEST(RecordingConfig, TestedIntegersOfAnotherWidthStopTheReading) {
     b.c->CountBlade = 7;
     b.c->Comm = u"untouched";
     b.c->LoadFromFile(dir.file("a.rbd"));
-    ASSERT_EQ(sink.boxes.size(), 1u) << vexal::platform::to_utf8(cs.text);
+    ASSERT_EQ(sink.boxes.size(), 1u) << vexal::formats::to_utf8(cs.text);
     EXPECT_EQ(sink.boxes[0].text, cs.text);
     EXPECT_EQ(sink.boxes[0].caption, u"ошибка ввода конфигурации");
     EXPECT_EQ(b.c->Comm, u"untouched");

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cfg_zov_rows.h"
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "support/temp_dir.h"
 #include "vexal/vexal.h"
 
@@ -153,7 +153,7 @@ TEST(CfgZovFile, FullConfigurationSurvivesSaveAndLoad) {
   a->FileName = u"D:\\runs\\Прогон.bld";
   a->CountSensors = 96;
   for (int k = 0; k < 96; ++k)
-    a->Sensors[k] = TSensor{u"Датчик " + vexal::platform::ascii16(std::to_string(k)), uint16_t(k % 32 + 1000),
+    a->Sensors[k] = TSensor{u"Датчик " + vexal::formats::ascii16(std::to_string(k)), uint16_t(k % 32 + 1000),
                             TTypeSensor(k % 9)};
   a->CountStage = 5;
   for (int s = 0; s < 5; ++s) {

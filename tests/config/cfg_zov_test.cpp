@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "vexal/vexal.h"
 
 namespace {
@@ -96,7 +96,7 @@ TEST(CfgZovModel, InitDefaultGivesTheDefaultConfiguration) {
   std::u16string dir = vexal::platform::app_dir();
   ASSERT_FALSE(dir.empty());
   ASSERT_EQ(dir.back(), vexal::platform::kPathSep);
-  const std::string d = vexal::platform::to_cp1251(dir);
+  const std::string d = vexal::formats::to_cp1251(dir);
   EXPECT_EQ(c->NmPopravk, d + "popravk.dat");
   EXPECT_EQ(c->NmSnom, d + "snom.dat");
   EXPECT_EQ(c->NmXnom, d + "xnom.dat");

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
 #include "vexal/vexal.h"
@@ -16,6 +16,7 @@
 namespace {
 
 namespace pf = vexal::platform;
+namespace fm = vexal::formats;
 using Cfg = std::unique_ptr<TCfgZov>;
 
 // A configuration with a shrouded stage whose file names point into dir.
@@ -25,14 +26,14 @@ Cfg shrouded(const vexal::test::TempDir& dir) {
   c->Stages[0].TypeStage = tsFree;
   c->Stages[0].CountBlade = 3;
   c->Stages[1].TypeStage = tsBandag;
-  c->NmPopravk = pf::to_cp1251(dir.file("popravk.dat"));
-  c->NmSnom = pf::to_cp1251(dir.file("Snom.dat"));
-  c->NmXnom = pf::to_cp1251(dir.file("Xnom.dat"));
+  c->NmPopravk = fm::to_cp1251(dir.file("popravk.dat"));
+  c->NmSnom = fm::to_cp1251(dir.file("Snom.dat"));
+  c->NmXnom = fm::to_cp1251(dir.file("Xnom.dat"));
   return c;
 }
 
 void put(const std::string& path, const std::string& text) {
-  ASSERT_TRUE(pf::write_file(pf::from_cp1251(path), std::vector<uint8_t>(text.begin(), text.end())));
+  ASSERT_TRUE(pf::write_file(fm::from_cp1251(path), std::vector<uint8_t>(text.begin(), text.end())));
 }
 
 TEST(ShroudFiles, NothingHappensWithoutAShroudedStage) {
@@ -67,7 +68,7 @@ TEST(ShroudFiles, CorrectionTableFillsBothTablesAndAxes) {
   EXPECT_EQ(std::vector<double>(c->Xt[0], c->Xt[0] + 3), (std::vector<double>{1.1, 1.2, 1.3}));
   EXPECT_EQ(std::vector<double>(c->Xt[1], c->Xt[1] + 3), (std::vector<double>{1.4, 1.5, 1.6}));
   ASSERT_EQ(sink.boxes.size(), 1u);
-  EXPECT_EQ(sink.boxes[0].text, u"3 x 2 файл " + pf::from_cp1251(c->NmPopravk));
+  EXPECT_EQ(sink.boxes[0].text, u"3 x 2 файл " + fm::from_cp1251(c->NmPopravk));
   EXPECT_EQ(sink.boxes[0].caption, u"считаны поправки ");
   EXPECT_EQ(sink.boxes[0].flags, pf::kMbOk);
 
@@ -189,7 +190,7 @@ TEST(ShroudFiles, EmptyNamesDefaultBesideTheApplication) {
   ReadKfFromFile(*c, false);
   ReadSnom(*c, false);
   ReadXnom(*c, false);
-  const std::string d = pf::to_cp1251(pf::app_dir());
+  const std::string d = fm::to_cp1251(pf::app_dir());
   EXPECT_EQ(c->NmPopravk, d + "popravk.dat");
   EXPECT_EQ(c->NmSnom, d + "Snom.dat");
   EXPECT_EQ(c->NmXnom, d + "Xnom.dat");
@@ -209,7 +210,7 @@ TEST(ShroudFiles, CompanionFilesAreReportedMissingOnlyWhenVerbose) {
     EXPECT_TRUE(sink.boxes.empty());
     r.read(*c, true);
     ASSERT_EQ(sink.boxes.size(), 1u);
-    EXPECT_EQ(sink.boxes[0].text, u"нет файла " + pf::from_cp1251((*c).*r.name));
+    EXPECT_EQ(sink.boxes[0].text, u"нет файла " + fm::from_cp1251((*c).*r.name));
     EXPECT_EQ(sink.boxes[0].caption, u"Предупреждение");
     EXPECT_EQ(sink.boxes[0].flags, pf::kMbOk);
 

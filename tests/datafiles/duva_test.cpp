@@ -8,9 +8,9 @@
 #include <numeric>
 
 #include "files_support.h"
-#include "platform/date_time.h"
+#include "formats/date_time.h"
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "support/format_guard.h"
 #include "support/temp_dir.h"
 #include "vexal/duva.h"
@@ -85,7 +85,7 @@ TEST(DuvaFile, NewFileAddAndDeleteKeepTheLayout) {
   fs::path base = dir.path() / "run.dat";
   std::unique_ptr<TUSMLFile> u(TUSMLFileCreateNew(host_path(base), u"Rotor", u"Испытание", 0, 3, 0));
   fs::path file = dir.path() / "run.usm";
-  EXPECT_EQ(u->DUVA, vexal::platform::to_cp1251(host_path(file)));
+  EXPECT_EQ(u->DUVA, vexal::formats::to_cp1251(host_path(file)));
   Bytes title = bytes_of(file);
   ASSERT_EQ(title.size(), 32u);
   // The date field holds the day with a two-digit year, as the C library prints today.

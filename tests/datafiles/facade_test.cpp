@@ -14,8 +14,8 @@
 
 #include "datafiles/raw_scale.h"
 #include "files_support.h"
+#include "formats/ini_file.h"
 #include "platform/fs.h"
-#include "platform/ini_file.h"
 #include "support/format_guard.h"
 #include "support/temp_dir.h"
 #include "vexal/datafile.h"

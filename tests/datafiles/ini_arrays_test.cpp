@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "formats/ini_file.h"
 #include "platform/fs.h"
-#include "platform/ini_file.h"
 #include "support/temp_dir.h"
 #include "vexal/vexal.h"
 
 namespace {
 
 namespace pf = vexal::platform;
+namespace fm = vexal::formats;
 
 std::string file_text(const std::u16string& f) {
   auto b = pf::read_file(f);
@@ -42,7 +43,7 @@ TYPED_TEST_SUITE(IniArrays, Kinds);
 
 TYPED_TEST(IniArrays, ElementsLiveUnderNumberedKeys) {
   auto ini = this->make(this->t.file("a.ini"));
-  pf::IniStore& store = ini->store();
+  fm::IniStore& store = ini->store();
   int32_t ints[] = {3, 4, 5};
   ini->WriteIntArr(u"S", u"K", ints, 3);
   int32_t back[5] = {0, 0, 0, 0, -7};

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "support/temp_dir.h"
 #include "vexal/vexal.h"
 
@@ -19,6 +19,7 @@ using vexal::ui::TComponent;
 using vexal::ui::TMenuItem;
 using Names = std::vector<std::u16string>;
 namespace pf = vexal::platform;
+namespace fm = vexal::formats;
 
 std::vector<Names> opened;
 void record_open(Names& names) { opened.push_back(names); }
@@ -32,7 +33,7 @@ class Recent : public ::testing::Test {
     std::string text;
     for (const auto& f : files) {
       std::ofstream(t.path() / f) << "data";
-      text += pf::to_cp1251(t.file(f)) + "\r\n";
+      text += fm::to_cp1251(t.file(f)) + "\r\n";
     }
     std::ofstream(t.path() / "recentfiles.log", std::ios::binary) << text;
   }
@@ -105,7 +106,7 @@ TEST_F(Recent, UpdateLogsRecordingDescriptorsAndKeepsTheLastFour) {
   auto* file = new TMenuItem(&form);
   std::unique_ptr<TRecentList> r(TRecentListCreate(dir(), file, nullptr));
   auto p = [](const char* s) {
-    std::u16string out = pf::ascii16(s);
+    std::u16string out = fm::ascii16(s);
     for (auto& c : out)
       if (c == u'\\') c = pf::kPathSep;
     return out;
@@ -115,7 +116,7 @@ TEST_F(Recent, UpdateLogsRecordingDescriptorsAndKeepsTheLastFour) {
   r->UpdateProc({p("D:\\1.usm"), p("D:\\2.usm"), p("D:\\3.usm")});
   EXPECT_EQ(r->Strings, (Names{p("D:\\data\\a.usm"), p("D:\\1.usm"), p("D:\\2.usm"), p("D:\\3.usm")}));
   r->UpdateProc({u"Д.usm"});
-  EXPECT_EQ(log(), pf::to_utf8(p("D:\\1.usm\r\nD:\\2.usm\r\nD:\\3.usm\r\n")) + "\xC4.usm\r\n");
+  EXPECT_EQ(log(), fm::to_utf8(p("D:\\1.usm\r\nD:\\2.usm\r\nD:\\3.usm\r\n")) + "\xC4.usm\r\n");
   EXPECT_EQ(captions(*file), Names{u"-"});  // shown items stay as they were
 }
 
@@ -125,7 +126,7 @@ TEST_F(Recent, NamesWithLineBreaksAreRefusedAndFinalSeparatorsDropped) {
   std::unique_ptr<TRecentList> r(TRecentListCreate(dir(), new TMenuItem(&form), nullptr));
   r->UpdateProc({sep + u"rec" + sep + u"run2" + sep + sep});
   const std::string good = log();
-  EXPECT_EQ(good, pf::to_utf8(sep + u"rec" + sep + u"run2" + sep + u"run2.tolm\r\n"));
+  EXPECT_EQ(good, fm::to_utf8(sep + u"rec" + sep + u"run2" + sep + u"run2.tolm\r\n"));
   for (const char16_t* bad : {u"a\r\nb.usm", u"a\nb\nc\nd\ne\nf.usm", u"x.usm\r"}) {
     EXPECT_THROW(r->UpdateProc({u"fine.usm", bad}), vexal::InOutError);
     EXPECT_EQ(log(), good);

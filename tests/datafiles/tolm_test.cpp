@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "files_support.h"
+#include "formats/ini_file.h"
 #include "platform/fs.h"
-#include "platform/ini_file.h"
 #include "support/format_guard.h"
 #include "support/temp_dir.h"
 #include "vexal/errors.h"

@@ -8,15 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "support/temp_dir.h"
 #include "vexal/vexal.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vexal::platform::ascii16;
+using vexal::formats::ascii16;
 using Bytes = std::vector<uint8_t>;
 
 // A path written with backslashes, in the platform's own separator.

@@ -3,9 +3,9 @@
 
 #include <functional>
 
+#include "formats/text.h"
 #include "general_dlg_fixture.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "vexal/errors.h"
 #include "vexal/headel.h"
 
@@ -437,7 +437,7 @@ TEST_F(GeneralDlgTest, AFailedOkOrCoefficientsButtonChangesNothingAndPointsAtThe
                   EXPECT_NE(static_cast<TEdit*>(c.field)->Text(), u"");  // its list row is shown again
                 }),
                 mrCancel);
-      ASSERT_EQ(sink.boxes.size(), 1u) << vexal::platform::to_utf8(c.text);
+      ASSERT_EQ(sink.boxes.size(), 1u) << vexal::formats::to_utf8(c.text);
       EXPECT_EQ(sink.boxes[0].text, c.text);
       EXPECT_EQ(sink.boxes[0].caption, u"ошибка ввода конфигурации");
       EXPECT_EQ(ui.modal_forms.size(), 1u);  // no stage dialog came up

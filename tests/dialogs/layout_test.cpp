@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/general_dlg.h"
 #include "vexal/rec_dlg.h"
 #include "vexal/small_forms.h"
@@ -24,7 +24,7 @@ void controls_of(TComponent* c, std::vector<TControl*>& out) {
 }
 
 std::string name_of(const TControl* c) {
-  return vexal::platform::to_utf8(c->Name.empty() ? c->Caption : c->Name);
+  return vexal::formats::to_utf8(c->Name.empty() ? c->Caption : c->Name);
 }
 
 bool is_container(const TControl* c) {
@@ -42,7 +42,7 @@ bool may_overlap(const TControl* a, const TControl* b) {
 }
 
 void check_layout(TForm& form, int32_t width, int32_t height) {
-  SCOPED_TRACE(vexal::platform::to_utf8(form.Caption));
+  SCOPED_TRACE(vexal::formats::to_utf8(form.Caption));
   EXPECT_EQ(form.ClientWidth, width);
   EXPECT_EQ(form.ClientHeight, height);
   std::vector<TControl*> all;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/number_text.h"
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/errors.h"
 
 namespace {
@@ -79,7 +79,7 @@ TEST(NumberText, IntegersParseLikeTheFramework) {
   };
   for (const auto& c : cases) {
     int32_t v = 0;
-    EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << vexal::platform::to_utf8(c.text);
+    EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << vexal::formats::to_utf8(c.text);
     if (c.ok) {
       EXPECT_EQ(v, c.v);
     }
@@ -101,7 +101,7 @@ TEST(NumberText, RealsTakeTheSettingsSeparator) {
   };
   for (const auto& c : cases) {
     double v = 0;
-    EXPECT_EQ(TryStrToFloat(c.text, v, kPoint), c.ok) << vexal::platform::to_utf8(c.text);
+    EXPECT_EQ(TryStrToFloat(c.text, v, kPoint), c.ok) << vexal::formats::to_utf8(c.text);
     if (c.ok) {
       EXPECT_EQ(v, c.v);
     }

@@ -8,8 +8,8 @@
 #include "dialogs/form_helpers.h"
 #include "dialogs/number_text.h"
 #include "dialogs/settings_ini.h"
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "support/recording_sink.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
@@ -217,7 +217,7 @@ TEST_F(RecDlg, WritingClampsAndDefaultsTheTexts) {
     else
       p2.CbxDiametr->SetText(k.text);
     dlg->CfgWrite(dlg->fCfgBld);
-    EXPECT_EQ(k.field(), k.expect) << vexal::platform::to_utf8(k.text);
+    EXPECT_EQ(k.field(), k.expect) << vexal::formats::to_utf8(k.text);
   }
 
   show([] {});
@@ -431,7 +431,7 @@ TEST_F(RecDlg, SavingTellsWhichPairFieldTheFileCannotHoldAndWritesNothing) {
       dlg->Pair[c.pair].SkipIntEdit->SetText(c.skip);
       dlg->BtnSaveAs->Click();
     });
-    ASSERT_EQ(sink.boxes.size(), boxes + 1) << vexal::platform::to_utf8(c.text);
+    ASSERT_EQ(sink.boxes.size(), boxes + 1) << vexal::formats::to_utf8(c.text);
     EXPECT_EQ(sink.boxes.back().text, c.text);
     EXPECT_EQ(sink.boxes.back().caption, u"ошибка ввода конфигурации");
     EXPECT_FALSE(vexal::platform::file_exists(name));

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "stream/gate_index.h"
 #include "support/temp_dir.h"
 #include "vexal/vexal.h"
@@ -19,6 +19,7 @@
 namespace {
 
 namespace pf = vexal::platform;
+namespace fm = vexal::formats;
 using Bytes = std::vector<uint8_t>;
 
 Bytes hex(std::string_view s) {
@@ -119,7 +120,7 @@ TEST(GateFile, HeaderLengthIsEvenAndEndsInTttt) {
   };
   vexal::test::TempDir dir;
   for (const auto& c : cases) {
-    SCOPED_TRACE(pf::to_utf8(c.name) + "|" + pf::to_utf8(c.text));
+    SCOPED_TRACE(fm::to_utf8(c.name) + "|" + fm::to_utf8(c.text));
     Gates g = make();
     g->Gates2File(dir.file("h"), c.name, c.text);
     Bytes b = contents(dir.file("h.gts"));

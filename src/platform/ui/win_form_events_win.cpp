@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "formats/text.h"
 #include "platform/ui/win_form.h"
 #include "platform/ui/win_text.h"
 
@@ -25,7 +25,7 @@ void FormWindow::act(F f) {
     f();
   } catch (const std::exception& e) {
     if (!*alive) return;
-    MessageBoxW(hwnd_, wide(platform::from_utf8(e.what())).c_str(), wide(form_.Caption).c_str(),
+    MessageBoxW(hwnd_, wide(formats::from_utf8(e.what())).c_str(), wide(form_.Caption).c_str(),
                 MB_OK | MB_ICONERROR);
   }
   if (*alive) refresh();

@@ -1,17 +1,17 @@
 // An ini file's text edited line by line, keeping every line that an edit does not name.
 #include <span>
 
+#include "formats/ini_file.h"
+#include "formats/ini_parts.h"
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/ini_file.h"
-#include "platform/ini_parts.h"
-#include "platform/text.h"
 
-namespace vexal::platform {
+namespace vexal::formats {
 
 IniLines::IniLines(std::u16string file_name) : IniStore(std::move(file_name)) {
   blocks_.emplace_back();
   std::u16string all;
-  if (auto bytes = read_file(file_name_))
+  if (auto bytes = platform::read_file(file_name_))
     all = from_cp1251(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   std::u16string_view rest(all);
   while (!rest.empty()) {
@@ -155,8 +155,8 @@ std::string IniLines::text() const {
 
 void IniLines::update() {
   std::string t = text();
-  write_file_or_raise(file_name_,
-                      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t.data()), t.size()));
+  platform::write_file_or_raise(
+      file_name_, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t.data()), t.size()));
 }
 
-}  // namespace vexal::platform
+}  // namespace vexal::formats

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vexal::platform {
+namespace vexal::formats {
 
 // General format: fixed notation when the value is at least 1E-4 in magnitude and has at
 // most `digits` digits before the separator, else d.dddE[-]x; trailing zeros dropped;
@@ -25,4 +25,4 @@ enum class Blanks { leading, around };
 // which spells the 32 bits of the value (at most 32 of them; a sign negates the pattern).
 std::optional<int32_t> text_to_int(std::u16string_view s, Blanks blanks = Blanks::around);
 
-}  // namespace vexal::platform
+}  // namespace vexal::formats

@@ -7,11 +7,11 @@
 #include <set>
 #include <vector>
 
-#include "platform/polyfit.h"
+#include "analysis/polyfit.h"
 
 namespace {
 
-using vexal::platform::PolyFit;
+using vexal::analysis::PolyFit;
 
 // Least-squares values by normal equations in long double on the centred, scaled abscissa: a
 // reference with some ten more digits than the fit under test.
@@ -85,7 +85,7 @@ TEST(PolyFit, ReproducesAnExactParabolaAtLargeAbscissae) {
     std::vector<double> f(x.size()), coef(3);
     double mse = -1;
     EXPECT_EQ(PolyFit(x.data(), y.data(), int32_t(x.size()), 2, f.data(), coef.data(), &mse),
-              vexal::platform::kAnalysisNoError);
+              vexal::analysis::kAnalysisNoError);
     double scale = 0;
     for (double v : y) scale = std::max(scale, std::fabs(v));
     for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(f[i], y[i], 1e-9 * scale) << k.what << " at " << i;
@@ -129,7 +129,7 @@ TEST(PolyFit, PointsThatCannotDetermineTheCurveGiveTheLeastSquaresValuesOfLowerD
     std::vector<double> f(k.x.size(), -99), coef(3, -99);
     double mse = -1;
     EXPECT_EQ(PolyFit(k.x.data(), k.y.data(), int32_t(k.x.size()), 2, f.data(), coef.data(), &mse),
-              vexal::platform::kAnalysisRankDeficient)
+              vexal::analysis::kAnalysisRankDeficient)
         << k.what;
     for (size_t i = 0; i < f.size(); ++i) EXPECT_NEAR(f[i], k.want[i], 1e-9) << k.what << " at " << i;
     for (double c : coef) EXPECT_TRUE(std::isfinite(c)) << k.what;
@@ -139,13 +139,13 @@ TEST(PolyFit, PointsThatCannotDetermineTheCurveGiveTheLeastSquaresValuesOfLowerD
 
 TEST(PolyFit, RefusedOrNonFiniteInput) {
   double x[] = {1, 2, 3}, y[] = {1, 4, 9}, f[] = {-1, -1, -1};
-  EXPECT_EQ(PolyFit(x, y, 0, 2, f, nullptr, nullptr), vexal::platform::kAnalysisNoSamples);
-  EXPECT_EQ(PolyFit(x, y, 3, 21, f, nullptr, nullptr), vexal::platform::kAnalysisBadOrder);
-  EXPECT_EQ(PolyFit(x, y, 3, -1, f, nullptr, nullptr), vexal::platform::kAnalysisBadOrder);
+  EXPECT_EQ(PolyFit(x, y, 0, 2, f, nullptr, nullptr), vexal::analysis::kAnalysisNoSamples);
+  EXPECT_EQ(PolyFit(x, y, 3, 21, f, nullptr, nullptr), vexal::analysis::kAnalysisBadOrder);
+  EXPECT_EQ(PolyFit(x, y, 3, -1, f, nullptr, nullptr), vexal::analysis::kAnalysisBadOrder);
   for (double v : f) EXPECT_EQ(v, -1);
   y[1] = std::numeric_limits<double>::quiet_NaN();
   double mse = 0;
-  EXPECT_EQ(PolyFit(x, y, 3, 2, f, nullptr, &mse), vexal::platform::kAnalysisNotFinite);
+  EXPECT_EQ(PolyFit(x, y, 3, 2, f, nullptr, &mse), vexal::analysis::kAnalysisNotFinite);
   for (double v : f) EXPECT_TRUE(std::isnan(v));
   EXPECT_TRUE(std::isnan(mse));
 }
@@ -153,7 +153,7 @@ TEST(PolyFit, RefusedOrNonFiniteInput) {
 TEST(PolyFit, CoefficientsAreAscendingPowersOfTheAbscissa) {
   double x[] = {-2, -1, 0, 1, 2, 3}, y[6], f[6], coef[4];
   for (int i = 0; i < 6; ++i) y[i] = 1 - 2 * x[i] + 0.5 * x[i] * x[i] * x[i];
-  EXPECT_EQ(PolyFit(x, y, 6, 3, f, coef, nullptr), vexal::platform::kAnalysisNoError);
+  EXPECT_EQ(PolyFit(x, y, 6, 3, f, coef, nullptr), vexal::analysis::kAnalysisNoError);
   const double want[] = {1, -2, 0, 0.5};
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(coef[k], want[k], 1e-12) << k;
 }
@@ -161,7 +161,7 @@ TEST(PolyFit, CoefficientsAreAscendingPowersOfTheAbscissa) {
 TEST(PolyFit, EveryStatusHasItsOwnText) {
   std::set<std::u16string> texts;
   for (int32_t s : {0, -1, -2, -3, -4, 12345}) {
-    const auto t = vexal::platform::GetAnalysisErrorString(s);
+    const auto t = vexal::analysis::GetAnalysisErrorString(s);
     EXPECT_FALSE(t.empty()) << s;
     texts.insert(t);
   }

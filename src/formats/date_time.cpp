@@ -1,13 +1,13 @@
 // Dates and times as day numbers and their text forms.
-#include "platform/date_time.h"
+#include "formats/date_time.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/errors.h"
 
-namespace vexal::platform {
+namespace vexal::formats {
 namespace {
 
 constexpr int64_t kMsPerDay = 86400000;
@@ -74,7 +74,7 @@ double encode_date_time(const DateTimeParts& p) {
   return day >= 0 ? day + t : day - t;
 }
 
-std::u16string format_date_time(std::u16string_view pat, double dt, const FormatSettings& fs) {
+std::u16string format_date_time(std::u16string_view pat, double dt, const platform::FormatSettings& fs) {
   DateTimeParts p = decode_date_time(dt);
   bool twelve = false;
   for (size_t i = 0; i < pat.size() && !twelve; ++i) twelve = starts_ci(pat, i, u"ampm");
@@ -145,11 +145,15 @@ std::u16string format_date_time(std::u16string_view pat, double dt, const Format
 }
 
 std::u16string format_date_time(std::u16string_view pattern, double dt) {
-  return format_date_time(pattern, dt, format_settings());
+  return format_date_time(pattern, dt, platform::format_settings());
 }
 
-std::u16string time_to_text(double dt) { return format_date_time(format_settings().long_time_format, dt); }
-std::u16string date_to_text(double dt) { return format_date_time(format_settings().short_date_format, dt); }
+std::u16string time_to_text(double dt) {
+  return format_date_time(platform::format_settings().long_time_format, dt);
+}
+std::u16string date_to_text(double dt) {
+  return format_date_time(platform::format_settings().short_date_format, dt);
+}
 
 std::u16string date_time_to_text(double dt) {
   std::u16string out = date_to_text(dt);
@@ -159,7 +163,7 @@ std::u16string date_time_to_text(double dt) {
 }
 
 double text_to_time(std::u16string_view s) {
-  const FormatSettings& fs = format_settings();
+  const platform::FormatSettings& fs = platform::format_settings();
   auto fail = [&]() -> double { throw ConvertError("'" + to_utf8(s) + "' is not a valid time"); };
   size_t i = 0;
   auto blanks = [&] {
@@ -214,4 +218,4 @@ double text_to_time(std::u16string_view s) {
   return double(ms) / double(kMsPerDay);
 }
 
-}  // namespace vexal::platform
+}  // namespace vexal::formats

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <utility>
 
+#include "formats/text.h"
 #include "platform/file_handle.h"
 #include "platform/fs.h"
-#include "platform/text.h"
 #include "vexal/errors.h"
 
 struct TFileStream::Impl {
@@ -46,7 +46,7 @@ TFileStream::TFileStream(const std::u16string& FileName, TFileMode Mode)
   FImpl->fb.pubsetbuf(nullptr, 0);
   if (!FImpl->fb.open(vexal::platform::native_path(FileName), open_mode(Mode))) {
     delete FImpl;
-    std::string name = vexal::platform::to_utf8(FileName);
+    std::string name = vexal::formats::to_utf8(FileName);
     throw vexal::FileOpenError((Mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") + name +
                                "\"");
   }

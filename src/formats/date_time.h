@@ -1,13 +1,12 @@
 // Date and time values as the host counts them (days since 30 December 1899, the fraction
-// being the time of day), their text forms under the process format settings, and the
-// local clock.
+// being the time of day) and their text forms under the process format settings.
 #pragma once
 #include <string>
 #include <string_view>
 
 #include "platform/format_settings.h"
 
-namespace vexal::platform {
+namespace vexal::formats {
 
 struct DateTimeParts {
   int year = 1899, month = 12, day = 30;
@@ -20,7 +19,7 @@ double encode_date_time(const DateTimeParts& p);
 
 // The value printed with a pattern of FormatSettings (process settings unless given).
 std::u16string format_date_time(std::u16string_view pattern, double dt);
-std::u16string format_date_time(std::u16string_view pattern, double dt, const FormatSettings& fs);
+std::u16string format_date_time(std::u16string_view pattern, double dt, const platform::FormatSettings& fs);
 std::u16string time_to_text(double dt);       // long time format
 std::u16string date_to_text(double dt);       // short date format
 std::u16string date_time_to_text(double dt);  // short date, and the long time unless midnight
@@ -29,7 +28,4 @@ std::u16string date_time_to_text(double dt);  // short date, and the long time u
 // process time separator; the fraction of the day, or vexal::ConvertError.
 double text_to_time(std::u16string_view s);
 
-// The local date and time now.
-double now();
-
-}  // namespace vexal::platform
+}  // namespace vexal::formats

@@ -1,5 +1,5 @@
 // Numbers as text: the one parser of integer and real texts, and the platform's writing of them.
-#include "platform/number_text.h"
+#include "formats/number_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 
 #include "platform/format_settings.h"
 
-namespace vexal::platform {
+namespace vexal::formats {
 namespace {
 
 bool is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -21,7 +21,7 @@ std::u16string_view trim(std::u16string_view s) {
   return s;
 }
 
-char16_t sep_or_process(char16_t sep) { return sep ? sep : format_settings().decimal_separator; }
+char16_t sep_or_process(char16_t sep) { return sep ? sep : platform::format_settings().decimal_separator; }
 
 // Whether a number that does not fit a Double ("-12.5e-3" form) is too large rather than too
 // small: the power of ten of its leading digit tells, as the two lie hundreds of powers apart.
@@ -180,4 +180,4 @@ std::optional<int32_t> text_to_int(std::u16string_view s, Blanks blanks) {
   return int32_t(neg ? -int64_t(v) : int64_t(v));
 }
 
-}  // namespace vexal::platform
+}  // namespace vexal::formats

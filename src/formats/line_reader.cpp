@@ -1,24 +1,24 @@
 // Text files read a line at a time, with a bound on a line's length.
-#include "platform/line_reader.h"
+#include "formats/line_reader.h"
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/errors.h"
 
-namespace vexal::platform {
+namespace vexal::formats {
 
 namespace {
 constexpr size_t kChunk = 64 * 1024;
 }
 
 LineReader::LineReader(std::u16string_view path, size_t max_line)
-    : name_(to_utf8(path)), max_line_(max_line), file_(path, OpenMode::ReadExisting) {}
+    : name_(to_utf8(path)), max_line_(max_line), file_(path, platform::OpenMode::ReadExisting) {}
 
 bool LineReader::fill() {
   if (buf_.empty()) buf_.resize(kChunk);
   pos_ = 0;
-  end_ = read_some(file_.get(), buf_.data(), buf_.size());
+  end_ = platform::read_some(file_.get(), buf_.data(), buf_.size());
   return end_ > 0;
 }
 
@@ -43,4 +43,4 @@ bool LineReader::next(std::string& line) {
   }
 }
 
-}  // namespace vexal::platform
+}  // namespace vexal::formats

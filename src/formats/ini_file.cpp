@@ -1,15 +1,15 @@
 // The ini-file service: sections and keys read and written as Windows does.
-#include "platform/ini_file.h"
+#include "formats/ini_file.h"
 
 #include <algorithm>
 
+#include "formats/ini_parts.h"
+#include "formats/number_text.h"
+#include "formats/text.h"
 #include "platform/fs.h"
-#include "platform/ini_parts.h"
-#include "platform/number_text.h"
-#include "platform/text.h"
 #include "vexal/errors.h"
 
-namespace vexal::platform {
+namespace vexal::formats {
 namespace {
 
 using ini::one_line;
@@ -61,7 +61,7 @@ void IniStore::write_bool(std::u16string_view s, std::u16string_view k, bool v) 
 // ---- the in-memory document
 
 IniDocument::IniDocument(std::u16string file_name) : IniStore(std::move(file_name)) {
-  if (auto bytes = read_file(file_name_))
+  if (auto bytes = platform::read_file(file_name_))
     load_text(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
@@ -193,8 +193,8 @@ void IniDocument::delete_key(std::u16string_view section, std::u16string_view ke
 
 void IniDocument::update() {
   std::string t = text();
-  write_file_or_raise(file_name_,
-                      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t.data()), t.size()));
+  platform::write_file_or_raise(
+      file_name_, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t.data()), t.size()));
 }
 
 // ---- the file that is read and written on every call
@@ -231,4 +231,4 @@ void IniFile::delete_key(std::u16string_view section, std::u16string_view key) {
   d.update();
 }
 
-}  // namespace vexal::platform
+}  // namespace vexal::formats

@@ -1,5 +1,5 @@
 // The two ini stores: parsing, typed values, and edits of a host's file that keep its other lines.
-#include "platform/ini_file.h"
+#include "formats/ini_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 
 namespace {
 
-using vexal::platform::IniDocument;
-using vexal::platform::IniFile;
+using vexal::formats::IniDocument;
+using vexal::formats::IniFile;
 
 std::string file_text(const std::u16string& p) {
   auto b = vexal::platform::read_file(p);
@@ -60,10 +60,10 @@ TEST(IniDocument, SectionNamesFoldAtTheEdgesOfEachAlphabet) {
     char16_t upper, lower;
     bool same;
   } cases[] = {
-      {u'A', u'a', true},       {u'Z', u'z', true},       {u'@', u'`', false},      {u'[', u'{', false},
-      {u'\u0410', u'\u0430', true}, {u'\u042F', u'\u044F', true}, {u'\u0400', u'\u0450', true},
-      {u'\u040F', u'\u045F', true}, {u'\u0490', u'\u0491', true}, {u'\u00C0', u'\u00E0', true},
-      {u'\u00DE', u'\u00FE', true}, {u'\u00D7', u'\u00F7', false},
+      {u'A', u'a', true},           {u'Z', u'z', true},           {u'@', u'`', false},
+      {u'[', u'{', false},          {u'\u0410', u'\u0430', true}, {u'\u042F', u'\u044F', true},
+      {u'\u0400', u'\u0450', true}, {u'\u040F', u'\u045F', true}, {u'\u0490', u'\u0491', true},
+      {u'\u00C0', u'\u00E0', true}, {u'\u00DE', u'\u00FE', true}, {u'\u00D7', u'\u00F7', false},
   };
   for (auto c : cases) {
     IniDocument d(u"x.ini", "");

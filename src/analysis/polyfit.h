@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vexal::platform {
+namespace vexal::analysis {
 
 enum AnalysisLibErrType : int32_t {
   kAnalysisNoError = 0,
@@ -34,4 +34,4 @@ int32_t PolyFit(const double* x, const double* y, int32_t n, int32_t order, doub
 
 std::u16string GetAnalysisErrorString(int32_t status);
 
-}  // namespace vexal::platform
+}  // namespace vexal::analysis

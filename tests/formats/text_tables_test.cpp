@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "formats/text.h"
 
 #if !defined(_WIN32) && __has_include(<iconv.h>)
 #include <iconv.h>
@@ -44,8 +44,8 @@ TEST(CodePages, TablesMatchIconvForEveryByte) {
   char16_t probe;
   if (!iconv_char("CP1251", 'A', probe) || !iconv_char("CP866", 'A', probe))
     GTEST_SKIP() << "iconv lacks the pages";
-  const Page pages[] = {{"CP1251", vexal::platform::from_cp1251, vexal::platform::to_cp1251, 0x98},
-                        {"CP866", vexal::platform::from_cp866, vexal::platform::to_cp866, -1}};
+  const Page pages[] = {{"CP1251", vexal::formats::from_cp1251, vexal::formats::to_cp1251, 0x98},
+                        {"CP866", vexal::formats::from_cp866, vexal::formats::to_cp866, -1}};
   for (const Page& p : pages) {
     for (int b = 0; b < 256; ++b) {
       if (b == p.skip) continue;
@@ -60,8 +60,8 @@ TEST(CodePages, TablesMatchIconvForEveryByte) {
 }
 
 TEST(CodePages, AnsiOemRoundTripAndLoss) {
-  using vexal::platform::ansi_to_oem;
-  using vexal::platform::oem_to_ansi;
+  using vexal::formats::ansi_to_oem;
+  using vexal::formats::oem_to_ansi;
   // "Ротор" in 1251 and in 866; the euro sign has no OEM byte.
   const std::string ansi = "\xD0\xEE\xF2\xEE\xF0", oem = "\x90\xAE\xE2\xAE\xE0";
   EXPECT_EQ(ansi_to_oem(ansi), oem);

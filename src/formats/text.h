@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vexal::platform {
+namespace vexal::formats {
 
 std::string to_utf8(std::u16string_view s);
 std::u16string from_utf8(std::string_view s);
@@ -21,4 +21,4 @@ std::string oem_to_ansi(std::string_view bytes);
 // ASCII-only helper for literals in the library's own code.
 std::u16string ascii16(std::string_view s);
 
-}  // namespace vexal::platform
+}  // namespace vexal::formats

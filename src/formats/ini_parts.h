@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace vexal::platform::ini {
+namespace vexal::formats::ini {
 
 inline bool is_space(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
@@ -42,4 +42,4 @@ inline bool key_line(std::u16string_view line, std::u16string_view& key, std::u1
   return true;
 }
 
-}  // namespace vexal::platform::ini
+}  // namespace vexal::formats::ini

@@ -1,17 +1,18 @@
 // Number text in the general and fixed formats.
-#include "platform/number_text.h"
+#include "formats/number_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/date_time.h"
-#include "platform/text.h"
+#include "formats/date_time.h"
+#include "formats/text.h"
 #include "support/format_guard.h"
 #include "vexal/errors.h"
 
 namespace {
 
+using namespace vexal::formats;
 using namespace vexal::platform;
 
 TEST(NumberText, GeneralFormatWithFifteenDigits) {
@@ -94,7 +95,7 @@ TEST(NumberText, IntegersWithTheirBlanksAndBits) {
       {u"", Blanks::around, std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(text_to_int(c.text, c.blanks), c.v) << vexal::platform::to_utf8(c.text);
+    EXPECT_EQ(text_to_int(c.text, c.blanks), c.v) << vexal::formats::to_utf8(c.text);
 }
 
 TEST(DateTimeText, PatternsAndTimes) {

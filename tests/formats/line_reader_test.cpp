@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/line_reader.h"
+#include "formats/line_reader.h"
 #include "support/temp_dir.h"
 #include "vexal/errors.h"
 
@@ -15,7 +15,7 @@ namespace {
 std::vector<std::string> lines_of(const std::string& text, size_t max_line = 1 << 20) {
   vexal::test::TempDir dir;
   std::ofstream(dir.path() / "t.txt", std::ios::binary) << text;
-  vexal::platform::LineReader r(dir.file("t.txt"), max_line);
+  vexal::formats::LineReader r(dir.file("t.txt"), max_line);
   std::vector<std::string> out;
   for (std::string line; r.next(line);) out.push_back(line);
   return out;
@@ -51,7 +51,7 @@ TEST(LineReader, ALineLongerThanTheKindAllowsRaises) {
 
 TEST(LineReader, AMissingFileHasNoLines) {
   vexal::test::TempDir dir;
-  vexal::platform::LineReader r(dir.file("none"), 10);
+  vexal::formats::LineReader r(dir.file("none"), 10);
   std::string line;
   EXPECT_FALSE(r);
   EXPECT_FALSE(r.next(line));

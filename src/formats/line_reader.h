@@ -7,7 +7,7 @@
 
 #include "platform/file_handle.h"
 
-namespace vexal::platform {
+namespace vexal::formats {
 
 class LineReader {
  public:
@@ -25,9 +25,9 @@ class LineReader {
   bool fill();
   std::string name_;
   size_t max_line_;
-  FileHandle file_;
+  platform::FileHandle file_;
   std::vector<char> buf_;
   size_t pos_ = 0, end_ = 0;
 };
 
-}  // namespace vexal::platform
+}  // namespace vexal::formats

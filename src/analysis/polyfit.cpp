@@ -1,14 +1,14 @@
 // Least-squares polynomial fits in blocks of rows.
-#include "platform/polyfit.h"
+#include "analysis/polyfit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "platform/text.h"
+#include "formats/text.h"
 
-namespace vexal::platform {
+namespace vexal::analysis {
 namespace {
 
 // Rows of data folded into the triangle at a time: the block stays in the first-level cache.
@@ -159,18 +159,18 @@ int32_t PolyFit(const double* x, const double* y, int32_t n, int32_t order, doub
 std::u16string GetAnalysisErrorString(int32_t status) {
   switch (status) {
     case kAnalysisNoError:
-      return ascii16("No error.");
+      return formats::ascii16("No error.");
     case kAnalysisNoSamples:
-      return ascii16("The number of samples must be greater than zero.");
+      return formats::ascii16("The number of samples must be greater than zero.");
     case kAnalysisBadOrder:
-      return ascii16("The polynomial order must be between 0 and 20.");
+      return formats::ascii16("The polynomial order must be between 0 and 20.");
     case kAnalysisRankDeficient:
-      return ascii16("The samples do not determine every coefficient of the polynomial.");
+      return formats::ascii16("The samples do not determine every coefficient of the polynomial.");
     case kAnalysisNotFinite:
-      return ascii16("A sample is infinite or not a number.");
+      return formats::ascii16("A sample is infinite or not a number.");
     default:
-      return ascii16("Unknown analysis error.");
+      return formats::ascii16("Unknown analysis error.");
   }
 }
 
-}  // namespace vexal::platform
+}  // namespace vexal::analysis

@@ -1,10 +1,10 @@
 // Text conversions: UTF-8, UTF-16 and code pages 1251 and 866.
-#include "platform/text.h"
+#include "formats/text.h"
 
 #include <array>
 #include <cstdint>
 
-namespace vexal::platform {
+namespace vexal::formats {
 namespace {
 
 // Upper halves of the code pages; 0x98 of 1251 has no character and keeps its own value
@@ -132,4 +132,4 @@ std::u16string from_utf8(std::string_view s) {
   return out;
 }
 
-}  // namespace vexal::platform
+}  // namespace vexal::formats

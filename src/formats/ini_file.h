@@ -28,7 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vexal::platform {
+namespace vexal::formats {
 
 class IniStore {
  public:
@@ -171,4 +171,4 @@ class IniFile : public IniStore {
 // The name folded for comparisons without regard to case.
 std::u16string fold_case(std::u16string_view s);
 
-}  // namespace vexal::platform
+}  // namespace vexal::formats
