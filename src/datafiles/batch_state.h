@@ -39,8 +39,6 @@ namespace datafiles {
 // The passport AddBuffer would append after `pending` channels not yet in the file, with
 // its checks; nothing changes.
 TPasspU duva_passport(const TUSMLFile* self, int32_t N, const TPassp& s, size_t pending);
-// vexal::ReadError when the file does not hold the data its passports describe.
-void duva_check(const TUSMLFile* self);
 // Appends the channels with their data (values and terminator each) by replacing the file
 // with one that holds them all; the file stays as it was when that fails.
 void duva_append(TUSMLFile* self, const std::vector<TPasspU>& added, std::span<const uint8_t> data);

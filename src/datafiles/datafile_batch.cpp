@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "datafiles/batch_state.h"
+#include "datafiles/recording_check.h"
 #include "formats/ini_file.h"
 #include "formats/text.h"
 #include "platform/file_stream.h"

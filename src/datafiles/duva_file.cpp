@@ -10,6 +10,7 @@
 #include "core/checked.h"
 #include "core/fp.h"
 #include "datafiles/channel_files.h"
+#include "datafiles/recording_check.h"
 #include "formats/date_time.h"
 #include "formats/ini_file.h"
 #include "formats/text.h"
@@ -56,8 +57,10 @@ uint64_t data_start(const TUSMLFile* self) { return kTitleSize + kPasspSize * se
 
 // A file that lies about its channels is refused before anything moves.
 void check_region(const TUSMLFile* self) {
-  if (data_start(self) + region(self, 0, self->PasspU.size()) > self->Stream->size())
-    throw ReadError("The data of the channels extends beyond the end of the file");
+  const uint64_t need = data_start(self) + region(self, 0, self->PasspU.size()), size = self->Stream->size();
+  if (need > size)
+    throw ReadError("the file ends at byte " + std::to_string(size) + ", its passports describe " +
+                    std::to_string(need));
 }
 
 void check_channel(const TUSMLFile* self, int32_t i) {

@@ -90,12 +90,7 @@ namespace vexal {
 
 void check_duva_passports(const TUSMLFile& f) {
   using datafiles::known_width;
-  const uint64_t size = f.Stream->size();
-  uint64_t need = 32 + 58ull * f.Title.Nchan;
-  for (const TPasspU& ps : f.PasspU) need += uint64_t(uint32_t(ps.Length)) * ps.Format + 2;
-  if (size < need)
-    throw ReadError("the file ends at byte " + std::to_string(size) + ", its passports describe " +
-                    std::to_string(need));
+  datafiles::duva_check(&f);
   for (size_t i = 0; i < f.PasspU.size(); ++i)
     if (!known_width(f.PasspU[i].Format))
       throw ReadError("channel " + std::to_string(i + 1) + ": unknown value format " +

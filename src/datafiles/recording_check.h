@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class TUSMLFile;
+
 namespace vexal::datafiles {
 
 // The file must hold what the facade's name rule takes it for: a DUVA file (its mark) when
@@ -17,5 +19,8 @@ void check_recording_kind(std::u16string_view path, bool duva_name);
 // channel's (shared_x: an "XFile" key) may have no X file of its own.
 void check_tolm_channel(std::u16string_view path, std::u16string_view dir, const std::u16string& section,
                         uint8_t format_y, uint8_t format_x, bool shared_x);
+// vexal::ReadError when the DUVA file does not hold the data its passports describe: what the
+// facade checks on opening, and every change of the file made past the facade checks again.
+void duva_check(const TUSMLFile* self);
 
 }  // namespace vexal::datafiles

@@ -259,3 +259,45 @@ TEST(HostRecordingChecks, ChannelNamesWithAPathReachNoFileOutside) {
 }
 
 }  // namespace
+
+// A host that opens a DUVA file itself, past the facade, has each change refused when the file
+// is a byte short of what its passports describe, and a file of exactly that size changed.
+TEST(HostRecordingChecks, ChangesPastTheFacadeNeedTheDataThePassportsDescribe) {
+  vexal::test::TempDir tmp;
+  const std::string usm = slurp(duva(tmp.path() / "good.usm"));
+  TPassp p{};
+  p.ParName = "T";
+  p.FormatY = 2;
+  p.Freq = 10;
+  p.Length = 2;
+  const int16_t v[2] = {3, 4};
+  struct Change {
+    const char* name;
+    std::function<void(TUSMLFile&)> call;
+  } changes[] = {
+      {"AddBuffer", [&](TUSMLFile& f) { f.AddBuffer(2, v, &p); }},
+      {"DeletePar", [&](TUSMLFile& f) { f.DeletePar(0); }},
+  };
+  for (const Change& c : changes) {
+    const fs::path cut = tmp.path() / "cut.usm";
+    put(cut, usm.substr(0, usm.size() - 1));
+    {
+      std::unique_ptr<TUSMLFile> f(TUSMLFileCreate(cut.u16string(), 2));
+      try {
+        c.call(*f);
+        ADD_FAILURE() << c.name << " changed a file a byte short";
+      } catch (const vexal::ReadError& e) {
+        EXPECT_STREQ(e.what(), "the file ends at byte 2091, its passports describe 2092") << c.name;
+      }
+    }
+    EXPECT_EQ(slurp(cut), usm.substr(0, usm.size() - 1)) << c.name;
+
+    const fs::path whole = tmp.path() / "whole.usm";
+    put(whole, usm);
+    {
+      std::unique_ptr<TUSMLFile> f(TUSMLFileCreate(whole.u16string(), 2));
+      EXPECT_NO_THROW(c.call(*f)) << c.name;
+    }
+    EXPECT_NE(slurp(whole), usm) << c.name;
+  }
+}
