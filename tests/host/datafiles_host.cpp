@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -146,3 +147,42 @@ TEST(HostThreads, SeparateRecordingsOnSeparateThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string bytes_of(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// A channel's X file holds FormatX bytes per value for every code from 1 to 127, the widest;
+// codes from 128 up, like 0, say the channel has no X values.
+TEST(HostTolm, XValuesOfEveryWidthUpTo127) {
+  vexal::test::TempDir tmp;
+  std::unique_ptr<TTOLMFile> t(TTOLMFileCreateNew((tmp.path() / "r").u16string(), u"", u"", 0, 0, 0));
+  const int16_t y[2] = {1, 2};
+  std::string x(2 * 255, '\0');
+  for (size_t i = 0; i < x.size(); ++i) x[i] = char(i * 7 + 1);
+  const struct {
+    uint8_t format_x;
+    size_t x_bytes;  // 0: no X file
+  } cases[] = {{0, 0}, {1, 2}, {8, 16}, {127, 254}, {128, 0}, {255, 0}};
+  for (const auto& c : cases) {
+    TPassp p{};
+    p.ParName = "c" + std::to_string(c.format_x);
+    p.FormatY = 2;
+    p.FormatX = c.format_x;
+    p.Freq = 1;
+    p.Length = 2;
+    t->AddBuffer(2, y, x.data(), &p);
+    const auto xf = tmp.path() / "r" / (p.ParName + ".x");
+    if (c.x_bytes == 0) {
+      EXPECT_FALSE(std::filesystem::exists(xf)) << int(c.format_x);
+    } else {
+      EXPECT_EQ(bytes_of(xf), x.substr(0, c.x_bytes)) << int(c.format_x);
+    }
+    EXPECT_EQ(bytes_of(tmp.path() / "r" / (p.ParName + ".dat")), std::string("\1\0\2\0", 4)) << int(c.format_x);
+  }
+}
