@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "dialogs/form_helpers.h"
 #include "dialogs/number_text.h"
@@ -67,9 +68,11 @@ void read_harmonics(ui::TEdit& edit, TTmpStage& t) {
     size_t e = i;
     while (e < text.size() && text[e] != u' ' && text[e] != u',' && text[e] != u';' && text[e] != u'\t') ++e;
     int32_t order;
-    if (!TryStrToInt(text.substr(i, e - i), order) || order < 0 || order > 65535 ||
-        r.CountHarm >= int32_t(std::size(r.OrderHarm)))
+    if (!TryStrToInt(text.substr(i, e - i), order) || r.CountHarm >= int32_t(std::size(r.OrderHarm)))
       bad(text, edit);
+    // The configuration file holds orders up to 255; a larger one taken here would stop the
+    // general dialog, which refuses it, from ever opening this dialog again to put it right.
+    if (order < 0 || order > 255) throw FieldOutOfRange(out_of_range_text(u"Номер гармоники", 0, 255), &edit);
     r.OrderHarm[size_t(r.CountHarm++)] = uint16_t(order);
     i = e;
   }
@@ -79,7 +82,7 @@ void read_harmonics(ui::TEdit& edit, TTmpStage& t) {
 float read_single(ui::TEdit& edit, const ui::TFormatSettings& fs) {
   const std::u16string& text = edit.Text();
   double v;
-  if (!TryStrToFloat(text, v, fs) || std::fabs(v) > 3.4e38) bad(text, edit);
+  if (!TryStrToFloat(text, v, fs) || std::fabs(v) > std::numeric_limits<float>::max()) bad(text, edit);
   return float(v);
 }
 
