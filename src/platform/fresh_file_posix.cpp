@@ -21,6 +21,7 @@ namespace vexal::platform {
 
 int SaveCalls::open(const char* p, int flags, mode_t mode) { return ::open(p, flags, mode); }
 ssize_t SaveCalls::pwrite(int fd, const void* p, size_t n, off_t at) { return ::pwrite(fd, p, n, at); }
+ssize_t SaveCalls::pread(int fd, void* p, size_t n, off_t at) { return ::pread(fd, p, n, at); }
 int SaveCalls::fallocate(int fd, off_t at, off_t n) { return ::posix_fallocate(fd, at, n); }
 int SaveCalls::fsync(int fd) { return ::fsync(fd); }
 int SaveCalls::ftruncate(int fd, off_t n) { return ::ftruncate(fd, n); }

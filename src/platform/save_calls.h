@@ -15,6 +15,7 @@ struct SaveCalls {
   virtual ~SaveCalls() = default;
   virtual int open(const char* path, int flags, mode_t mode);
   virtual ssize_t pwrite(int fd, const void* p, size_t n, off_t at);
+  virtual ssize_t pread(int fd, void* p, size_t n, off_t at);
   virtual int fallocate(int fd, off_t at, off_t n);  // an errno value, as posix_fallocate
   virtual int fsync(int fd);
   virtual int ftruncate(int fd, off_t n);

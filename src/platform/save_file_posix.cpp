@@ -24,11 +24,13 @@ struct Fd {
   Fd& operator=(const Fd&) = delete;
 };
 
-bool read_all(int fd, std::vector<uint8_t>& out, size_t n) {
+// The old bytes, which a failed rewrite puts back: a file that ends before its size said (cut
+// by another program meanwhile) cannot give them, and is not rewritten.
+bool read_all(SaveCalls& c, int fd, std::vector<uint8_t>& out, size_t n) {
   out.resize(n);
   size_t done = 0;
   while (done < n) {
-    ssize_t r = ::pread(fd, out.data() + done, n - done, off_t(done));
+    ssize_t r = c.pread(fd, out.data() + done, n - done, off_t(done));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     done += size_t(r);
@@ -42,7 +44,7 @@ SaveFault rewrite_in_place(SaveCalls& c, int fd, std::span<const uint8_t> bytes)
   struct stat st;
   if (::fstat(fd, &st) != 0) return SaveFault::Write;
   std::vector<uint8_t> old;
-  if (!read_all(fd, old, size_t(st.st_size))) return SaveFault::Write;
+  if (!read_all(c, fd, old, size_t(st.st_size))) return SaveFault::Write;
   if (bytes.size() > old.size()) {
     int e = c.fallocate(fd, 0, off_t(bytes.size()));
     if (e != 0) {

@@ -46,6 +46,13 @@ struct FailingCalls : pf::SaveCalls {
     errno = err;
     return -1;
   }
+  // A failed read is an error (EIO) or, for the other errors, a file that ends early.
+  ssize_t pread(int fd, void* p, size_t n, off_t at) override {
+    if (!hit("read")) return SaveCalls::pread(fd, p, n, at);
+    if (err != EIO) return 0;
+    errno = err;
+    return -1;
+  }
   int fallocate(int fd, off_t at, off_t n) override {
     return hit("fallocate") ? err : SaveCalls::fallocate(fd, at, n);
   }
@@ -151,6 +158,10 @@ TEST(SaveFaults, EveryCallFailedInTurnKeepsTheOldBytes) {
             std::find(clean.log.begin(), clean.log.end(), "rename") == clean.log.end()) {
           EXPECT_NE(o.fault, pf::SaveFault::None) << what;
         }
+        // Without the old bytes a failed rewrite could not put back, nothing is rewritten.
+        if (o.log[k] == "read") {
+          EXPECT_EQ(o.fault, pf::SaveFault::Write) << what;
+        }
         // A file system that cannot reserve room still takes the save.
         if (o.log[k] == "fallocate" && err == EOPNOTSUPP) {
           EXPECT_EQ(o.fault, pf::SaveFault::None) << what;
@@ -166,7 +177,8 @@ TEST(SaveFaults, TheInPlaceRewriteMeetsEachKindOfFailure) {
   vexal::test::TempDir tmp;
   const Outcome clean = run(kCases[3], tmp.path() / "clean", -1, 0);
   const std::set<std::string> kinds(clean.log.begin(), clean.log.end());
-  for (const char* k : {"open", "write", "fallocate", "fsync", "ftruncate"}) EXPECT_TRUE(kinds.count(k)) << k;
+  for (const char* k : {"open", "read", "write", "fallocate", "fsync", "ftruncate"})
+    EXPECT_TRUE(kinds.count(k)) << k;
   const Outcome fresh = run(kCases[2], tmp.path() / "owner", -1, 0);
   if (::geteuid() == 0) {
     const std::set<std::string> made(fresh.log.begin(), fresh.log.end());
