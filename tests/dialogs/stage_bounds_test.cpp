@@ -7,7 +7,7 @@
 #include <string>
 
 #include "general_dlg_fixture.h"
-#include "platform/text.h"
+#include "formats/text.h"
 #include "vexal/stage_dlgs.h"
 
 namespace {
