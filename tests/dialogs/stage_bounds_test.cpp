@@ -46,7 +46,7 @@ TEST_F(GeneralDlgTest, StageDialogOpensAgainAfterTheLargestHarmonicOrder) {
     const int32_t before = shown;
     const size_t boxes = sink.boxes.size();
     dlg->BtnKf->Click();
-    ASSERT_EQ(shown, before + 1) << vexal::platform::to_utf8(typed);
+    ASSERT_EQ(shown, before + 1) << vexal::formats::to_utf8(typed);
     if (typed == u"256") {
       EXPECT_EQ(closed_with, mrNone);
       ASSERT_GT(sink.boxes.size(), boxes);
@@ -110,7 +110,7 @@ TEST_F(GeneralDlgTest, StageDialogsTakeWhatTheConfigurationHolds) {
   };
   for (const StageDialog& kind : kDialogs)
     for (const Case& c : cases) {
-      const std::string what = std::string(kind.name) + " " + vexal::platform::to_utf8(c.text);
+      const std::string what = std::string(kind.name) + " " + vexal::formats::to_utf8(c.text);
       with_free_stage(*host);
       host->Stages[kind.stage].CountHarm = 1;
       host->Stages[kind.stage].OrderHarm[0] = 7;
