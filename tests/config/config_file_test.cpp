@@ -114,7 +114,7 @@ TEST(ConfigFile, FilesOfTwoGibibytesAreOutOfRange) {
   put_file(big, {'@'});
   std::error_code ec;
   fs::resize_file(big, uint64_t(1) << 31, ec);  // sparse: no disk space is used
-  if (ec) GTEST_SKIP() << "no large files here";
+  ASSERT_FALSE(ec) << "a sparse file of 2 GiB could not be made: " << ec.message();
   Sample s;
   EXPECT_THROW(s.LoadFromFile(dir.file("big")), vexal::RangeError);
   EXPECT_EQ(s.length_seen, -1);

@@ -5,7 +5,7 @@
 
 #include "formats/text.h"
 
-#if !defined(_WIN32) && __has_include(<iconv.h>)
+#if !defined(_WIN32)
 #include <iconv.h>
 #define VEXAL_HAVE_ICONV 1
 #endif
@@ -39,11 +39,11 @@ struct Page {
 
 TEST(CodePages, TablesMatchIconvForEveryByte) {
 #if !defined(VEXAL_HAVE_ICONV)
+  // By design: the Windows builds have no iconv; the native build checks the same tables.
   GTEST_SKIP() << "no iconv on this platform";
 #else
   char16_t probe;
-  if (!iconv_char("CP1251", 'A', probe) || !iconv_char("CP866", 'A', probe))
-    GTEST_SKIP() << "iconv lacks the pages";
+  ASSERT_TRUE(iconv_char("CP1251", 'A', probe) && iconv_char("CP866", 'A', probe)) << "iconv lacks the pages";
   const Page pages[] = {{"CP1251", vexal::formats::from_cp1251, vexal::formats::to_cp1251, 0x98},
                         {"CP866", vexal::formats::from_cp866, vexal::formats::to_cp866, -1}};
   for (const Page& p : pages) {

@@ -214,7 +214,14 @@ TEST(DiskFaults, AFileThatShrinksAfterOpeningFailsOnReading) {
     const std::u16string p = dir.file("shrinking");
     c->SaveToFile(p);
     const int got = read_shrunk(*c, p);
-    if (got == 3) GTEST_SKIP() << "an open file cannot be cut here";
+    if (got == 3) {
+      // Windows keeps an open file from being cut: there alone the case cannot arise.
+#if defined(_WIN32)
+      GTEST_SKIP() << "an open file cannot be cut here";
+#else
+      FAIL() << "an open file could not be cut";
+#endif
+    }
     EXPECT_EQ(got, 0);
   }
 }
@@ -231,7 +238,13 @@ TEST(DiskFaults, ADataFileThatShrinksWhileOpenRefusesChanges) {
   ASSERT_EQ(u->PasspU.size(), 2u);
   std::error_code ec;
   fs::resize_file(dir.path() / "a.usm", 150, ec);  // into the first channel's values
-  if (ec) GTEST_SKIP() << "an open file cannot be cut here";
+  if (ec) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "an open file cannot be cut here";  // as above
+#else
+    FAIL() << "an open file could not be cut: " << ec.message();
+#endif
+  }
   const auto cut = bytes_of(dir.path() / "a.usm");
   int32_t n = 0;
   TTwoPChar b{};
@@ -320,7 +333,7 @@ TEST(DiskFaults, AReadOnlyDirectoryRaisesAndKeepsTheOldFiles) {
     const auto drop = [&] { return !root || (setgid(nobody) == 0 && setuid(nobody) == 0); };
     const int got = in_child(drop, [&] { return outcome(w, ro); });
     for (const auto& d : dirs) fs::permissions(d, fs::perms::owner_all);
-    if (got == 4) GTEST_SKIP() << "cannot give up root rights here";
+    ASSERT_NE(got, 4) << "the child could not give up root rights";
     EXPECT_EQ(got, 0) << w.name;
     EXPECT_EQ(snapshot(ro), before) << w.name;
   }
@@ -343,12 +356,14 @@ TEST(DiskFaults, AWritableFileInAReadOnlyDirectoryIsRewrittenInPlace) {
     return pf::write_file(pf::host_path(ro / "a.bin"), std::vector<uint8_t>{1, 2}) ? 1 : 0;
   });
   fs::permissions(ro, fs::perms::owner_all);
-  if (got == 4) GTEST_SKIP() << "cannot give up root rights here";
+  ASSERT_NE(got, 4) << "the child could not give up root rights";
   EXPECT_EQ(got, 1);
   EXPECT_EQ(snapshot(ro), (std::map<std::string, Bytes>{{"a.bin", {1, 2}}}));
 }
 
 #else
+// By design: Windows has neither a file-size limit for a process nor directories whose
+// permissions stop a file's creation, so these cases stand only where those exist.
 
 TEST(DiskFaults, AFullDiskRaisesOrCompletesAndKeepsTheOldFiles) {
   GTEST_SKIP() << "no file-size limit on this platform";

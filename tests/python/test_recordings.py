@@ -2,6 +2,7 @@
 import os
 import shutil
 import subprocess
+import tempfile
 
 import numpy as np
 import pytest
@@ -141,17 +142,53 @@ def test_damaged_files_raise_library_errors(tmp_path, demo):
     desc.write_bytes(desc.read_bytes().replace(b"Time=00:00:00", b"Time=half past"))
     with pytest.raises(vexal.ConvertError):
         vexal.open(odd)
-    ro = tmp_path / "ro"
-    ro.mkdir()
-    ro.chmod(0o555)
+    assert _create_in_read_only_directory() == "refused"
+
+
+# What creating a recording in a read-only directory gives: "refused" (a library error),
+# "created" or another error's name. Root, whose rights ignore directory permissions, tries
+# it in a child that has given them up, in a directory of its own that the child can reach.
+def _create_in_read_only_directory():
+    top = tempfile.mkdtemp()
+    ro = os.path.join(top, "ro")
+    os.mkdir(ro)
+    os.chmod(top, 0o755)
+    os.chmod(ro, 0o555)
     try:
-        if os.access(ro, os.W_OK):
-            pytest.skip("running with rights that ignore directory permissions")
-        with pytest.raises(vexal.Error):
-            with vexal.create(ro / "x.usm") as rec:
-                rec.add("a", np.ones(8, np.float32))
+        if os.geteuid() != 0:
+            return _try_create(ro)
+        r, w = os.pipe()
+        pid = os.fork()
+        if pid == 0:
+            try:
+                os.close(r)
+                os.setgid(65534)
+                os.setuid(65534)
+                got = _try_create(ro)
+            except BaseException as e:  # rights that cannot be given up are a failure too
+                got = "child: " + type(e).__name__
+            os.write(w, got.encode())
+            os._exit(0)
+        os.close(w)
+        with os.fdopen(r) as f:
+            got = f.read()
+        os.waitpid(pid, 0)
+        assert os.listdir(ro) == []
+        return got
     finally:
-        ro.chmod(0o755)
+        os.chmod(ro, 0o755)
+        shutil.rmtree(top)
+
+
+def _try_create(ro):
+    try:
+        with vexal.create(os.path.join(ro, "x.usm")) as rec:
+            rec.add("a", np.ones(8, np.float32))
+        return "created"
+    except vexal.Error:
+        return "refused"
+    except Exception as e:
+        return type(e).__name__
 
 
 def _tree_bytes(root):

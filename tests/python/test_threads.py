@@ -6,6 +6,7 @@ import multiprocessing
 import pickle
 import threading
 
+import dask
 import numpy as np
 import pytest
 
@@ -37,7 +38,6 @@ def test_one_config_from_many_threads_gives_the_serial_result(stage0):
     for r in runs:
         for a, b in zip(stresses(r), serial):
             np.testing.assert_array_equal(a, b)
-    dask = pytest.importorskip("dask")
     tasks = [dask.delayed(vexal.analyse_stage)(cfg, 0, series) for _ in range(8)]
     for r in dask.compute(*tasks, scheduler="threads"):
         for a, b in zip(stresses(r), serial):
