@@ -38,6 +38,9 @@ def test_strided_arrays_give_what_their_copies_give(demo):
     (lambda: vexal.pulses([1.5], [5]), TypeError),
     (lambda: vexal.pulses([1], [5], marker=[1, 2]), ValueError),
     (lambda: vexal.harmonic_probe(np.ones(1_000_002, np.float32), np.ones(1_000_002, np.float32)), ValueError),
+    # An axis one entry longer than the 32 x 32 table, asked beyond the table's last column.
+    (lambda: vexal.matr_interp(np.arange(33.0), np.arange(32.0), np.zeros((32, 32)), 31.5, 1.0), ValueError),
+    (lambda: vexal.matr_interp(np.arange(32.0), np.arange(33.0), np.zeros((32, 32)), 1.0, 31.5), ValueError),
 ])
 def test_refused_inputs(call, error):
     with pytest.raises(error):
@@ -91,3 +94,14 @@ def test_values_that_are_not_real_numbers_are_refused(tmp_path):
         with pytest.raises(TypeError):
             rec.add("x", np.ones(2), x=np.array([1j, 2j]))
         assert rec.names == []
+
+
+def test_a_channel_taken_before_a_removal_reads_nothing_past_the_last(tmp_path):
+    with vexal.create(tmp_path / "rec") as rec:
+        rec.add("a", np.ones(4, np.float32))
+        rec.add("b", np.arange(3, dtype=np.float32))
+        last = rec["b"]
+        rec.remove("a")
+        assert rec.names == ["b"] and rec["b"].values().tolist() == [0, 1, 2]
+        with pytest.raises(IndexError):
+            last.values()
