@@ -117,6 +117,8 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
       write_duva(dir / "device.usm", {{"ok", "mm", v, {}, 10}, {"com1.x", "mm", v, {}, 10}});
   const fs::path reserved =
       write_duva(dir / "reserved.usm", {{"ok", "mm", v, {}, 10}, {"Audio", "mm", v, {}, 10}});
+  const fs::path dots = write_duva(dir / "dots.usm", {{"..", "mm", v, {}, 10}});
+  const fs::path blank = write_duva(dir / "blank.usm", {{"ok", "mm", v, {}, 10}, {"tip ", "mm", v, {}, 10}});
   struct Case {
     fs::path in;
     const char* out;
@@ -129,6 +131,8 @@ TEST(Convert, NamesTheTargetWouldMergeAreRefusedBeforeWriting) {
       {slash, "merged", "channel \"a/b\": a character a file or section name cannot hold"},
       {device, "merged", "channel \"com1.x\": the name of a device"},
       {reserved, "merged", "channel \"Audio\": a section name the descriptor keeps for itself"},
+      {dots, "merged", "channel \"..\": not a file name"},
+      {blank, "merged", "channel \"tip \": a name ending in a point or blank"},
   };
   for (const Case& c : cases) {
     const auto r = run_command("convert " + quote(c.in) + " " + quote(dir / c.out));

@@ -84,6 +84,9 @@ TEST(Export, NamesThatNeedQuotingOrCannotBeFileNames) {
       write_duva(dir / "rig.usm",
                  {{"p, \"inlet\"", "kPa", v, {}, 2}, {"Tip", "mm", v, {}, 2}, {"\"q\" z", "mm", v, {}, 2}});
   const fs::path usm = write_duva(dir / "odd.usm", {{"a/b", "mm", v, {}, 2}, {"a:b", "mm", v, {}, 2}});
+  const fs::path dots =
+      write_duva(dir / "dots.usm", {{".", "mm", v, {}, 2}, {"..", "mm", v, {}, 2}, {".x", "mm", v, {}, 2}});
+  ASSERT_EQ(run_command("export " + quote(dots) + " --format csv --out " + quote(dir / "dots")).status, 0);
   ASSERT_EQ(run_command("export " + quote(rig) + " --format csv --out " + quote(dir / "csv")).status, 0);
   ASSERT_EQ(run_command("export " + quote(rig) + " --format npy --npz --out " + quote(dir / "npz")).status,
             0);
@@ -98,6 +101,11 @@ assert rows[1:] == [['0', '1'], ['1', '2']], rows
 rows = list(csv.reader(open(os.path.join(d, 'csv', '_q_ z.csv'), newline='')))
 assert rows[0] == ['sample', '"q" z (mm)'], rows[0]
 assert sorted(np.load(os.path.join(d, 'npz', 'rig.npz')).files) == ['Tip', '_q_ z', 'p, _inlet_']
+# Names starting with a point give no hidden files, one file per channel.
+names = sorted(os.listdir(os.path.join(d, 'dots')))
+assert len(names) == 3 and not any(n.startswith('.') for n in names), names
+heads = sorted(next(csv.reader(open(os.path.join(d, 'dots', n), newline='')))[1] for n in names)
+assert heads == ['. (mm)', '.. (mm)', '.x (mm)'], heads
 )");
   // Two channels that would land in one file: refused before anything is written.
   auto r = run_command("export " + quote(usm) + " --format csv --out " + quote(dir / "odd"));

@@ -67,7 +67,8 @@ std::string file_stem(const std::string& channel) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
   }
-  if (s.empty() || s == "." || s == "..") s = "_" + s;
+  // A name starting with a point would give a hidden file (and "." or ".." odd ones).
+  if (s.empty() || s[0] == '.') s = "_" + s;
   return s;
 }
 
