@@ -121,6 +121,11 @@ TEST(Export, RefusesWhatItCannotDoWithoutWritingOrReplacing) {
   fs::create_directory(dir / "out");
   write_file(dir / "out/tip.csv", "mine\n");
   write_file(dir / "notes.txt", "some words\n");
+  // A descriptor that says its channel has no samples per second: no time axis to give.
+  const fs::path still = write_tolm(dir / "still", {{"speed", "rpm", {1, 2}, {}, 10}});
+  std::string desc = slurp(still);
+  desc.replace(desc.find("Freq=10"), 7, "Freq=0");
+  write_file(still, desc);
   struct Case {
     std::string args;
     std::string says;
@@ -131,6 +136,8 @@ TEST(Export, RefusesWhatItCannotDoWithoutWritingOrReplacing) {
        "no channel \"nosuch\" in " + tolm.string() + "; 'vexal inspect " + tolm.string() +
            "' lists the channels"},
       {quote(dir / "notes.txt") + " --format csv --out " + quote(dir / "out"), "not a recording"},
+      {quote(still) + " --format csv --out " + quote(dir / "out"),
+       "channel \"speed\": sampling frequency not above 0"},
   };
   for (const Case& c : cases) {
     auto r = run_command("export " + c.args);

@@ -38,6 +38,13 @@ TEST(Inspect, BadFilesGiveOneLineAndFailure) {
       {"short.rbd", "@RECBLD", "recording configuration: "},
       {"short.gts", std::string("\x0FTolm ZOV Gates \x05\x00", 18), "gate file: "},
       {"odd.gts", std::string("\x0FTolm ZOV Gates \x1A\x00\x01\x00\x00 tttt\x01\x02", 28), "gate file: "},
+      // One channel entry promised, none within the header's 14 bytes.
+      {"entries.bld",
+       std::string("RecBld\x0E\x00\x00\x00\x00\x00\x01\x00\x01\x00\x02\x01"
+                   "A\x00\x00",
+                   20) +
+           std::string(10, '\0'),
+       "channel entries run past the header length"},
       {"short.usm",
        std::string("\x93\x91\x8C\x8B"
                    "demo\0\0\0\0"
