@@ -38,6 +38,13 @@ static void channel_matches_export(const char* recording, const char* csv) {
   CHECK(vx_channel_read(r, index, NULL, NULL, 0, &got) == VX_E_RANGE && got == n);
   values = malloc(sizeof(double) * (size_t)n);
   axis = malloc(sizeof(double) * (size_t)n);
+  /* A value short: refused before the read, saying how much room it needs. */
+  {
+    char says[80];
+    snprintf(says, sizeof says, "holds %lld values, room for %lld", (long long)n, (long long)(n - 1));
+    CHECK(vx_channel_read(r, index, values, axis, n - 1, &got) == VX_E_RANGE && got == n);
+    CHECK(strstr(vx_last_error(), says) != NULL);
+  }
   CHECK(vx_channel_read(r, index, values, axis, n, &got) == VX_OK && got == n);
   f = fopen(csv, "r");
   CHECK(f != NULL);

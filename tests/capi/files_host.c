@@ -34,8 +34,17 @@ static void new_gates(void) {
   CHECK(vx_gates_get(g, 0, &back) == VX_OK && back.chan == 2 && back.blade == 9);
   CHECK(vx_gates_remove(g, 0) == VX_OK && vx_gates_count(g) == 2);
   CHECK(vx_gates_get(g, 0, &back) == VX_OK && back.blade == 5 && back.left == 0.25f);
+  /* Each field in its range, or refused by name with the set unchanged. */
   a.chan = 24;
-  CHECK(vx_gates_add(g, &a) == VX_E_RANGE);
+  CHECK(vx_gates_add(g, &a) == VX_E_RANGE && strstr(vx_last_error(), "chan is out of 0 to 23"));
+  a.chan = 23;
+  a.blade = 256;
+  CHECK(vx_gates_add(g, &a) == VX_E_RANGE && strstr(vx_last_error(), "blade is out of 0 to 255"));
+  CHECK(vx_gates_count(g) == 2);
+  a.blade = 255;
+  CHECK(vx_gates_add(g, &a) == VX_OK && vx_gates_count(g) == 3);
+  CHECK(vx_gates_get(g, 2, &back) == VX_OK && back.chan == 23 && back.blade == 255);
+  CHECK(vx_gates_remove(g, 2) == VX_OK);
   CHECK(vx_gates_save(g, "made.gts", "made.bld", "made from C") == VX_OK);
   vx_gates_free(g);
   g = NULL;
