@@ -72,12 +72,21 @@ TEST(ShroudGeometry, Physical2DTiesKeepTheEarlierPoints) {
   const Ttriad t[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 10}};
   Ttriad q{0.5f, 0.5f, 0};
   EXPECT_EQ(Physical2D(t, 3, q), 0.0f);
+  // A point given twice: the first one's value is the one on it.
+  const Ttriad twice[] = {{0, 0, 0}, {1, 1, 5}, {1, 0, 0}, {1, 1, 7}, {0, 1, 0}};
+  Ttriad on{1, 1, 0};
+  EXPECT_EQ(Physical2D(twice, 4, on), 5.0f);
 }
 
 TEST(ShroudGeometry, Physical2DNeedsThreePoints) {
   const Ttriad t[] = {{0, 0, 1}, {1, 0, 2}};
   Ttriad q{0.5f, 0.5f, 0};
-  EXPECT_THROW(Physical2D(t, 1, q), vexal::RangeError);
+  try {
+    Physical2D(t, 1, q);
+    ADD_FAILURE() << "two points made a plane";
+  } catch (const vexal::RangeError& e) {
+    EXPECT_STREQ(e.what(), "surface lookup needs table points that span a plane near the point");
+  }
   EXPECT_THROW(Physical2D(t, -1, q), vexal::RangeError);
 }
 

@@ -153,6 +153,25 @@ TEST_F(ShroudTest, QuenchListsTheBladesThatStandOut) {
   EXPECT_THROW(q.run({0}), vexal::RangeError);
 }
 
+// A strong blade is listed when more than a fifth of the blades lie a g3 share below it: one
+// weak blade of five is a fifth exactly, two are more.
+TEST_F(ShroudTest, QuenchListsWhenMoreThanAFifthAreAlike) {
+  SetBladesPairs(2, 5);
+  set_table(plane_table(1, 0, 0), true);
+  set_table(plane_table(0, 0, 1), false);
+  SetThresholds(0, 0, 0, 0, 0.1f, 0.5f, 5, 0, 0, 0, 0, 0, 1, 1, 0);  // g3 5
+  for (int weak : {1, 2}) {
+    for (int b = 0; b < 5; ++b) {
+      const float half = b < weak ? 0.2f : 2;  // a strong blade is 10 times a weak one
+      accumulate(b, {2, 2}, {5 - half, 5 + half, 5 - half, 5 + half}, {0, 0});
+    }
+    Quench q;
+    q.out = grid(5, 2);
+    q.run({0, 0});
+    EXPECT_EQ(q.listed, weak == 1 ? 0 : 3) << weak;
+  }
+}
+
 TEST_F(ShroudTest, QuenchFailures) {
   SetBladesPairs(5, 1);
   set_table(plane_table(0, 0, 1), false);
@@ -240,6 +259,7 @@ TEST_F(ShroudTest, SituationFlags) {
       {"above f1 only", {quiet, {3, 2}, quiet}, -1, 0, 0, 0, 0},
       {"one blade over f2", {quiet, {3, 0.75f}, quiet}, -1, -1, 0, 0, 2},
       {"one blade over f3", {quiet, quiet, {3, 0.5f}}, -1, 0, -1, 0, 3},
+      {"one blade exactly at f3", {quiet, quiet, {2.5f, 0.5f}}, -1, -1, 0, 0, 3},
       {"two blades over f3", {{3, 0.5f}, quiet, {3, 0.5f}}, -1, -1, 0, 0, 3},
       {"one blade over f4", {{6, 0.5f}, quiet, quiet}, -1, 0, -1, -1, 1},
   };
