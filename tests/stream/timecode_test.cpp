@@ -157,12 +157,11 @@ TEST(TimeCode, IrigSymbolClassification) {
     int64_t offset;  // pulse relative to the prediction
     int32_t symbol;
     int32_t flag;
-  } cases[] = {
-      // Each class's window, its edges inside and the tick beyond them outside.
-      {-240000, 0, 0},   {-241000, 0, 0},    {-239000, 0, 0},   {-241001, -1, 90}, {-238999, -1, 90},
-      {-119500, 1, 0},   {-121000, 1, 0},    {-119000, 1, 0},   {-121001, -1, 90}, {-118999, -1, 90},
-      {0, 888, 0},       {1000, 888, 0},     {-1000, 888, 0},   {1001, -1, 90},    {-1001, -1, 90},
-      {2000, -1, 90}};
+  } cases[] = {// Each class's window, its edges inside and the tick beyond them outside.
+               {-240000, 0, 0},   {-241000, 0, 0},   {-239000, 0, 0}, {-241001, -1, 90},
+               {-238999, -1, 90}, {-119500, 1, 0},   {-121000, 1, 0}, {-119000, 1, 0},
+               {-121001, -1, 90}, {-118999, -1, 90}, {0, 888, 0},     {1000, 888, 0},
+               {-1000, 888, 0},   {1001, -1, 90},    {-1001, -1, 90}, {2000, -1, 90}};
   for (auto c : cases) {
     TUnTimeAutomat a;
     a.FTypeOfTime = IRIG;
@@ -172,6 +171,22 @@ TEST(TimeCode, IrigSymbolClassification) {
       EXPECT_EQ(a.Fbitseq[100], c.symbol) << c.offset;
     }
     EXPECT_EQ(a.ms, 10u);
+  }
+}
+
+// A marker off its prediction moves the clock by half the deviation: the next element is
+// judged from there, here a zero at the far edge of its window (from the whole deviation it
+// would fall outside).
+TEST(TimeCode, IrigClockFollowsAMarkerByHalfItsDeviation) {
+  for (int64_t late : {800, -800}) {
+    TUnTimeAutomat a;
+    a.FTypeOfTime = IRIG;
+    a.NewStick(uint32_t(400000 + late));
+    ASSERT_EQ(a.Fbitseq[100], 888);
+    const int64_t clock = 800000 + late / 2, edge = late > 0 ? -241000 : -239000;
+    a.NewStick(uint32_t(clock + edge));
+    EXPECT_EQ(a.Fbitseq[100], 0) << late;
+    EXPECT_EQ(a.FFlag_IRIG, 0) << late;
   }
 }
 
