@@ -14,7 +14,7 @@ case "$set_name" in
     # setuptools, wheel, pip and venv build the wheel and install it into a fresh environment.
     need+=(clang libclang-rt-14-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686
            g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 mono-mcs
-           wine wine32:i386 xvfb xauth xdotool python3-clang-14 librsvg2-bin
+           wine wine32:i386 fonts-wine xvfb xauth xdotool python3-clang-14 librsvg2-bin
            python3-dev pybind11-dev python3-numpy pkgconf help2man python3-pytest python3-pandas python3-distributed python3-matplotlib
            python3-setuptools python3-wheel python3-pip python3-venv) ;;
   *) echo "usage: tools/deps.sh [run|test]" >&2; exit 2 ;;

@@ -125,15 +125,15 @@ TCfgGeneralDlg::TCfgGeneralDlg(TComponent* AOwner) : TForm(AOwner) {
 
   b.in = pages[1];
   LVStage = b.list(u"LVStage",
-                   {{u"Имя", 52},
-                    {u"Лопатки", 55},
-                    {u"Диаметр", 62},
-                    {u"Тип", 108},
-                    {u"Счет", 58},
+                   {{u"Имя", 40},
+                    {u"Лопатки", 60},
+                    {u"Диаметр", 61},
+                    {u"Тип", 114},
+                    {u"Счет", 54},
                     {u"К - т ", 40},
-                    {u"Тахоотметчик", 84},
-                    {u"делит.тахо", 68},
-                    {u"Резонанс", 62}},
+                    {u"Тахоотметчик", 90},
+                    {u"делит.тахо", 72},
+                    {u"Резонанс", 64}},
                    TCfgGeneralDlgLVStageSelectItem, 8, 8, 600, 186);
   const int r0 = 206;
   Column left{b, 8, 92, 110, r0};

@@ -33,7 +33,9 @@ UiDriver* set_ui_driver(UiDriver* d) {
   return old;
 }
 
-int32_t TFont::TextWidth(std::u16string_view s) const { return int32_t(s.size()) * (Size * 3 / 4); }
+int32_t TFont::TextWidth(std::u16string_view s) const {
+  return Measure ? Measure(s) : int32_t(s.size()) * (Size * 3 / 4);
+}
 
 TForm::~TForm() {
   if (visible_) driver().hide_form(*this);

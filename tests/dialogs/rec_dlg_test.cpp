@@ -471,6 +471,17 @@ TEST_F(RecDlg, HintShowsAnEditTextTooWideForIt) {
   dlg->EdFileName->SetText(u"a.bld");
   dlg->ApplicationEvents1->ShowHint(dlg->EdFileName, hint);
   EXPECT_EQ(hint, u"");
+
+  // Shown, the form measures in the font it is shown in: many narrow letters fit where a count
+  // of characters finds no room, and a few wide ones do not.
+  dlg->Font.Measure = [](std::u16string_view s) { return int32_t(s.size()) * 2; };
+  dlg->EdFileName->SetText(std::u16string(100, u'i'));
+  dlg->ApplicationEvents1->ShowHint(dlg->EdFileName, hint);
+  EXPECT_EQ(hint, u"");
+  dlg->Font.Measure = [](std::u16string_view s) { return int32_t(s.size()) * 40; };
+  dlg->EdFileName->SetText(u"ШЖЩЮШЖЩЮ");
+  dlg->ApplicationEvents1->ShowHint(dlg->EdFileName, hint);
+  EXPECT_EQ(hint, u"ШЖЩЮШЖЩЮ");
 }
 
 }  // namespace

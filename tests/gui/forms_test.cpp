@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "hints.h"
 #include "keyboard_runs.h"
 #include "operator.h"
 
@@ -293,16 +294,21 @@ int main(int argc, char** argv) {
   if (argc > 1) gui::pictures = argv[1];
   CreateDirectoryA(gui::pictures.c_str(), nullptr);
   SetTimer(nullptr, 0, 40, gui::tick);
-  if (!getenv("GUI_ONLY_KEYS")) {
-    sensor_name();
-    sensor_name_by_keyboard();
-    header();
-    splash();
-    recording();
-    general();
-  }
-  recording_by_keyboard();
-  general_by_keyboard();
+  // GUI_ONLY=name,name runs only those (while a form is being worked on).
+  const char* only = getenv("GUI_ONLY");
+  std::string chosen;
+  if (only) chosen.append(",").append(only).append(",");
+  for (auto [name, run] : std::initializer_list<std::pair<const char*, void (*)()>>{
+           {"sensor_name", sensor_name},
+           {"sensor_name_by_keyboard", sensor_name_by_keyboard},
+           {"header", header},
+           {"splash", splash},
+           {"recording", recording},
+           {"general", general},
+           {"recording_by_keyboard", recording_by_keyboard},
+           {"general_by_keyboard", general_by_keyboard},
+           {"recording_hints", recording_hints}})
+    if (chosen.empty() || chosen.find(std::string(",").append(name).append(",")) != std::string::npos) run();
   std::printf("%s\n", failures ? "FAILED" : "all forms shown, filled and read back");
   return failures ? 1 : 0;
 }

@@ -19,5 +19,10 @@ if [ ! -f "$WINEPREFIX/.configured" ]; then
   wineserver -w
   touch "$WINEPREFIX/.configured"
 fi
+# The system's dialog font itself (Tahoma, Wine's own): with a stand-in for it Wine draws
+# Cyrillic wider than it measures, and texts measured to fit come out clipped.
+for font in tahoma.ttf tahomabd.ttf; do
+  cp -n "/usr/share/wine/fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+done
 cd "$(dirname "$program")"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" wine "$program" "$pictures"

@@ -63,16 +63,10 @@ inline bool write_png(const std::string& path, int w, int h, const std::vector<u
   return std::fclose(f) == 0 && ok;
 }
 
-// The window as it is on the screen, frame and title included. False when nothing could
-// be read (then the picture would show nothing worth looking at).
-inline bool save_window(HWND hwnd, const std::string& path) {
-  RedrawWindow(hwnd, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  RECT r;
-  GetWindowRect(hwnd, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
+// The pixels of a rectangle of a device context. False when nothing could be read (then the
+// picture would show nothing worth looking at).
+inline bool save_area(HDC src, int x, int y, int w, int h, const std::string& path) {
   if (w <= 0 || h <= 0) return false;
-  HDC src = GetWindowDC(hwnd);
   HDC mem = CreateCompatibleDC(src);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
@@ -83,7 +77,7 @@ inline bool save_window(HWND hwnd, const std::string& path) {
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(src, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, src, 0, 0, SRCCOPY);
+  BitBlt(mem, 0, 0, w, h, src, x, y, SRCCOPY);
   GdiFlush();
   std::vector<uint8_t> rgb(size_t(w) * h * 3);
   const auto* px = static_cast<const uint8_t*>(bits);
@@ -95,8 +89,27 @@ inline bool save_window(HWND hwnd, const std::string& path) {
   SelectObject(mem, old);
   DeleteObject(dib);
   DeleteDC(mem);
-  ReleaseDC(hwnd, src);
   return varied && write_png(path, w, h, rgb);
+}
+
+// The window as it is on the screen, frame and title included.
+inline bool save_window(HWND hwnd, const std::string& path) {
+  RedrawWindow(hwnd, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  HDC src = GetWindowDC(hwnd);
+  const bool saved = save_area(src, 0, 0, r.right - r.left, r.bottom - r.top, path);
+  ReleaseDC(hwnd, src);
+  return saved;
+}
+
+// A rectangle of the screen with every window over it (a tooltip beside its form).
+inline bool save_screen(const RECT& r, const std::string& path) {
+  HDC src = GetDC(nullptr);
+  const bool saved = save_area(src, r.left, r.top, r.right - r.left, r.bottom - r.top, path);
+  ReleaseDC(nullptr, src);
+  return saved;
 }
 
 }  // namespace gui

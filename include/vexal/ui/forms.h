@@ -12,10 +12,12 @@ enum TFormBorderStyle : uint8_t { bsNone = 0, bsSingle = 1, bsSizeable = 2, bsDi
 enum TPosition : uint8_t { poDesigned = 0, poScreenCenter = 1 };
 enum TFormStyle : uint8_t { fsNormal = 0, fsStayOnTop = 1 };
 
-// The headless model measures text with one fixed average character width per font size.
+// Text is measured by the driver that shows the form (in the form's own units), or while the
+// model runs headless by one fixed average character width per font size.
 struct VEXAL_CLASS TFont {
   std::u16string Name = u"MS Sans Serif";
   int32_t Size = 8;
+  std::function<int32_t(std::u16string_view)> Measure;  // set by the driver while it shows the form
   int32_t TextWidth(std::u16string_view s) const;
 };
 

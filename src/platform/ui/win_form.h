@@ -1,6 +1,8 @@
 // A form of the widget model shown as a real window of Windows' own controls.
 #pragma once
 #include <windows.h>
+// windows.h first: commctrl.h rests on it.
+#include <commctrl.h>
 
 #include <exception>
 #include <functional>
@@ -98,6 +100,9 @@ class FormWindow {
   void start_timers();
   // The up-downs inside the border of the edits they step.
   void attach_updowns();
+  // A tooltip for every edit, and the text it shows.
+  void add_hints();
+  void hint_text(NMTTDISPINFOW& info);
 
   Node* node_of_control(const TControl* c);
   bool usable(const Node& n) const;
@@ -113,9 +118,21 @@ class FormWindow {
   void remember_focus(bool active);
   void pass_focus_on();
 
+  // The forms are laid out for a font whose average character is 6 by 13 pixels (the dialog
+  // base units of the system's 8-point dialog fonts); a font of other measures scales them.
+  static constexpr int kDesignCx = 6, kDesignCy = 13;
+  void measure_font();
+  int sx(int v) const { return MulDiv(v, cx_, kDesignCx); }
+  int sy(int v) const { return MulDiv(v, cy_, kDesignCy); }
+  // The width of a text in the form's font, in the form's own units.
+  int32_t text_width(std::u16string_view s) const;
+
   TForm& form_;
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
+  int cx_ = kDesignCx, cy_ = kDesignCy;
+  HWND tip_ = nullptr;
+  std::wstring tip_text_;
   std::vector<TComponent*> all_;
   std::vector<Node> nodes_;
   std::vector<std::pair<TTimer*, bool>> timers_;  // and whether its system timer runs

@@ -146,6 +146,11 @@ LRESULT FormWindow::handle(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!syncing_ && command(wp, lp)) return 0;
       break;
     case WM_NOTIFY:
+      if (tip_ && reinterpret_cast<const NMHDR*>(lp)->hwndFrom == tip_) {
+        if (reinterpret_cast<const NMHDR*>(lp)->code == TTN_GETDISPINFOW)
+          hint_text(*reinterpret_cast<NMTTDISPINFOW*>(lp));
+        return 0;
+      }
       if (!syncing_) {
         LRESULT r = 0;
         if (notify(*reinterpret_cast<const NMHDR*>(lp), r)) return r;

@@ -15,6 +15,7 @@ namespace {
 constexpr wchar_t kFormClass[] = L"VexalForm";
 constexpr wchar_t kPageClass[] = L"VexalPage";
 constexpr int kFirstId = 1000;
+constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 void register_classes() {
   static bool done = false;
@@ -67,6 +68,8 @@ FormWindow::FormWindow(TForm& form, HWND owner) : form_(form) {
   m.cbSize = sizeof(m);
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(m), &m, 0);
   font_ = CreateFontIndirectW(&m.lfMessageFont);
+  measure_font();
+  form.Font.Measure = [this](std::u16string_view s) { return text_width(s); };
 
   DWORD style = 0, ex = WS_EX_CONTROLPARENT;
   switch (form.BorderStyle) {
@@ -86,7 +89,7 @@ FormWindow::FormWindow(TForm& form, HWND owner) : form_(form) {
   if (form.FormStyle == fsStayOnTop) ex |= WS_EX_TOPMOST;
   const int cw = form.ClientWidth > 0 ? form.ClientWidth : form.Width,
             ch = form.ClientHeight > 0 ? form.ClientHeight : form.Height;
-  RECT r{0, 0, cw, ch};
+  RECT r{0, 0, sx(cw), sy(ch)};
   AdjustWindowRectEx(&r, style, FALSE, ex);
   const int w = r.right - r.left, h = r.bottom - r.top;
   int x = form.Left, y = form.Top;
@@ -109,6 +112,7 @@ FormWindow::FormWindow(TForm& form, HWND owner) : form_(form) {
     if (n->kind == Kind::Group || n->kind == Kind::Radio || n->kind == Kind::Bevel)
       SetWindowPos(n->h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   attach_updowns();
+  add_hints();
   syncing_ = false;
   start_timers();
   refresh();
@@ -123,12 +127,14 @@ FormWindow::~FormWindow() {
   for (Node& n : nodes_)
     if (n.kind == Kind::Page) SetWindowLongPtrW(n.h, GWLP_USERDATA, 0);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  if (tip_) DestroyWindow(tip_);
   DestroyWindow(hwnd_);
   for (Node& n : nodes_) {
     n.c->Handle = nullptr;
     if (n.bitmap) DeleteObject(n.bitmap);
   }
   form_.Handle = nullptr;
+  form_.Font.Measure = nullptr;
   DeleteObject(font_);
 }
 
@@ -148,7 +154,7 @@ void FormWindow::build(TControl* container, HWND parent, int dx, int dy, TContro
   for (TControl* c : children_of(container)) {
     Node n(c, Kind::Label);
     n.frame = frame;
-    const Place at{parent, dx + c->Left, dy + c->Top, c->Width, c->Height};
+    const Place at{parent, dx + sx(c->Left), dy + sy(c->Top), sx(c->Width), sy(c->Height)};
     if (auto* pc = dynamic_cast<TPageControl*>(c)) {
       build_pages(*pc, n, at);
     } else if (dynamic_cast<TPanel*>(c)) {
@@ -208,12 +214,13 @@ void FormWindow::build_pages(TPageControl& pc, Node& n, const Place& at) {
 void FormWindow::build_radio(TRadioGroup& rg, Node& n, const Place& at) {
   n.kind = Kind::Radio;
   create(n, L"BUTTON", BS_GROUPBOX, 0, at.parent, at.x, at.y, at.w, at.h);
-  const int n_items = std::max(1, rg.Items.Count()), step = std::min(22, (at.h - 24) / n_items);
+  const int n_items = std::max(1, rg.Items.Count()), step = std::min(sy(22), (at.h - sy(24)) / n_items);
   for (int i = 0; i < rg.Items.Count(); ++i) {
-    HWND b = CreateWindowExW(
-        0, L"BUTTON", wide(rg.Items[i]).c_str(),
-        WS_CHILD | WS_CLIPSIBLINGS | BS_RADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), at.x + 10,
-        at.y + 18 + i * step, at.w - 20, 18, at.parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND b =
+        CreateWindowExW(0, L"BUTTON", wide(rg.Items[i]).c_str(),
+                        WS_CHILD | WS_CLIPSIBLINGS | BS_RADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0),
+                        at.x + sx(10), at.y + sy(18) + i * step, at.w - sx(20), sy(18), at.parent, nullptr,
+                        GetModuleHandleW(nullptr), nullptr);
     SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     n.buttons.push_back(b);
   }
@@ -261,7 +268,7 @@ bool FormWindow::create_leaf(Node& n, const Place& at) {
       std::wstring cap = wide(lv->Columns[k].Caption);
       LVCOLUMNW col{};
       col.mask = LVCF_TEXT | LVCF_WIDTH;
-      col.cx = lv->Columns[k].Width;
+      col.cx = sx(lv->Columns[k].Width);
       col.pszText = cap.data();
       SendMessageW(n.h, LVM_INSERTCOLUMNW, k, reinterpret_cast<LPARAM>(&col));
     }
@@ -282,6 +289,33 @@ bool FormWindow::create_leaf(Node& n, const Place& at) {
   return true;
 }
 
+// The font's average character as the system reckons dialog base units: the mean width of the
+// letters, rounded, and the height of a line.
+void FormWindow::measure_font() {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font_);
+  TEXTMETRICW tm{};
+  SIZE size{};
+  if (GetTextMetricsW(dc, &tm) && GetTextExtentPoint32W(dc, kLetters, 52, &size) && size.cx > 0) {
+    cx_ = (size.cx / 26 + 1) / 2;
+    cy_ = tm.tmHeight;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+}
+
+int32_t FormWindow::text_width(std::u16string_view s) const {
+  const std::wstring w = wide(s);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font_);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, w.c_str(), int(w.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  // Rounded up: a text that needs a pixel more than a control has does not fit it.
+  return int32_t((int64_t(size.cx) * kDesignCx + cx_ - 1) / cx_);
+}
+
 void FormWindow::attach_updowns() {
   for (Node& n : nodes_) {
     if (n.kind != Kind::UpDown) continue;
@@ -293,7 +327,7 @@ void FormWindow::attach_updowns() {
     RECT inner{0, 0, 0, 0};
     GetClientRect(edit->h, &inner);
     const int border = ((r.right - r.left) - inner.right) / 2;
-    const int w = std::min<int>(n.c->Width > 0 ? n.c->Width : 16, 17);
+    const int w = sx(std::min<int>(n.c->Width > 0 ? n.c->Width : 16, 17));
     // Above the edit, inside its border; the edit's text stops short of it.
     SetWindowPos(n.h, HWND_TOP, r.right - border - w, r.top + border, w, r.bottom - r.top - 2 * border,
                  SWP_NOACTIVATE);
