@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "font_scale.h"
 #include "hints.h"
 #include "keyboard_runs.h"
 #include "operator.h"
@@ -307,7 +308,8 @@ int main(int argc, char** argv) {
            {"general", general},
            {"recording_by_keyboard", recording_by_keyboard},
            {"general_by_keyboard", general_by_keyboard},
-           {"recording_hints", recording_hints}})
+           {"recording_hints", recording_hints},
+           {"fonts_fit", fonts_fit}})
     if (chosen.empty() || chosen.find(std::string(",").append(name).append(",")) != std::string::npos) run();
   std::printf("%s\n", failures ? "FAILED" : "all forms shown, filled and read back");
   return failures ? 1 : 0;
