@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "general_dlg_fixture.h"
 #include "formats/text.h"
+#include "general_dlg_fixture.h"
 #include "vexal/stage_dlgs.h"
 
 namespace {
@@ -71,31 +71,28 @@ struct StageDialog {
   int32_t stage;
 };
 
+// The same for either dialog class D, made by create.
+template <class D>
+StageDialog dialog_of(const char* name, D* (*create)(), int32_t stage) {
+  return {name,
+          [create](TCfgZov* c) {
+            D* d = create();
+            d->SetCfgZov(c);
+            d->ReadData();
+            return static_cast<TForm*>(d);
+          },
+          [](TForm& f, bool harm) {
+            auto& d = static_cast<D&>(f);
+            return harm ? d.EdOrderHarm : d.EdLimStressResonance;
+          },
+          [](TForm& f) { return static_cast<D&>(f).OKBtn; }, stage};
+}
+
 const StageDialog kDialogs[] = {
-    {"free-blade",
-     [](TCfgZov* c) {
-       auto* d = TCfgFreeDlgCreate(nullptr);
-       d->SetCfgZov(c);
-       d->ReadData();
-       return static_cast<TForm*>(d);
-     },
-     [](TForm& f, bool harm) {
-       auto& d = static_cast<TCfgFreeDlg&>(f);
-       return harm ? d.EdOrderHarm : d.EdLimStressResonance;
-     },
-     [](TForm& f) { return static_cast<TCfgFreeDlg&>(f).OKBtn; }, 1},
-    {"shrouded-stage",
-     [](TCfgZov* c) {
-       auto* d = TCfgBandagDlgCreate(nullptr, nullptr);
-       d->SetCfgZov(c);
-       d->ReadData();
-       return static_cast<TForm*>(d);
-     },
-     [](TForm& f, bool harm) {
-       auto& d = static_cast<TCfgBandagDlg&>(f);
-       return harm ? d.EdOrderHarm : d.EdLimStressResonance;
-     },
-     [](TForm& f) { return static_cast<TCfgBandagDlg&>(f).OKBtn; }, 0},
+    dialog_of<TCfgFreeDlg>(
+        "free-blade", [] { return TCfgFreeDlgCreate(nullptr); }, 1),
+    dialog_of<TCfgBandagDlg>(
+        "shrouded-stage", [] { return TCfgBandagDlgCreate(nullptr, nullptr); }, 0),
 };
 
 TEST_F(GeneralDlgTest, StageDialogsTakeWhatTheConfigurationHolds) {
