@@ -9,6 +9,7 @@
 #include "hints.h"
 #include "keyboard_runs.h"
 #include "operator.h"
+#include "page_rounds.h"
 
 namespace {
 
@@ -309,6 +310,8 @@ int main(int argc, char** argv) {
            {"recording_by_keyboard", recording_by_keyboard},
            {"general_by_keyboard", general_by_keyboard},
            {"recording_hints", recording_hints},
+           {"recording_pages_by_keyboard", recording_pages_by_keyboard},
+           {"stage_dialogs_by_keyboard", stage_dialogs_by_keyboard},
            {"fonts_fit", fonts_fit}})
     if (chosen.empty() || chosen.find(std::string(",").append(name).append(",")) != std::string::npos) run();
   std::printf("%s\n", failures ? "FAILED" : "all forms shown, filled and read back");

@@ -41,14 +41,15 @@ inline std::function<bool()> check(std::function<void()> f) {
   };
 }
 
-// The controls the operator can reach: windows that show, are enabled and are tab stops.
+// The controls the operator can reach: windows that show, are enabled and are tab stops (a
+// radio group through its buttons).
 inline std::set<TControl*> reachable(vexal::ui::TForm* f) {
   std::set<TControl*> out;
   for (vexal::ui::TComponent* o : f->Components()) {
     auto* c = dynamic_cast<TControl*>(o);
     HWND h = c ? hwnd_of(c) : nullptr;
-    if (h && IsWindowVisible(h) && IsWindowEnabled(h) && (GetWindowLongW(h, GWL_STYLE) & WS_TABSTOP))
-      out.insert(c);
+    const bool stop = (GetWindowLongW(h, GWL_STYLE) & WS_TABSTOP) || dynamic_cast<vexal::ui::TRadioGroup*>(c);
+    if (h && IsWindowVisible(h) && IsWindowEnabled(h) && stop) out.insert(c);
   }
   return out;
 }
@@ -80,13 +81,14 @@ inline std::function<bool()> tab_round(vexal::ui::TForm* f, vexal::ui::TButton* 
 
 // The order a Tab round went: from the tab strip, every control of the page shown, rows from
 // the top, then the controls below the pages, the push buttons last, and every control the
-// operator can reach on the way.
+// operator can reach on the way. A form without pages (pc null): its controls in rows from the
+// top, the push buttons last.
 inline void check_tab_round(vexal::ui::TForm* f, vexal::ui::TPageControl* pc,
                             const std::vector<TControl*>& seq, const std::string& name) {
   std::printf("%s: Tab round of %zu\n", name.c_str(), seq.size() - 1);
-  CHECK(seq.size() > 2 && seq.front() == pc && seq.back() == pc);
+  CHECK(seq.size() > 2 && seq.front() == seq.back() && (!pc || seq.front() == pc));
   if (seq.size() < 3) return;
-  const TControl* page = pc->Pages[size_t(pc->ActivePageIndex)];
+  const TControl* page = pc ? pc->Pages[size_t(pc->ActivePageIndex)] : nullptr;
   bool left_page = false, buttons = false;
   for (size_t i = 1; i + 1 < seq.size(); ++i) {
     const TControl* c = seq[i];
@@ -95,7 +97,7 @@ inline void check_tab_round(vexal::ui::TForm* f, vexal::ui::TPageControl* pc,
       CHECK(false);
       continue;
     }
-    const bool on_page = inside(c, page);
+    const bool on_page = page && inside(c, page);
     if (on_page && left_page)
       std::printf("%s: %ls comes back to the page\n", name.c_str(), (const wchar_t*)c->Name.c_str());
     CHECK(!(on_page && left_page));
@@ -110,7 +112,14 @@ inline void check_tab_round(vexal::ui::TForm* f, vexal::ui::TPageControl* pc,
       CHECK(false);
     }
   }
-  CHECK(std::set<TControl*>(seq.begin(), seq.end()) == reachable(f));
+  const std::set<TControl*> went(seq.begin(), seq.end()), can = reachable(f);
+  for (TControl* c : can)
+    if (!went.count(c))
+      std::printf("%s: Tab never reaches %ls\n", name.c_str(), (const wchar_t*)c->Name.c_str());
+  for (TControl* c : went)
+    if (c && !can.count(c))
+      std::printf("%s: Tab reaches %ls\n", name.c_str(), (const wchar_t*)c->Name.c_str());
+  CHECK(went == can);
 }
 
 // A point of a list row dx from its left (the check box at 10), in screen coordinates.

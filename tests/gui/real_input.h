@@ -113,7 +113,23 @@ inline vexal::ui::TControl* owned_with_handle(const vexal::ui::TComponent& owner
   }
   return nullptr;
 }
+// A radio button counts as its radio group, whose frame it sits in.
+inline vexal::ui::TControl* group_of_radio(vexal::ui::TForm* f, HWND button) {
+  if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) != BS_RADIOBUTTON) return nullptr;
+  RECT b;
+  GetWindowRect(button, &b);
+  for (vexal::ui::TComponent* o : f->Components()) {
+    auto* rg = dynamic_cast<vexal::ui::TRadioGroup*>(o);
+    HWND frame = rg ? static_cast<HWND>(rg->Handle) : nullptr;
+    RECT r;
+    if (frame && GetParent(frame) == GetParent(button) && GetWindowRect(frame, &r) && b.left >= r.left &&
+        b.right <= r.right && b.top >= r.top && b.bottom <= r.bottom)
+      return rg;
+  }
+  return nullptr;
+}
 inline vexal::ui::TControl* focused(vexal::ui::TForm* f) {
+  if (vexal::ui::TControl* rg = group_of_radio(f, GetFocus())) return rg;
   for (HWND h = GetFocus(); h && h != hwnd_of(f); h = GetParent(h))
     if (vexal::ui::TControl* c = owned_with_handle(*f, h)) return c;
   return nullptr;
