@@ -2,6 +2,7 @@
 // checks done once per run of pulses instead of once per pulse.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "stream/ahead.h"
 #include "stream/candidates.h"
@@ -63,61 +64,164 @@ struct Ring {
   }
 };
 
-// The same for a block whose pulses go to several rings: the rings' state stands in small
-// tables by stage and each channel's record row in one by channel, so a pulse costs a few
-// table loads and its stores, with no test of whether its stage keeps a record (a stage that
-// keeps none writes to a row of no room). A pulse earlier than its ring's newest is pushed as
-// the per-pulse path pushes it, and spoils its stage's record.
-size_t take_many(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, Ring* rings,
-                 const bool* used, uint8_t& code) {
-  TIndex *to[kStages], *base[kStages], *end[kStages];
-  uint32_t last[kStages], cap[kStages];
-  uint64_t pushed[kStages] = {};
-  uint32_t none[2] = {};  // the row of a stage that keeps no record: it counts, and keeps no tick
+// The same for a block whose pulses go to several rings. The rings' state stands in small
+// tables by stage and each channel's record row in one by channel (a stage that keeps no record
+// writes to a row of no room, which counts and keeps no tick); they are read once for a run of
+// the block and stay fixed until a candidate may have run the host's callback.
+class Many {
+ public:
+  Many(Ring* r, const bool* u, const uint8_t* rt) : rings(r), used(u), route(rt) {
+    for (uint8_t st = 0; st < kStages; ++st) {
+      if (!used[st]) continue;
+      base[st] = rings[st].base, end[st] = rings[st].end;
+      cap[st] = rings[st].ahead ? rings[st].into.cap : 0;
+    }
+    for (int c = 0; c < TBLDStream::kChannels; ++c) {
+      const uint8_t st = route[c];
+      row[c] = st < kStages && rings[st].ahead ? rings[st].into.rows[c] : none;
+    }
+  }
+
+  // Pulses from k on, up to the first that is not only stored (its code in code); returns its
+  // index, or n.
+  size_t take(const TIndex* pulses, size_t k, size_t n, uint8_t& code) {
+    for (uint8_t st = 0; st < kStages; ++st)
+      if (used[st]) to[st] = rings[st].to, last[st] = rings[st].last;
+    const auto* const from = reinterpret_cast<const unsigned char*>(pulses);
+    const auto* const stop = from + n * sizeof(TIndex);
+    const unsigned char* q = from + k * sizeof(TIndex);
+    code = kNothing;
+    while (q != stop && code == kNothing) {
+      // A piece leaves the block's last pulse, whose next 2 bytes are not the block's.
+      const size_t left = size_t(stop - q) / sizeof(TIndex) - 1;
+      const unsigned char* const piece = q + std::min(left, kPiece) * sizeof(TIndex);
+      if (left == 0 || !fast(q, piece, code)) q = careful(q, left == 0 ? stop : piece, code);
+    }
+    for (uint8_t st = 0; st < kStages; ++st)
+      if (used[st]) rings[st].to = to[st], rings[st].last = last[st];
+    return q == stop ? n : size_t(q - from) / sizeof(TIndex);
+  }
+
+ private:
+  // A piece's pulses are counted by stage in 12-bit fields of one register, as their bytes in
+  // the stage's region of the scratch: no stage's count waits for a store of the one before.
+  static constexpr size_t kPiece = 0xFFF / sizeof(TIndex);
+  static constexpr int kField = 12;
+  static uint32_t field(uint64_t at, uint8_t st) { return uint32_t(at >> (kField * st)) & 0xFFF; }
+
+  Ring* rings;
+  const bool* used;
+  const uint8_t* route;
+  TIndex *to[kStages] = {}, *base[kStages] = {}, *end[kStages] = {};
+  uint32_t last[kStages] = {}, cap[kStages] = {};
+  uint32_t none[2] = {};
   uint32_t* row[TBLDStream::kChannels];
-  for (uint8_t st = 0; st < kStages; ++st) {
-    if (!used[st]) continue;
-    const Ring& r = rings[st];
-    to[st] = r.to, base[st] = r.base, end[st] = r.end, last[st] = r.last;
-    cap[st] = r.ahead ? r.into.cap : 0;
-  }
-  for (int c = 0; c < TBLDStream::kChannels; ++c) {
-    const uint8_t st = route[c];
-    row[c] = st < kStages && rings[st].ahead ? rings[st].into.rows[c] : none;
-  }
-  const auto* const from = reinterpret_cast<const unsigned char*>(pulses);
-  const auto* const stop = from + n * sizeof(TIndex);
-  const unsigned char* q = from + k * sizeof(TIndex);
-  code = kNothing;
-  for (; q != stop; q += sizeof(TIndex)) {
-    const uint8_t chan = *q;
-    const uint8_t st = route[chan];
-    if (st >= kStages) {
-      if (st == kNothing) continue;
-      code = st;
-      break;
+  // A piece's pulses by stage before they go into the rings, with 8 bytes of room past the last.
+  unsigned char scratch[kStages][(kPiece + 1) * sizeof(TIndex) + 8];
+
+  // Pulses from q up to stop or the first that is not only stored; returns where it stopped,
+  // with its code. Each pulse is pushed by the per-pulse rule.
+  const unsigned char* careful(const unsigned char* q, const unsigned char* stop, uint8_t& code) {
+    for (; q != stop; q += sizeof(TIndex)) {
+      const uint8_t chan = *q;
+      const uint8_t st = route[chan];
+      if (st >= kStages) {
+        if (st == kNothing) continue;
+        code = st;
+        break;
+      }
+      uint32_t tick;
+      std::memcpy(&tick, q + 2, 4);
+      TBLDStream::Ahead::put(row[chan], cap[st], tick);
+      if (push(to[st], base[st], end[st], last[st], q) && rings[st].ahead) rings[st].ahead->spoil();
+      ++rings[st].pushed;
     }
-    uint32_t tick;
-    std::memcpy(&tick, q + 2, 4);
-    ++pushed[st];
-    TBLDStream::Ahead::put(row[chan], cap[st], tick);
-    if (tick - last[st] >= kEarlier) [[unlikely]] {
-      push(to[st], base[st], end[st], last[st], q);
-      if (rings[st].ahead) rings[st].ahead->spoil();
-      continue;
+    return q;
+  }
+
+  // The same for a piece of at most kPiece pulses followed by at least one more pulse, on the
+  // assumption that no pulse is earlier than its ring's newest: the stages' pulses are gathered
+  // in the scratch and copied into the rings where that holds; false, with the records' counts
+  // as they were and the rings untouched, where it does not.
+  bool fast(const unsigned char*& q, const unsigned char* stop, uint8_t& code) {
+    uint64_t at = 0, span = 0;
+    const unsigned char* const p = gather(q, stop, at, span, code);
+    bool ordered = span < kEarlier;
+    for (uint8_t st = 0; st < kStages; ++st) {
+      if (!used[st] || field(at, st) == 0) continue;
+      uint32_t first;
+      std::memcpy(&first, scratch[st] + 2, 4);
+      if (first - last[st] >= kEarlier) ordered = false;
     }
-    last[st] = tick;
-    TIndex* const w = to[st];
-    std::memcpy(w, q, sizeof(TIndex));
-    to[st] = w + 1 == end[st] ? base[st] : w + 1;
+    if (!ordered) {
+      // The records' counts as they were: the piece's pulses taken out again.
+      for (const unsigned char* u = q; u != p; u += sizeof(TIndex))
+        if (route[*u] < kStages) --row[*u][0];
+      code = kNothing;
+      return false;
+    }
+    for (uint8_t st = 0; st < kStages; ++st) {
+      const uint32_t took = field(at, st) / uint32_t(sizeof(TIndex));
+      if (!used[st] || took == 0) continue;
+      const TIndex* from = reinterpret_cast<const TIndex*>(scratch[st]);
+      for (uint32_t left = took; left > 0;) {
+        const uint32_t n = std::min(left, uint32_t(end[st] - to[st]));
+        std::memcpy(to[st], from, n * sizeof(TIndex));
+        to[st] += n;
+        if (to[st] == end[st]) to[st] = base[st];
+        from += n;
+        left -= n;
+      }
+      std::memcpy(&last[st], scratch[st] + (took - 1) * sizeof(TIndex) + 2, 4);
+      rings[st].pushed += took;
+    }
+    q = p;
+    return true;
   }
-  for (uint8_t st = 0; st < kStages; ++st) {
-    if (!used[st]) continue;
-    rings[st].to = to[st], rings[st].last = last[st];
-    rings[st].pushed += pushed[st];
+
+  // The loop of fast: the pulses from q on, to stop or the first that is not only stored, each
+  // copied with the 2 bytes after it into its stage's region of the scratch (the next pulse
+  // there overwrites them) and counted in at; span gets the sum of the steps from each stored
+  // pulse to the next, below the sign bit where none runs backwards and all span less than half
+  // the counter. The tables are copied into locals, which the stores cannot reach, so that they
+  // stay in registers or are read once.
+  [[gnu::noinline]] const unsigned char* gather(const unsigned char* q, const unsigned char* stop,
+                                                uint64_t& at_out, uint64_t& span_out, uint8_t& code) {
+    unsigned char* region[kStages];
+    for (uint8_t st = 0; st < kStages; ++st) region[st] = scratch[st];
+    uint32_t cap_[kStages];
+    uint32_t* row_[TBLDStream::kChannels];
+    std::memcpy(cap_, cap, sizeof cap_);
+    std::memcpy(row_, row, sizeof row_);
+    const uint8_t* const route_ = route;
+    uint64_t at = 0, span = 0;
+    uint32_t prev;
+    std::memcpy(&prev, q + 2, 4);
+    for (; q != stop; q += sizeof(TIndex)) {
+      const size_t chan = *q;
+      const size_t st = route_[chan];
+      if (st >= kStages) {
+        if (st == kNothing) continue;
+        code = uint8_t(st);
+        break;
+      }
+      // The shift computed, not looked up: the loop is bound by its loads.
+      const unsigned shift = unsigned(kField * st);
+      unsigned char* const w = region[st] + ((at >> shift) & 0xFFF);
+      at += uint64_t(sizeof(TIndex)) << shift;
+      uint64_t v;
+      std::memcpy(&v, q, 8);
+      std::memcpy(w, &v, 8);
+      const uint32_t tick = uint32_t(v >> 16);
+      span += tick - prev;
+      prev = tick;
+      TBLDStream::Ahead::put(row_[chan], cap_[st], tick);
+    }
+    at_out = at;
+    span_out = span;
+    return q;
   }
-  return q == stop ? n : size_t(q - from) / sizeof(TIndex);
-}
+};
 
 // The same for a block whose pulses all go to one ring (or nowhere): each run of the ring's
 // pulses is first checked for order, and a run in which no pulse is earlier than the one before
@@ -214,12 +318,16 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
   }
   uint8_t route[256];
   std::fill(std::begin(route), std::end(route), kNothing);
+  // The stages that store pulses, as bits: flags in memory, set channel after channel, would
+  // wait for each other.
+  uint32_t storing = 0;
   for (int c = 0; c < TBLDStream::kChannels; ++c) {
     const uint32_t st = self.fchans[c].Stage;
     if (st >= count) continue;
     route[c] = stage_code[st];
-    used[st] |= stage_code[st] < kStages;
+    storing |= uint32_t(stage_code[st] < kStages) << st;
   }
+  for (uint32_t st = 0; st < count; ++st) used[st] = (storing >> st) & 1;
   for (uint32_t st = 0; st < count; ++st)
     if (used[st]) rings[st].load(self.Rcvr[st], self.fAhead[st]);
   // A ring that holds no pulse yet has nothing to swap with: its first pulse counts as the newest.
@@ -240,14 +348,12 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
   for (uint32_t i = 0; i < count; ++i)
     if (used[i]) ++stages_used, only = int(i);
 
+  std::optional<Many> many;
+  if (stages_used > 1) many.emplace(rings, used, route);
   for (size_t from = first;;) {
     uint8_t code;
-    size_t k;
-    if (stages_used == 1) {
-      k = take_one(pulses, from, n, route, uint8_t(only), rings[only], code);
-    } else {
-      k = take_many(pulses, from, n, route, rings, used, code);
-    }
+    const size_t k = many ? many->take(pulses, from, n, code)
+                          : take_one(pulses, from, n, route, uint8_t(only), rings[only], code);
     if (k < n && code != kOneByOne && (code & 0x7F) < kStages) {
       rings[code & 0x7F].add(reinterpret_cast<const unsigned char*>(pulses + k));
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "stream/ahead.h"
 #include "support/recording_sink.h"
 #include "support/temp_dir.h"
 #include "vexal/vexal.h"
@@ -824,6 +825,18 @@ TEST(BladeStream, BlocksGiveTheTurnsOfSingleCalls) {
       EXPECT_EQ(a->Rcvr[size_t(st)]->Base, b->Rcvr[size_t(st)]->Base);
       EXPECT_EQ(a->Rcvr[size_t(st)]->InnInd, b->Rcvr[size_t(st)]->InnInd);
       EXPECT_EQ(a->Rcvr[size_t(st)]->fcompleteness, b->Rcvr[size_t(st)]->fcompleteness);
+      // The record of the pulses since the stage's last mark holds what single calls put there.
+      const TBLDStream::Ahead &x = *a->fAhead[st], &y = *b->fAhead[st];
+      const auto& px = x.part[x.open];
+      const auto& py = y.part[y.open];
+      EXPECT_EQ(px.clean, py.clean);
+      for (uint32_t n = 0; n <= x.sens; ++n) {
+        const uint32_t* rx = px.words.data() + (size_t(n) << x.shift);
+        const uint32_t* ry = py.words.data() + (size_t(n) << y.shift);
+        ASSERT_EQ(rx[0], ry[0]) << "stage " << st << ", row " << n;
+        EXPECT_TRUE(std::equal(rx + 1, rx + 1 + std::min(rx[0], x.cap), ry + 1))
+            << "stage " << st << ", row " << n;
+      }
     }
   }
   EXPECT_GT(one.seen.size(), 100u);
