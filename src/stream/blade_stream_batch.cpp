@@ -2,7 +2,6 @@
 // checks done once per run of pulses instead of once per pulse.
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "stream/ahead.h"
 #include "stream/candidates.h"
@@ -296,6 +295,46 @@ size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, 
   return q == stop ? n : size_t(q - from) / sizeof(TIndex);
 }
 
+// The pulses of a run, from first on, stored by take (from, code: where it stopped and why),
+// each revolution-mark candidate handed to its stages, up to and including the first that makes
+// a turn; returns the index after the last pulse taken.
+template <class Take>
+size_t run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n, Ring* rings, const bool* used,
+           uint32_t count, Take take) {
+  for (size_t from = first;;) {
+    uint8_t code;
+    const size_t k = take(from, code);
+    if (k < n && code != kOneByOne && (code & 0x7F) < kStages) {
+      rings[code & 0x7F].add(reinterpret_cast<const unsigned char*>(pulses + k));
+    }
+    for (uint32_t i = 0; i < count; ++i)
+      if (used[i]) rings[i].store();
+    if (k == n) return n;
+    if (code == kOneByOne) {
+      TBldStreamAddBld(&self, pulses[k]);
+      return k + 1;
+    }
+    // A candidate that made no turn ran no callback and turned no stage's record over: the
+    // routing, the rings (which a candidate only reads) and the records' writers are as they
+    // were, and the run goes on.
+    uint64_t turns = 0;
+    for (uint32_t c : self.TurnCount) turns += c;
+    vexal::stream::candidates(self, pulses[k], count);
+    for (uint32_t c : self.TurnCount) turns -= c;
+    if (turns != 0) return k + 1;
+    from = k + 1;
+  }
+}
+
+// The same for pulses of several rings; a call of its own, so that the scratch stands on the
+// stack of runs that use it only.
+[[gnu::noinline]] size_t run_many(TBLDStream& self, const TIndex* pulses, size_t first, size_t n,
+                                  const uint8_t* route, Ring* rings, const bool* used, uint32_t count) {
+  Many many(rings, used, route);
+  return run(self, pulses, first, n, rings, used, count,
+             [&](size_t from, uint8_t& code) { return many.take(pulses, from, n, code); });
+}
+
 // Pulses from first on, up to and including the first revolution-mark candidate that makes a
 // turn; returns the index after the last pulse taken. The routing and the rings are read once
 // here and stay fixed until a candidate may have run the host's callback.
@@ -348,32 +387,10 @@ size_t add_run(TBLDStream& self, const TIndex* pulses, size_t first, size_t n) {
   for (uint32_t i = 0; i < count; ++i)
     if (used[i]) ++stages_used, only = int(i);
 
-  std::optional<Many> many;
-  if (stages_used > 1) many.emplace(rings, used, route);
-  for (size_t from = first;;) {
-    uint8_t code;
-    const size_t k = many ? many->take(pulses, from, n, code)
-                          : take_one(pulses, from, n, route, uint8_t(only), rings[only], code);
-    if (k < n && code != kOneByOne && (code & 0x7F) < kStages) {
-      rings[code & 0x7F].add(reinterpret_cast<const unsigned char*>(pulses + k));
-    }
-    for (uint32_t i = 0; i < count; ++i)
-      if (used[i]) rings[i].store();
-    if (k == n) return n;
-    if (code == kOneByOne) {
-      TBldStreamAddBld(&self, pulses[k]);
-      return k + 1;
-    }
-    // A candidate that made no turn ran no callback and turned no stage's record over: the
-    // routing, the rings (which a candidate only reads) and the records' writers are as they
-    // were, and the run goes on.
-    uint64_t turns = 0;
-    for (uint32_t c : self.TurnCount) turns += c;
-    vexal::stream::candidates(self, pulses[k], count);
-    for (uint32_t c : self.TurnCount) turns -= c;
-    if (turns != 0) return k + 1;
-    from = k + 1;
-  }
+  if (stages_used > 1) return run_many(self, pulses, first, n, route, rings, used, count);
+  return run(self, pulses, first, n, rings, used, count, [&](size_t from, uint8_t& code) {
+    return take_one(pulses, from, n, route, uint8_t(only), rings[only], code);
+  });
 }
 
 }  // namespace
