@@ -33,7 +33,7 @@ TBLDStream::Ahead::Ahead(const TBLDStream& s, int stage)
       cap(room(blades) - 1) {
   std::memcpy(chans, s.fchans, sizeof chans);
   for (int c = 0; c < TBLDStream::kChannels; ++c)
-    row_at[c] = uintptr_t(std::min<uint32_t>(s.fchans[c].NmbInStage, sens) << shift) * sizeof(uint32_t);
+    row_at[c] = std::min<uint32_t>(s.fchans[c].NmbInStage, sens) << shift;
   for (Part& p : part) p.words.assign(size_t(sens + 1) << shift, 0);
   writer = Writer{rows, cap};
   open_rows();
@@ -50,11 +50,8 @@ void TBLDStream::Ahead::rotate(const TBldFIFO& r) {
 }
 
 void TBLDStream::Ahead::open_rows() {
-  // Addresses added as integers, which the compiler does four or eight at a time.
-  const uintptr_t at = uintptr_t(part[open].words.data());
-  uintptr_t row[TBLDStream::kChannels];
-  for (int c = 0; c < TBLDStream::kChannels; ++c) row[c] = at + row_at[c];
-  std::memcpy(rows, row, sizeof row);
+  uint32_t* const at = part[open].words.data();
+  for (int c = 0; c < TBLDStream::kChannels; ++c) rows[c] = at + row_at[c];
 }
 
 // The walks down the ring from its newest pulse take exactly the closed part when, with no

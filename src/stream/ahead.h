@@ -34,9 +34,9 @@ struct TBLDStream::Ahead {
   }
 
   uint32_t sens, blades, shift, cap;
-  SensAcces chans[TBLDStream::kChannels];   // the routing the rows come from
-  uintptr_t row_at[TBLDStream::kChannels];  // where each channel's row starts, in bytes
-  uint32_t* rows[TBLDStream::kChannels];    // each channel's row in the open part
+  SensAcces chans[TBLDStream::kChannels];  // the routing the rows come from
+  uint32_t row_at[TBLDStream::kChannels];  // where each channel's row starts, in words
+  uint32_t* rows[TBLDStream::kChannels];   // each channel's row in the open part
   Part part[2];
   int open = 0;  // the part pulses go to; the other holds those before the last mark
   Writer writer;

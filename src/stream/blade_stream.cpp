@@ -343,12 +343,9 @@ VEXAL_API(void) TBldStreamAddBld(TBLDStream* self, TIndex arg) {
   if (chan >= uint32_t(TBLDStream::kChannels)) return;
   const uint32_t count = self->fdc->CountStage;
   const uint32_t s = self->fchans[chan].Stage;
-  // The stage's slot among the rings, tested against the rings' end as an address.
-  TBldFIFO* const* const slot = self->Rcvr.data() + (s < count ? s : 0);
-  const bool plain = s < count && count <= uint32_t(TBLDStream::kStages) &&
-                     uintptr_t(slot) < uintptr_t(self->Rcvr.data() + self->Rcvr.size()) &&
+  const bool plain = s < count && count <= uint32_t(TBLDStream::kStages) && s < self->Rcvr.size() &&
                      !vs::tacho_channel(self->ftachochan, count, chan);
-  TBldFIFO* r = plain ? *slot : nullptr;
+  TBldFIFO* r = plain ? self->Rcvr[s] : nullptr;
   if (!r || !push_pulse(*self, s, *r, bd))
     return add_pulse(*self, uint32_t(bd.Chan) | uint32_t(bd.Marker) << 8, bd.Ticks);
 }

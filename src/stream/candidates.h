@@ -70,13 +70,10 @@ inline bool tacho_channel(const uint16_t (&tacho)[5], uint32_t count, uint32_t c
 }
 
 // Whether a pulse ring can take a pulse (a next slot inside its size, and its size inside its
-// storage), and its end where it can. The end is compared with the storage's as an address,
-// before it is a pointer, which saves a division by the record's size.
+// storage), and its end where it can.
 inline bool ring_sound(const TBldFIFO& r, TIndex*& end) {
-  TIndex* const base = const_cast<TIndex*>(r.Base.data());
-  const uintptr_t end_at = uintptr_t(base) + uintptr_t(r.Size) * sizeof(TIndex);
-  if (r.InnInd >= r.Size || end_at > uintptr_t(base + r.Base.size())) return false;
-  end = reinterpret_cast<TIndex*>(end_at);
+  if (r.InnInd >= r.Size || r.Size > r.Base.size()) return false;
+  end = const_cast<TIndex*>(r.Base.data()) + r.Size;
   return true;
 }
 
