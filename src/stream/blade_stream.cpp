@@ -176,22 +176,15 @@ struct Rotation {
   const vs::Top top = recorded ? vs::Top{0, false} : vs::find_top(base, size, inn, floor, t2, t3);
   if (top.span) {
     const uint32_t k2 = top.k2;
-    // An ungated revolution is staged on the t2 walk itself; only one with a sensor of many
-    // surplus pulses is staged again in time order.
     const auto t2_walk = [t2, ord](const TIndex& p) { return ord.not_after(p.Ticks, t2); };
-    const vs::Down down = gated ? vs::Down{vs::scan_down(base, size, inn, k2, floor, t2_walk) + 1, false}
-                                : vs::stage_down(base, size, inn, k2, floor, t2, ord, sg);
-    const uint32_t k1 = down.k1;
-    if (!down.held) {
-      sg.clear_counts();
-      const uint32_t from = vexal::detail::ring_slot(k1, inn, size);
-      const uint32_t count = k1 <= k2 ? k2 - k1 + 1 : 0;
-      if (gated)
-        vs::stage_span(base, size, from, count, t2, sg,
-                       [gated](const TIndex& p) { return TAngleGatesInGates(gated, p); });
-      else
-        vs::stage_span(base, size, from, count, t2, sg, [](const TIndex&) { return true; });
-    }
+    const uint32_t k1 = vs::scan_down(base, size, inn, k2, floor, t2_walk) + 1;
+    const uint32_t from = vexal::detail::ring_slot(k1, inn, size);
+    const uint32_t count = k1 <= k2 ? k2 - k1 + 1 : 0;
+    if (gated)
+      vs::stage_span(base, size, from, count, t2, sg,
+                     [gated](const TIndex& p) { return TAngleGatesInGates(gated, p); });
+    else
+      vs::stage_span(base, size, from, count, t2, sg, [](const TIndex&) { return true; });
   }
   if (sg.misplaced()) throw vexal::RangeError();
   for (uint32_t n = 0; n < sg.sens; ++n)

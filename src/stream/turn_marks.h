@@ -81,9 +81,7 @@ struct Staging {
   uint32_t start = 0;    // subtracted from the staged values to give the offsets
   uint8_t place[256];    // row of each channel
 
-  // The room stage_down gives a row: its blades and some surplus pulses.
-  uint32_t capacity() const { return blades + blades / 4 + 4; }
-  size_t rows_needed() const { return size_t(sens + 1) * capacity() + 1; }
+  size_t rows_needed() const { return size_t(sens + 1) * blades + 1; }
 
   // The place of every channel: its sensor number where that is a sensor of the stage.
   template <class Sensor>
@@ -118,42 +116,6 @@ void stage_span(const TIndex* base, uint32_t size, uint32_t from, uint32_t count
   run(base + from, base + from + first);
   run(base, base + (count - first));
   std::copy(std::begin(cnt), std::end(cnt), st.cnt);
-}
-
-// The walk for t2 = start and the staging in one: from chronological position k down to
-// floor (not included), the pulses up to the first that is not later than start. k1 is the
-// position above where the walk ended. Each row fills from the end of its room down, so its
-// pulses end up in time order and its first ones lowest. A row with more pulses than its room
-// runs into the room below (below the first, into the spare slot at the end): then the
-// staging did not hold, and the caller stages k1 to k again with stage_span.
-struct Down {
-  uint32_t k1;
-  bool held;
-};
-
-inline Down stage_down(const TIndex* base, uint32_t size, uint32_t inn, uint32_t k, uint32_t floor,
-                       uint32_t start, Order ord, Staging& st) {
-  const uint32_t sens = st.sens, cap = st.capacity();
-  uint32_t next[Staging::kRows];  // one above each row's next slot, as an index into rows
-  for (uint32_t n = 0; n <= sens; ++n) next[n] = (n + 1) * cap;
-  uint32_t* const rows = st.rows;
-  const uint32_t spare = (sens + 1) * cap;
-  const uint32_t stop = scan_down(base, size, inn, k, floor, [&](const TIndex& p) {
-    const uint32_t t = p.Ticks;
-    if (ord.not_after(t, start)) return true;
-    const uint32_t n = st.place[p.Chan];
-    const uint32_t i = next[n] - 1;
-    next[n] = i;
-    rows[std::min(i, spare)] = t - start;
-    return false;
-  });
-  bool held = true;
-  for (uint32_t n = 0; n <= sens; ++n) {
-    held &= next[n] >= n * cap && next[n] <= (n + 1) * cap;
-    st.cnt[n] = (n + 1) * cap - next[n];
-    st.row[n] = rows + next[n];
-  }
-  return {stop + 1, held};
 }
 
 // Whether every staged value of the sensors' rows (the first `blades` of each) is later than
