@@ -32,14 +32,17 @@ inline int room_of_edit(HWND edit) {
   return r.right - r.left;
 }
 
-// The mouse moved onto the middle of a control and left there for longer than a hint takes.
+// The mouse moved off a control and onto its middle (a tooltip asks again only for a mouse that
+// came anew), and left there for longer than a hint takes.
 inline std::function<bool()> rest_on(vexal::ui::TForm* f, vexal::ui::TControl* c) {
   return [=, inner = std::shared_ptr<std::function<bool()>>()]() mutable {
     if (!inner) {
       RECT r;
       GetWindowRect(hwnd_of(c), &r);
       inner = std::make_shared<std::function<bool()>>(
-          xdo([f] { return hwnd_of(f); }, "mousemove --sync " + std::to_string((r.left + r.right) / 2) + " " +
+          xdo([f] { return hwnd_of(f); }, "mousemove --sync " + std::to_string(r.left - 12) + " " +
+                                              std::to_string(r.bottom + 6) + " sleep 0.5 mousemove --sync " +
+                                              std::to_string((r.left + r.right) / 2) + " " +
                                               std::to_string((r.top + r.bottom) / 2) + " sleep 1.5"));
     }
     return (*inner)();
@@ -58,17 +61,32 @@ inline void recording_hints() {
   struct Case {
     const wchar_t* text;  // null: the gate file the form shows
     const char* picture;
+    bool margins = false;  // the text grown until only the edit's inner margins leave it no room
   };
   // Few wide letters overflow where a headless count of characters finds room, and many narrow
   // ones fit where it finds none.
   static const Case cases[] = {{nullptr, "recording_hint_gate_file"},
                                {L"ШЖЩЮШЖЩЮШЖЩЮШЖЩЮШЖЩЮШЖЩЮШЖЩЮШЖЩЮ.bld", "recording_hint_wide_letters"},
                                {L"il1.il1.il1.il1.il1.il1.il1.il1.il1.il1.il1.il1.il1.il1.il1.il1.bld", ""},
-                               {L"run 7.bld", ""}};
+                               {L"run 7.bld", ""},
+                               {L"", "recording_hint_margins", true}};
   steps = {shown(f)};
   for (const Case& k : cases) {
     vexal::ui::TControl* edit = k.text ? f->EdFileName2 : f->EdFileName1;
-    if (k.text) steps.push_back(check([f, &k] { type(f->EdFileName2, k.text); }));
+    if (k.margins) {
+      steps.push_back(check([f] {
+        HWND h = hwnd_of(f->EdFileName2);
+        RECT client{};
+        GetClientRect(h, &client);
+        std::wstring t = L"run";
+        while (text_extent(h, t) <= room_of_edit(h)) t += L'i';
+        // Within the client width: only the margins keep it from showing whole.
+        CHECK(text_extent(h, t) <= client.right - client.left);
+        type(f->EdFileName2, t.c_str());
+      }));
+    } else if (k.text) {
+      steps.push_back(check([f, &k] { type(f->EdFileName2, k.text); }));
+    }
     steps.push_back(rest_on(f, edit));
     steps.push_back(check([f, edit, &k] {
       HWND h = hwnd_of(edit), tip = shown_tip();

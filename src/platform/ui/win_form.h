@@ -126,12 +126,16 @@ class FormWindow {
   int sy(int v) const { return MulDiv(v, cy_, kDesignCy); }
   // The width of a text in the form's font, in the form's own units.
   int32_t text_width(std::u16string_view s) const;
+  // What the client width of the edit being hinted, in the form's units, keeps for its inner
+  // margins (and an up-down inside its border).
+  int32_t edit_margins() const;
 
   TForm& form_;
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
   int cx_ = kDesignCx, cy_ = kDesignCy;
   HWND tip_ = nullptr;
+  HWND hinted_ = nullptr;  // the edit whose hint the form's handler decides just now
   std::wstring tip_text_;
   std::vector<TComponent*> all_;
   std::vector<Node> nodes_;

@@ -35,8 +35,10 @@ void FormWindow::hint_text(NMTTDISPINFOW& info) {
   if (n) {
     std::u16string hint = n->c->Hint;
     bool show = true;
+    hinted_ = n->h;
     for (TComponent* o : all_)
       if (auto* events = dynamic_cast<TApplicationEvents*>(o)) show = events->ShowHint(n->c, hint) && show;
+    hinted_ = nullptr;
     if (show) tip_text_ = wide(hint);
   }
   info.lpszText = tip_text_.data();

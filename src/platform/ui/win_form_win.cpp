@@ -69,7 +69,9 @@ FormWindow::FormWindow(TForm& form, HWND owner) : form_(form) {
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(m), &m, 0);
   font_ = CreateFontIndirectW(&m.lfMessageFont);
   measure_font();
-  form.Font.Measure = [this](std::u16string_view s) { return text_width(s); };
+  // The hint of an edit compares this with the edit's client width, of which the edit gives its
+  // margins to no text: a text fits only the room between them.
+  form.Font.Measure = [this](std::u16string_view s) { return text_width(s) + edit_margins(); };
 
   DWORD style = 0, ex = WS_EX_CONTROLPARENT;
   switch (form.BorderStyle) {
@@ -314,6 +316,18 @@ int32_t FormWindow::text_width(std::u16string_view s) const {
   ReleaseDC(nullptr, dc);
   // Rounded up: a text that needs a pixel more than a control has does not fit it.
   return int32_t((int64_t(size.cx) * kDesignCx + cx_ - 1) / cx_);
+}
+
+int32_t FormWindow::edit_margins() const {
+  for (const Node& n : nodes_) {
+    if (n.kind != Kind::Edit || !n.h || n.h != hinted_) continue;
+    RECT room{};
+    SendMessageW(n.h, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    // Rounded down: the room the text really has, in the form's units.
+    const int32_t inner = int32_t(int64_t(room.right - room.left) * kDesignCx / cx_);
+    return std::max<int32_t>(0, static_cast<const TEdit*>(n.c)->ClientWidth() - inner);
+  }
+  return 0;
 }
 
 void FormWindow::attach_updowns() {
