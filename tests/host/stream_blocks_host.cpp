@@ -1,6 +1,7 @@
 // Rigs of two to five stages through the shared library: pulses fed in blocks of any size give
-// turn for turn what one pulse per call gives, across the counter's wrap, with neighbours out
-// of order (within a stage and across stages) and pulses of channels no stage uses.
+// turn for turn what one pulse per call gives, across the counter's wrap, in order and with
+// neighbours out of order (within a stage and across stages), with pulses of channels no stage
+// uses.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -44,10 +45,10 @@ struct Host {
 };
 
 // The first revolutions of the rig's train, moved so that the counter wraps half way through;
-// each pulse swapped with its neighbour (the first with the second, the third with the
-// fourth), and every 50th followed by one of channel 31 (of no stage on rigs of fewer than five
-// stages) or of channel 40 (outside the core's channels).
-std::vector<TIndex> train(const Setup& su, const Rig& rig) {
+// every 50th pulse followed by one of channel 31 (of no stage on rigs of fewer than five
+// stages) or of channel 40 (outside the core's channels); with swapped, each pulse swapped with
+// its neighbour (the first with the second, the third with the fourth).
+std::vector<TIndex> train(const Setup& su, const Rig& rig, bool swapped) {
   size_t marks = 0, n = 0;
   while (n < su.pulses.size() && marks < size_t(kRevolutions) * rig.stages.size() + 1)
     marks += su.pulses[n++].Chan < rig.stages.size();
@@ -59,7 +60,8 @@ std::vector<TIndex> train(const Setup& su, const Rig& rig) {
     out.push_back(p);
     if (k % 50 == 49) out.push_back(TIndex{uint8_t(k % 100 == 99 ? 40 : 31), 0, p.Ticks});
   }
-  for (size_t k = 0; k + 1 < out.size(); k += 2) std::swap(out[k], out[k + 1]);
+  if (swapped)
+    for (size_t k = 0; k + 1 < out.size(); k += 2) std::swap(out[k], out[k + 1]);
   return out;
 }
 
@@ -81,25 +83,27 @@ std::vector<Turn> run(TCfgZov* cfg, const std::vector<TIndex>& p, size_t block, 
 
 TEST(StageBlocks, EveryTurnAsOnePulsePerCall) {
   for (int stages = 2; stages <= 5; ++stages)
-    for (bool changing : {false, true}) {
-      SCOPED_TRACE(std::to_string(stages) +
-                   (changing ? " stages, changing speed" : " stages, constant speed"));
-      const Rig rig = plain(stages);
-      auto su = make(rig, changing);
-      const std::vector<TIndex> p = train(*su, rig);
-      const std::vector<Turn> want = run(su->cfg.get(), p, 0, 0);
-      // Worth comparing with: every stage's revolutions come back, real ones with marks.
-      size_t real = 0;
-      for (const Turn& t : want) real += t.number >= 2 && !t.marks.empty();
-      EXPECT_GE(real, size_t(stages) * (kRevolutions - 3));
-      for (size_t block : {size_t(2), size_t(7), size_t(300), size_t(5000), p.size()}) {
-        const std::vector<Turn> got = run(su->cfg.get(), p, block, uint32_t(block));
-        ASSERT_EQ(got.size(), want.size()) << "blocks up to " << block;
-        for (size_t k = 0; k < want.size(); ++k)
-          ASSERT_TRUE(got[k] == want[k])
-              << "blocks up to " << block << ": turn " << want[k].number << " of stage " << want[k].stage;
+    for (bool changing : {false, true})
+      for (bool swapped : {false, true}) {
+        SCOPED_TRACE(std::to_string(stages) +
+                     (changing ? " stages, changing speed" : " stages, constant speed") +
+                     (swapped ? ", neighbours swapped" : ", in order"));
+        const Rig rig = plain(stages);
+        auto su = make(rig, changing);
+        const std::vector<TIndex> p = train(*su, rig, swapped);
+        const std::vector<Turn> want = run(su->cfg.get(), p, 0, 0);
+        // Worth comparing with: every stage's revolutions come back, real ones with marks.
+        size_t real = 0;
+        for (const Turn& t : want) real += t.number >= 2 && !t.marks.empty();
+        EXPECT_GE(real, size_t(stages) * (kRevolutions - 3));
+        for (size_t block : {size_t(2), size_t(7), size_t(300), size_t(5000), p.size()}) {
+          const std::vector<Turn> got = run(su->cfg.get(), p, block, uint32_t(block));
+          ASSERT_EQ(got.size(), want.size()) << "blocks up to " << block;
+          for (size_t k = 0; k < want.size(); ++k)
+            ASSERT_TRUE(got[k] == want[k])
+                << "blocks up to " << block << ": turn " << want[k].number << " of stage " << want[k].stage;
+        }
       }
-    }
 }
 
 }  // namespace
