@@ -130,12 +130,12 @@ struct Writer {
 
 TPassp passport(const char* name, uint8_t fy, float freq, const char* units, uint8_t fx = 0) {
   TPassp p{};
-  p.ParName = name;
+  p.ParName = std::string(name);
   p.FormatY = fy;
   p.FormatX = fx;
   p.Freq = freq;
   p.K1 = 1;
-  p.YUnits = units;
+  p.YUnits = std::string(units);
   return p;
 }
 
