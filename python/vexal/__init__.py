@@ -144,6 +144,8 @@ class Channel:
         wide = np.dtype(dtype) == np.float64
         if not wide and np.dtype(dtype) != np.float32:
             raise TypeError("dtype must be float32 or float64")
+        if self.index < 0:
+            raise IndexError(f"channel {self.name!r} was removed from the recording")
         f = self._rec._file().read64 if wide else self._rec._file().read32
         y, xs, lo, hi = f(self.index, x)
         self.length = len(y)
@@ -349,9 +351,18 @@ class Recording:
             raise
 
     def remove(self, key: Union[int, str]) -> None:
-        """Deletes a channel from the file."""
-        self._file().remove(self[key].index)
-        self._refresh()
+        """Deletes a channel from the file. Channel objects taken before keep reading their own
+        channels; the removed one's read raises IndexError."""
+        gone = self[key]
+        self._file().remove(gone.index)
+        # The channels behind it move up one place: the objects a caller holds follow them.
+        for c in self._channels:
+            if c.index > gone.index:
+                c.index -= 1
+        gone.index = -1
+        self._channels = [c for c in self._channels if c is not gone]
+        if len(self._channels) != self._file().count:
+            self._refresh()
 
     def close(self) -> None:
         if self._handle is not None:

@@ -96,12 +96,16 @@ def test_values_that_are_not_real_numbers_are_refused(tmp_path):
         assert rec.names == []
 
 
-def test_a_channel_taken_before_a_removal_reads_nothing_past_the_last(tmp_path):
-    with vexal.create(tmp_path / "rec") as rec:
+@pytest.mark.parametrize("kind", ["rec", "rec.usm"])
+def test_channels_taken_before_a_removal_keep_reading_their_own(tmp_path, kind):
+    with vexal.create(tmp_path / kind) as rec:
         rec.add("a", np.ones(4, np.float32))
         rec.add("b", np.arange(3, dtype=np.float32))
-        last = rec["b"]
+        rec.add("c", np.full(2, 7, np.float32))
+        a, b, c = rec["a"], rec["b"], rec["c"]
         rec.remove("a")
-        assert rec.names == ["b"] and rec["b"].values().tolist() == [0, 1, 2]
-        with pytest.raises(IndexError):
-            last.values()
+        assert rec.names == ["b", "c"]
+        assert b.values().tolist() == [0, 1, 2] and c.values().tolist() == [7, 7]
+        assert rec["c"] is c
+        with pytest.raises(IndexError, match="'a' was removed"):
+            a.values()
