@@ -21,8 +21,14 @@ if [ ! -f "$WINEPREFIX/.configured" ]; then
 fi
 # The system's dialog font itself (Tahoma, Wine's own): with a stand-in for it Wine draws
 # Cyrillic wider than it measures, and texts measured to fit come out clipped.
+# Without it the size checks would pass on a font that is not the one they judge: no run.
 for font in tahoma.ttf tahomabd.ttf; do
-  cp -n "/usr/share/wine/fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  if [ ! -f "/usr/share/wine/fonts/$font" ]; then
+    echo "on_display.sh: /usr/share/wine/fonts/$font is missing (Debian fonts-wine)" >&2
+    exit 1
+  fi
+  [ -f "$WINEPREFIX/drive_c/windows/Fonts/$font" ] ||
+    cp "/usr/share/wine/fonts/$font" "$WINEPREFIX/drive_c/windows/Fonts/"
 done
 cd "$(dirname "$program")"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" wine "$program" "$pictures"
