@@ -20,6 +20,20 @@ constexpr uint8_t kStages = TBLDStream::kStages;
 // A tick is earlier than the one before where their difference is at least this (its sign bit).
 constexpr uint32_t kEarlier = 0x80000000u;
 
+// Copies count pulses from q into a ring at to, wrapping at its end as pulse-by-pulse storing
+// would; to is left at the next slot.
+inline void copy_into(TIndex*& to, TIndex* base, TIndex* end, const void* q, size_t count) {
+  const auto* from = static_cast<const unsigned char*>(q);
+  for (size_t left = count; left > 0;) {
+    const size_t piece = std::min(left, size_t(end - to));
+    std::memcpy(to, from, piece * sizeof(TIndex));
+    to += piece;
+    if (to == end) to = base;
+    from += piece * sizeof(TIndex);
+    left -= piece;
+  }
+}
+
 // A stage's pulse ring as a run of the block sees it: its state in locals, written back
 // before anything else may look at the ring. The newest tick stays in a register, so the
 // order test never reads back a pulse just written.
@@ -162,15 +176,7 @@ class Many {
     for (uint8_t st = 0; st < kStages; ++st) {
       const uint32_t took = field(at, st) / uint32_t(sizeof(TIndex));
       if (!used[st] || took == 0) continue;
-      const TIndex* from = reinterpret_cast<const TIndex*>(scratch[st]);
-      for (uint32_t left = took; left > 0;) {
-        const uint32_t n = std::min(left, uint32_t(end[st] - to[st]));
-        std::memcpy(to[st], from, n * sizeof(TIndex));
-        to[st] += n;
-        if (to[st] == end[st]) to[st] = base[st];
-        from += n;
-        left -= n;
-      }
+      copy_into(to[st], base[st], end[st], scratch[st], took);
       std::memcpy(&last[st], scratch[st] + (took - 1) * sizeof(TIndex) + 2, 4);
       rings[st].pushed += took;
     }
@@ -269,14 +275,8 @@ size_t take_one(const TIndex* pulses, size_t k, size_t n, const uint8_t* route, 
     const size_t count = size_t(s - q) / sizeof(TIndex);
     pushed += count;
     if (!disorder) {
-      for (size_t left = count; left > 0;) {
-        const size_t piece = std::min(left, size_t(end - to));
-        std::memcpy(to, q, piece * sizeof(TIndex));
-        to += piece;
-        if (to == end) to = base;
-        q += piece * sizeof(TIndex);
-        left -= piece;
-      }
+      copy_into(to, base, end, q, count);
+      q = s;
       last = prev;
     } else {
       // Recorded as they came, which a swap may not leave them in.
